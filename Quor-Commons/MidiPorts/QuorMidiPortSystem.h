@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <memory>
+
+/** An open MIDI input. Messages reach the callback given at opening, on the port's own thread,
+    between start() and stop(); the `source` argument of the callback is always null. */
+class QuorMidiInputPort
+{
+public:
+    virtual ~QuorMidiInputPort() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual juce::String getName() const = 0;
+};
+
+/** An open MIDI output. Sending never blocks for long and never throws; a vanished device drops. */
+class QuorMidiOutputPort
+{
+public:
+    virtual ~QuorMidiOutputPort() = default;
+    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+    virtual juce::String getName() const = 0;
+};
+
+/** The machine's MIDI ports: listed afresh at every call, in system order, opened by index. */
+class QuorMidiPortSystem
+{
+public:
+    virtual ~QuorMidiPortSystem() = default;
+
+    virtual juce::StringArray getInputNames() = 0;
+    virtual juce::StringArray getOutputNames() = 0;
+
+    /** Null when the port cannot be opened. The input starts stopped. */
+    virtual std::unique_ptr<QuorMidiInputPort> openInput (int index, juce::MidiInputCallback& callback) = 0;
+    virtual std::unique_ptr<QuorMidiOutputPort> openOutput (int index) = 0;
+
+    /** The virtual ports when TEMBREL_VIRTUAL_MIDI_DIR names a folder, else the system's. */
+    static std::shared_ptr<QuorMidiPortSystem> createForThisMachine();
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+
+#include "QuorHostInfo.h"
+#include "QuorParametersManager.h"
+#include "MidiPorts/QuorMidiPortSystem.h"
+
+/** Which deliverable a processor lives in, and the platform it talks to. Tests fill it with
+    their own host and ports. */
+struct QuorProcessorSetup
+{
+    juce::String buildName { "Tembrel Editor" };   // "Tembrel Editor", "Tembrel Editor-VI" or "Tembrel Editor Standalone"
+    bool isStandalone = false;
+    std::shared_ptr<QuorHostInfo> host;             // detected when null
+};
+
+/** The common base of the product's processor: a MIDI-only audio processor that owns the
+    parameter table, the settings file, the application folders and the MIDI ports. */
+class QuorPluginAudioProcessor : public juce::AudioProcessor,
+                                 public juce::MidiInputCallback
+{
+public:
+    QuorPluginAudioProcessor (const void* tableData, size_t tableSize, const juce::String& portHandlerVersion,
+                              QuorProcessorSetup setup);
+    ~QuorPluginAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override     { return buildName; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override    { return 0.0; }
+    bool acceptsMidi() const override               { return true; }
+    bool producesMidi() const override              { return true; }
+    void reset() override                           {}
+    juce::AudioProcessorEditor* createEditor() override    { return nullptr; }
+    bool hasEditor() const override                 { return true; }
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float newValue) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    int getNumPrograms() override                   { return 1; }
+    int getCurrentProgram() override                { return 0; }
+    void setCurrentProgram (int) override           {}
+    const juce::String getProgramName (int) override    { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    const juce::String getInputChannelName (int index) const override     { return juce::String (index + 1); }
+    const juce::String getOutputChannelName (int index) const override    { return juce::String (index + 1); }
+    bool isInputChannelStereoPair (int) const override    { return true; }
+    bool isOutputChannelStereoPair (int) const override   { return true; }
+    bool silenceInProducesSilenceOut() const override     { return false; }
+
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    //==============================================================================
+    /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
+    virtual void sendMidiMessage (const juce::MidiMessage& message);
+
+    static void createFileAndFillFromMemory (const juce::String& path, const void* data, size_t size);
+    void closeInstanceAndMidiPorts();
+
+    /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
+    int getMidiChannel() const noexcept;
+
+    //==============================================================================
+    static std::atomic<int> howMuchInstances, instancesCounter, activeInstanceID;
+
+    int instanceId = -1;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    QuorParametersManager parametersManager;
+    juce::StringArray midiInputNames, midiOutputNames;
+    juce::String currentMidiInputName, currentMidiOutputName;
+    juce::String productName { "Tembrel" };
+    std::atomic<bool> sendMidi { true }, stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
+    std::atomic<juce::int64> sysexBytesSoFar { 0 };
+    std::atomic<int> currentHardwarePreset { -1 }, pitchWheel { 8192 };
+    juce::File appFolder, libraryFolder, userFolder, hardwareBankFolder, presetSelectorFolder;
+    juce::ValueTree programs;
+    std::shared_ptr<QuorHostInfo> host;
+    int midiPortMode = 0;
+
+    std::unique_ptr<QuorMidiInputPort> midiInput;
+    std::shared_ptr<QuorMidiOutputPort> midiOutput;   // swapped under outputLock, sent through a copy
+    juce::SpinLock outputLock;
+
+    const juce::String buildName;
+    const bool isStandalone;
+    const juce::String portHandlerVersion;
+
+    static juce::File getApplicationFolder (const juce::String& productName);
+
+protected:
+    /** Program changes echoed from the host wait here until the message thread handles them. */
+    class ProgramChangeRelay;
+
+private:
+    void createFolders();
+    void openSettings();
+    void writeSettingsDefaults();
+    void readEchoSettings();
+
+    class SettingsWatcher;
+    std::unique_ptr<SettingsWatcher> settingsWatcher;
+    std::unique_ptr<ProgramChangeRelay> programChangeRelay;
+    std::atomic<bool> echoMidiFromHost { false };
+    std::atomic<int> midiChannelSetting { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorPluginAudioProcessor)
+};

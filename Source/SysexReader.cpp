@@ -1,0 +1,191 @@
+#include "SysexReader.h"
+#include "QuorConverters.h"
+#include "QuorFileWriter.h"
+
+#include <iostream>
+
+namespace
+{
+    const juce::uint8 dumpHeader[SysexReader::headerSize] = { 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
+}
+
+SysexReader::SysexReader()
+{
+    setPresetName ({});
+    dump.setSize ((size_t) dumpSize, true);
+}
+
+SysexReader::SysexReader (const juce::File& presetFile)
+    : file (presetFile)
+{
+    if (file.existsAsFile())
+        fillPresetFromFile();
+}
+
+void SysexReader::fillPresetFromFile()
+{
+    if (! file.existsAsFile())
+    {
+        std::cout << "Could not parse sysex file" << std::endl;
+        return;
+    }
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    fillPresetFromMemory (bytes);
+}
+
+void SysexReader::fillPresetFromMemory (const juce::MemoryBlock& bytes)
+{
+    dump = bytes;
+
+    if (bytes.isEmpty())
+        return;
+
+    unpackWords (bytes, words, (size_t) numWords);
+    ComputePresetChecksum();
+}
+
+void SysexReader::fillPresetFromSysex (const juce::MidiMessage& message)
+{
+    fillPresetFromMemory (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+void SysexReader::fillGlobalsFromMemory (const juce::MemoryBlock& bytes)
+{
+    dump = bytes;
+
+    if (bytes.getSize() >= 5)
+    {
+        auto count = 166 + (int) (juce::int8) bytes[4];
+        unpackWords (bytes, globals, (size_t) juce::jlimit (0, numGlobalWords, count));
+    }
+
+    ComputePresetChecksum();
+}
+
+void SysexReader::fillGlobalsFromSysex (const juce::MidiMessage& message)
+{
+    fillGlobalsFromMemory (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
+template <size_t N>
+void SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords)
+{
+    auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    size_t decodedBytes = 0, storedWords = 0;
+    juce::uint8 high = 0;
+
+    for (size_t p = 0; p < bytes.getSize() && storedWords < maxWords; ++p)
+    {
+        auto x = data[p];
+
+        if (x == 0xf0)
+            decodePhase = 0;
+
+        juce::uint8 decoded = 0;
+
+        if (p >= (size_t) headerSize && sx_decode (x, decoded))
+        {
+            if ((decodedBytes++ & 1) == 0)
+                high = decoded;
+            else
+                target[storedWords++] = (juce::uint16) ((high << 8) | decoded);
+        }
+
+        if (x == 0xf7)
+            break;
+    }
+}
+
+bool SysexReader::sx_decode (juce::uint8 byte, juce::uint8& decoded)
+{
+    auto phase = decodePhase;
+    decodePhase = (juce::uint8) ((decodePhase + 1) % 3);
+
+    switch (phase)
+    {
+        case 0:
+            decodeFirst = byte;
+            return false;
+        case 1:
+            decoded = (juce::uint8) ((decodeFirst << 4) | ((byte >> 2) & 0x3f));
+            decodeFirst = byte;
+            return true;
+        default:
+            decoded = (juce::uint8) (byte | (decodeFirst << 6));
+            return true;
+    }
+}
+
+void SysexReader::fillMemoryFromPreset()
+{
+    dump.reset();
+    dump.append (dumpHeader, sizeof (dumpHeader));
+
+    for (auto w : words)
+    {
+        const juce::uint8 packed[3] = { (juce::uint8) ((w >> 12) | 0x40), (juce::uint8) ((w >> 6) & 0x3f), (juce::uint8) (w & 0x3f) };
+        dump.append (packed, sizeof (packed));
+    }
+
+    dump[4] = (char) (words[130] & 0xff);
+    const juce::uint8 end = 0xf7;
+    dump.append (&end, 1);
+}
+
+void SysexReader::ComputePresetChecksum()
+{
+    words[checksumWord] = 0;
+    juce::uint16 sum = 0;
+
+    for (auto w : words)
+        sum = (juce::uint16) (sum + w);
+
+    words[checksumWord] = (juce::uint16) (0x10000 - sum);
+}
+
+bool SysexReader::writePresetToFile (const juce::File& target)
+{
+    ComputePresetChecksum();
+    fillMemoryFromPreset();
+    return QuorFileWriter::replaceWithData (target, dump.getData(), dump.getSize());
+}
+
+bool SysexReader::writePresetToFile()
+{
+    return writePresetToFile (file);
+}
+
+void SysexReader::setPresetName (const juce::String& name)
+{
+    auto legal = QuorConverters::createLegalPresetName (name).paddedRight (' ', nameLength);
+
+    for (int i = 0; i < nameLength; ++i)
+        words[(size_t) (1 + i)] = (juce::uint16) legal[i];
+
+    ComputePresetChecksum();
+}
+
+juce::String SysexReader::getPresetName() const
+{
+    juce::String name;
+
+    for (int i = 1; i <= nameLength; ++i)
+        if (words[(size_t) i] != 0)
+            name += (juce::juce_wchar) words[(size_t) i];
+
+    return QuorConverters::createLegalPresetName (name).trimEnd();
+}
+
+void SysexReader::setPresetCategory (int category)
+{
+    words[17] = (juce::uint16) category;
+    ComputePresetChecksum();
+}
+
+int SysexReader::getPresetCategory() const
+{
+    return words[17] > 128 ? 128 : (int) words[17];
+}

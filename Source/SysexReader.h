@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+
+/** One sound of the instrument: 132 16-bit words, with the 420-byte SysEx dump that carries
+    them, the preset file they came from, and the words of the last global-settings dump. */
+class SysexReader
+{
+public:
+    static constexpr int numWords = 132;
+    static constexpr int numGlobalWords = 168;
+    static constexpr int dumpSize = 420;
+    static constexpr int headerSize = 23;
+    static constexpr int checksumWord = 131;
+    static constexpr int nameLength = 16;
+
+    SysexReader();
+    explicit SysexReader (const juce::File& presetFile);
+
+    void fillPresetFromFile();
+    void fillPresetFromMemory (const juce::MemoryBlock& bytes);
+    void fillPresetFromSysex (const juce::MidiMessage& message);
+    void fillGlobalsFromMemory (const juce::MemoryBlock& bytes);
+    void fillGlobalsFromSysex (const juce::MidiMessage& message);
+    void fillMemoryFromPreset();
+    void ComputePresetChecksum();
+
+    bool writePresetToFile (const juce::File& target);
+    bool writePresetToFile();
+
+    void setPresetName (const juce::String& name);
+    juce::String getPresetName() const;
+    void setPresetCategory (int category);
+    int getPresetCategory() const;
+
+    /** The 3-byte group decoder: yields a decoded byte into `decoded` when a group step completes one. */
+    bool sx_decode (juce::uint8 byte, juce::uint8& decoded);
+
+    std::array<juce::uint16, numWords> words {};
+    std::array<juce::uint16, numGlobalWords> globals {};
+    juce::File file;
+    juce::MemoryBlock dump;
+    juce::uint8 decodePhase = 0;
+    juce::uint8 decodeFirst = 0;
+
+private:
+    /** Decodes packed words from `bytes` into `target` until `maxWords` are stored, an F7 or the end. */
+    template <size_t N>
+    void unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords);
+};

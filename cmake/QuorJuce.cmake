@@ -1,0 +1,42 @@
+# JUCE settings shared by every target, the one static JUCE library that tests and tools link,
+# and helpers for warnings and sanitizers.
+
+set(QUOR_JUCE_DEFINITIONS
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_WEB_BROWSER=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_USE_CURL=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+set(QUOR_JUCE_MODULES
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_cryptography
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_processors)
+
+# Project code only: JUCE's own headers come in as system headers.
+function(quor_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+set(QUOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(quor_sanitize target)
+    target_compile_options(${target} PRIVATE ${QUOR_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+endfunction()
+
+# The JUCE modules compiled once, for tests, tools and the programs that are not plug-ins.
+add_library(quor_juce STATIC)
+target_link_libraries(quor_juce
+    PRIVATE ${QUOR_JUCE_MODULES}
+    PUBLIC juce::juce_recommended_config_flags juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS Threads::Threads)
+target_compile_definitions(quor_juce
+    PUBLIC ${QUOR_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1
+    INTERFACE $<TARGET_PROPERTY:quor_juce,COMPILE_DEFINITIONS>)
+target_include_directories(quor_juce SYSTEM
+    INTERFACE $<TARGET_PROPERTY:quor_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(quor_juce PROPERTIES POSITION_INDEPENDENT_CODE TRUE)

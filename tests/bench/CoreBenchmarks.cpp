@@ -1,0 +1,78 @@
+#include <benchmark/benchmark.h>
+
+#include "BinaryData.h"
+#include "QuorParametersManager.h"
+#include "SysexReader.h"
+
+namespace
+{
+    const QuorParametersManager& manager()
+    {
+        static const QuorParametersManager m (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize);
+        return m;
+    }
+
+    SysexReader patternedPreset()
+    {
+        SysexReader r;
+        for (size_t i = 0; i < SysexReader::numWords; ++i)
+            r.words[i] = (juce::uint16) (i * 97);
+        r.ComputePresetChecksum();
+        return r;
+    }
+}
+
+static void BuildPresetDump (benchmark::State& state)
+{
+    auto reader = patternedPreset();
+    for (auto _ : state)
+    {
+        reader.fillMemoryFromPreset();
+        benchmark::DoNotOptimize (reader.dump.getData());
+    }
+}
+BENCHMARK (BuildPresetDump);
+
+static void ParsePresetDump (benchmark::State& state)
+{
+    auto source = patternedPreset();
+    source.fillMemoryFromPreset();
+    SysexReader reader;
+    for (auto _ : state)
+    {
+        reader.fillPresetFromMemory (source.dump);
+        benchmark::DoNotOptimize (reader.words.data());
+    }
+}
+BENCHMARK (ParsePresetDump);
+
+static void ConvertTo01 (benchmark::State& state)
+{
+    float x = 12.0f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (manager().convertTo01 (58, x));
+}
+BENCHMARK (ConvertTo01);
+
+static void ConvertFrom01 (benchmark::State& state)
+{
+    float v = 0.5f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (manager().convertFrom01 (58, v));
+}
+BENCHMARK (ConvertFrom01);
+
+static void GetHostValue (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (manager().getHostValue (58));
+}
+BENCHMARK (GetHostValue);
+
+static void GetParameterText (benchmark::State& state)
+{
+    auto k = (int) state.range (0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (manager().getParameterText (k));
+}
+BENCHMARK (GetParameterText)->Arg (0)->Arg (34)->Arg (39)->ArgName ("parameter");
