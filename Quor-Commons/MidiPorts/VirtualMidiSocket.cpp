@@ -1,0 +1,199 @@
+#include "VirtualMidiSocket.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int listenBacklog = 16;
+
+    bool makeAddress (const std::string& path, sockaddr_un& address)
+    {
+        address = {};
+        address.sun_family = AF_UNIX;
+
+        if (path.empty() || path.size() >= sizeof (address.sun_path) || path.find ('\0') != std::string::npos)
+            return false;
+
+        std::memcpy (address.sun_path, path.data(), path.size());
+        return true;
+    }
+
+    int newSocket()
+    {
+        return ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
+
+    bool waitFor (int handle, short events, int timeoutMs)
+    {
+        pollfd entry { handle, events, 0 };
+
+        for (;;)
+        {
+            auto result = ::poll (&entry, 1, timeoutMs);
+
+            if (result >= 0 || errno != EINTR)
+                return result > 0;
+        }
+    }
+}
+
+//==============================================================================
+VirtualMidiSocket::VirtualMidiSocket (int h) : handle (h) {}
+
+VirtualMidiSocket::~VirtualMidiSocket()
+{
+    ::close (handle);
+}
+
+std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::connectTo (const std::string& path)
+{
+    sockaddr_un address;
+
+    if (! makeAddress (path, address))
+        return {};
+
+    auto handle = newSocket();
+
+    if (handle < 0)
+        return {};
+
+    // Non-blocking: a device whose queue of new connections is full refuses at once (EAGAIN).
+    auto socket = std::make_unique<VirtualMidiSocket> (handle);
+
+    if (::connect (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        return {};
+
+    return socket;
+}
+
+std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::listenAt (const std::string& path)
+{
+    sockaddr_un address;
+
+    if (! makeAddress (path, address))
+        return {};
+
+    auto handle = newSocket();
+
+    if (handle < 0)
+        return {};
+
+    auto socket = std::make_unique<VirtualMidiSocket> (handle);
+
+    if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+         || ::listen (handle, listenBacklog) != 0)
+        return {};
+
+    return socket;
+}
+
+bool VirtualMidiSocket::isAbandoned (const std::string& path)
+{
+    sockaddr_un address;
+
+    if (! makeAddress (path, address))
+        return false;
+
+    VirtualMidiSocket probe (newSocket());
+    return probe.handle >= 0
+            && ::connect (probe.handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+            && errno == ECONNREFUSED;
+}
+
+std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::accept()
+{
+    auto accepted = ::accept4 (handle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    return accepted >= 0 ? std::make_unique<VirtualMidiSocket> (accepted) : nullptr;
+}
+
+//==============================================================================
+size_t VirtualMidiSocket::sendWithin (const juce::uint8* data, size_t size, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    size_t sent = 0;
+
+    while (sent < size && ! broken.load())
+    {
+        auto result = ::send (handle, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+        if (result > 0)
+        {
+            sent += (size_t) result;
+        }
+        else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            auto left = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
+
+            if (left <= 0 || ! waitFor (handle, POLLOUT, left))
+                break;
+        }
+        else if (result < 0 && errno != EINTR)
+        {
+            shutdown();   // the peer is gone (EPIPE, ECONNRESET...)
+        }
+    }
+
+    return sent;
+}
+
+bool VirtualMidiSocket::writeAll (const void* data, size_t size)
+{
+    if (sendWithin (static_cast<const juce::uint8*> (data), size, writeBoundMs) == size)
+        return true;
+
+    shutdown();
+    return false;
+}
+
+bool VirtualMidiSocket::writeMessage (const void* data, size_t size)
+{
+    auto bytes = static_cast<const juce::uint8*> (data);
+
+    if (size == 0)
+        return ! broken.load();
+
+    // Once a peer has let its buffer fill up, later messages do not wait for it again.
+    auto sent = sendWithin (bytes, size, stalled ? 0 : writeBoundMs);
+
+    if (sent == 0 && ! broken.load())
+    {
+        stalled = true;
+        return true;
+    }
+
+    stalled = false;
+    return sent == size || writeAll (bytes + sent, size - sent);
+}
+
+bool VirtualMidiSocket::waitForData (int timeoutMs)
+{
+    return waitFor (handle, POLLIN, timeoutMs);
+}
+
+int VirtualMidiSocket::read (void* buffer, size_t size)
+{
+    for (;;)
+    {
+        auto result = ::recv (handle, buffer, size, MSG_DONTWAIT);
+
+        if (result > 0)
+            return (int) result;
+
+        if (result < 0 && errno == EINTR)
+            continue;
+
+        return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+}
+
+void VirtualMidiSocket::shutdown()
+{
+    broken = true;
+    ::shutdown (handle, SHUT_RDWR);
+}
