@@ -1,0 +1,113 @@
+#pragma once
+
+#include "MIDIPortsSelector.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+/** One instrument's state machine as read from the definition file. It never changes once
+    read, so the engine's threads may share it without a lock. */
+class StatesMachine
+{
+public:
+    class State;
+
+    /** From a poll result to the name of the state it leads to. */
+    using Transitions = std::map<MIDIPortsSelector::Result, juce::String>;
+
+    virtual ~StatesMachine() = default;
+
+    /** Null when no state has that name. */
+    const State* findState (const juce::String& name) const;
+
+    juce::String initialState;
+    std::map<juce::String, std::unique_ptr<State>> states;
+
+    // From the machine's own element: the device id of every MIDI exchange, the poll
+    // time-out in seconds and the state a time-out leads to.
+    juce::uint16 midiDeviceId = 0xFFFF;
+    int timeout = -1;
+    juce::String timeoutState;
+};
+
+//==============================================================================
+class StatesMachine::State
+{
+public:
+    class Instruction;
+    class TextFieldInstruction;
+    class ButtonInstruction;
+    class PrintInstruction;
+    class SendSysExInstruction;
+    class WaitInstruction;
+    class GotoStateInstruction;
+    class CheckInstruction;
+
+    using Instructions = std::vector<std::unique_ptr<Instruction>>;
+
+    virtual ~State() = default;
+
+    /** The attribute's text, empty when the state has none. */
+    juce::String getAttribute (const juce::String& attributeName) const;
+
+    juce::String name;
+    std::map<juce::String, juce::String> attributes;   // every attribute but the name
+    Instructions instructions;
+    Transitions transitions;
+};
+
+/** The kinds are told apart by their run-time type. */
+class StatesMachine::State::Instruction
+{
+public:
+    virtual ~Instruction() = default;
+};
+
+class StatesMachine::State::TextFieldInstruction final : public Instruction
+{
+public:
+    juce::String name, text;
+    bool visible = true;
+};
+
+class StatesMachine::State::ButtonInstruction final : public Instruction
+{
+public:
+    juce::String name, text, state, gotoState;
+};
+
+class StatesMachine::State::PrintInstruction final : public Instruction
+{
+public:
+    juce::String text;
+    bool flag = false;
+};
+
+class StatesMachine::State::SendSysExInstruction final : public Instruction
+{
+public:
+    juce::String messageKind, endPollingMode;
+    int packetSize = 256;
+    float waitTime = 0.5f;
+    Transitions transitions;
+};
+
+class StatesMachine::State::WaitInstruction final : public Instruction
+{
+public:
+    float time = 0.0f;
+};
+
+class StatesMachine::State::GotoStateInstruction final : public Instruction
+{
+public:
+    juce::String state;
+};
+
+class StatesMachine::State::CheckInstruction final : public Instruction
+{
+public:
+    juce::String name;
+    bool value = false;
+    Instructions instructions;
+};
