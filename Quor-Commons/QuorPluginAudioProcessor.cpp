@@ -1,4 +1,5 @@
 #include "QuorPluginAudioProcessor.h"
+#include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
 
 #include <array>
@@ -6,6 +7,11 @@
 std::atomic<int> QuorPluginAudioProcessor::howMuchInstances { 0 };
 std::atomic<int> QuorPluginAudioProcessor::instancesCounter { 0 };
 std::atomic<int> QuorPluginAudioProcessor::activeInstanceID { -1 };
+
+namespace
+{
+    thread_local bool sendingOnThisThread = true;
+}
 
 //==============================================================================
 /** Keeps the settings that processBlock reads in atomics, so the audio thread never waits
@@ -59,28 +65,111 @@ private:
     std::array<juce::MidiMessage, 64> slots;
 };
 
+/** The callback the input ports see: it lets messages through only while the processor is
+    complete, and lets endMidiDelivery wait for a message already on its way. */
+class QuorPluginAudioProcessor::InputGate final : public juce::MidiInputCallback
+{
+public:
+    explicit InputGate (QuorPluginAudioProcessor& p) : owner (p) {}
+
+    void open()     { isOpen = true; }
+
+    void close()
+    {
+        isOpen = false;
+
+        while (inFlight.load() > 0)
+            juce::Thread::yield();
+    }
+
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override
+    {
+        deliver ([&] { owner.handleIncomingMidiMessage (source, message); });
+    }
+
+    void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytesSoFar, double time) override
+    {
+        deliver ([&] { owner.handlePartialSysexMessage (source, data, numBytesSoFar, time); });
+    }
+
+private:
+    template <typename Fn>
+    void deliver (Fn&& fn)
+    {
+        ++inFlight;
+
+        if (isOpen.load())
+            fn();
+
+        --inFlight;
+    }
+
+    QuorPluginAudioProcessor& owner;
+    std::atomic<bool> isOpen { false };
+    std::atomic<int> inFlight { 0 };
+};
+
+/** Runs the changes that the instrument makes, on the message thread. Messages still queued
+    when it is deleted are dropped by the framework. */
+class QuorPluginAudioProcessor::Messagehandler final : public juce::MessageListener
+{
+public:
+    struct ChangeMessage final : juce::Message
+    {
+        explicit ChangeMessage (std::function<void()> fn) : change (std::move (fn)) {}
+        std::function<void()> change;
+    };
+
+    void handleMessage (const juce::Message& message) override
+    {
+        if (auto* m = dynamic_cast<const ChangeMessage*> (&message))
+            m->change();
+    }
+};
+
+//==============================================================================
+QuorPluginAudioProcessor::ScopedMidiSending::ScopedMidiSending (bool shouldSend)
+    : previous (sendingOnThisThread)
+{
+    sendingOnThisThread = shouldSend;
+}
+
+QuorPluginAudioProcessor::ScopedMidiSending::~ScopedMidiSending()
+{
+    sendingOnThisThread = previous;
+}
+
+bool QuorPluginAudioProcessor::isSendingMidi() noexcept
+{
+    return sendingOnThisThread;
+}
+
 //==============================================================================
 QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_t tableSize,
                                                     const juce::String& handlerVersion, QuorProcessorSetup setup)
     : parametersManager (tableData, tableSize),
       host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
+      midiPorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
+      dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createForThisMachine()),
       buildName (setup.buildName),
       isStandalone (setup.isStandalone),
-      portHandlerVersion (handlerVersion)
+      portHandlerVersion (handlerVersion),
+      inputGate (std::make_unique<InputGate> (*this))
 {
     productName = buildName.upToFirstOccurrenceOf (" Editor", false, true);
 
     if (! isStandalone)
-    {
-        ++howMuchInstances;
-        instanceId = ++instancesCounter;
-    }
+        registerInstance();
 
     createFolders();
     programs = parametersManager.getProgramsTree();
     openSettings();
     presetSelectorFolder = juce::File (settings->getValue ("PresetSelectorFolder"));
     midiPortMode = 0;
+    openSavedPorts();
+
+    messageHandler = std::make_unique<Messagehandler>();
+    automationTimers = std::make_unique<QuorAutomationTimers> (*this);
 
     readEchoSettings();
     settingsWatcher = std::make_unique<SettingsWatcher> (*this);
@@ -89,9 +178,22 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
 
 QuorPluginAudioProcessor::~QuorPluginAudioProcessor()
 {
+    endMidiDelivery();
     programChangeRelay.reset();
     closeInstanceAndMidiPorts();
+    messageHandler.reset();
+    automationTimers.reset();
     settingsWatcher.reset();
+}
+
+void QuorPluginAudioProcessor::registerInstance()
+{
+    ++howMuchInstances;
+    instanceId = ++instancesCounter;
+    instanceHandler = PluginMultipleInstanceHandler::getInstance();
+
+    if (instanceHandler != nullptr)
+        instanceHandler->addActionListener (this);
 }
 
 juce::File QuorPluginAudioProcessor::getApplicationFolder (const juce::String& product)
@@ -173,6 +275,259 @@ void QuorPluginAudioProcessor::createFileAndFillFromMemory (const juce::String& 
 }
 
 //==============================================================================
+void QuorPluginAudioProcessor::notifyNewPluginActive()
+{
+    if (instanceHandler != nullptr)
+        instanceHandler->sendActionMessage ("newInstanceActive:" + juce::String (instanceId));
+}
+
+void QuorPluginAudioProcessor::actionListenerCallback (const juce::String& message)
+{
+    // Another instance announced itself; instances change nothing on it.
+    if (message.startsWith ("newInstanceActive:"))
+        juce::ignoreUnused (message.fromFirstOccurrenceOf (":", false, false).getIntValue());
+}
+
+void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
+{
+    if (! isStandalone)
+        --howMuchInstances;
+
+    auto mine = instanceId;
+
+    if (activeInstanceID.compare_exchange_strong (mine, -1))
+        instanceId = -1;
+
+    if (instanceHandler != nullptr)
+    {
+        instanceHandler->removeActionListener (this);
+        instanceHandler = nullptr;
+
+        if (howMuchInstances.load() == 0)
+            PluginMultipleInstanceHandler::deleteInstance();
+    }
+
+    closeMidiPorts();
+}
+
+//==============================================================================
+void QuorPluginAudioProcessor::beginMidiDelivery()
+{
+    inputGate->open();
+}
+
+void QuorPluginAudioProcessor::endMidiDelivery()
+{
+    inputGate->close();
+
+    if (midiInput != nullptr)
+        midiInput->stop();
+}
+
+void QuorPluginAudioProcessor::applyFromInstrument (std::function<void()> change)
+{
+    if (isStandalone)
+        change();
+    else if (messageHandler != nullptr)
+        messageHandler->postMessage (new Messagehandler::ChangeMessage (std::move (change)));
+}
+
+bool QuorPluginAudioProcessor::portsAreOffLimits() const
+{
+    return host->isPluginScanner();
+}
+
+juce::StringArray QuorPluginAudioProcessor::numberDuplicates (juce::StringArray names)
+{
+    for (int i = 0; i < names.size(); ++i)
+    {
+        int copies = 1;
+
+        for (int j = i + 1; j < names.size(); ++j)
+            if (names[j] == names[i])
+                names.set (j, names[j] + " " + juce::String (++copies));
+    }
+
+    return names;
+}
+
+void QuorPluginAudioProcessor::rescanMidiPorts()
+{
+    if (portsAreOffLimits())
+        return;
+
+    midiInputNames = numberDuplicates (midiPorts->getInputNames());
+    midiOutputNames = numberDuplicates (midiPorts->getOutputNames());
+}
+
+bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
+{
+    if (! pluginInstanceIsActive.load() || portsAreOffLimits() || midiPortMode != 0)
+        return false;
+
+    if (midiInput != nullptr)
+    {
+        midiInput->stop();
+        midiInput.reset();
+    }
+
+    auto index = midiInputNames.indexOf (name);
+
+    if (index < 0)
+        return false;
+
+    midiInput = midiPorts->openInput (index, *inputGate);
+
+    if (midiInput == nullptr)
+        return false;
+
+    midiInput->start();
+    currentMidiInputName = name;
+    settings->setValue ("DefaultMidiInput", name);
+    settings->saveIfNeeded();
+    return true;
+}
+
+bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
+{
+    if (! pluginInstanceIsActive.load() || portsAreOffLimits() || midiPortMode != 0)
+        return false;
+
+    auto index = midiOutputNames.indexOf (name);
+
+    if (index < 0)
+        return false;
+
+    std::shared_ptr<QuorMidiOutputPort> opened (midiPorts->openOutput (index));
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        std::swap (opened, midiOutput);
+    }
+    opened.reset();   // the port it replaced closes outside the lock
+
+    if (midiOutput == nullptr)
+        return false;
+
+    currentMidiOutputName = name;
+    settings->setValue ("DefaultMidiOutput", name);
+    settings->saveIfNeeded();
+    return true;
+}
+
+void QuorPluginAudioProcessor::openSavedPorts()
+{
+    rescanMidiPorts();
+
+    auto savedInput = settings->getValue ("DefaultMidiInput");
+    auto savedOutput = settings->getValue ("DefaultMidiOutput");
+
+    if (savedInput.isNotEmpty() && ! host->isProTools())
+        openMidiIn (savedInput);
+
+    if (savedOutput.isNotEmpty())
+        openMidiOut (savedOutput);
+
+    if (savedInput.isNotEmpty() || savedOutput.isNotEmpty())
+        return;
+
+    auto lastMatching = [this] (const juce::StringArray& names)
+    {
+        for (int i = names.size(); --i >= 0;)
+            if (names[i].contains ("Quor " + productName))
+                return names[i];
+
+        return juce::String();
+    };
+
+    auto input = lastMatching (midiInputNames);
+    auto output = lastMatching (midiOutputNames);
+
+    if (input.isEmpty() || output.isEmpty())
+        return;
+
+    if (! host->isProTools())
+        openMidiIn (input);
+
+    openMidiOut (output);
+}
+
+void QuorPluginAudioProcessor::closeMidiPorts()
+{
+    if (midiInput != nullptr)
+    {
+        midiInput->stop();
+        midiInput.reset();
+    }
+
+    std::shared_ptr<QuorMidiOutputPort> closing;
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        std::swap (closing, midiOutput);
+    }
+}
+
+void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
+{
+    if (! pluginInstanceIsActive.load() || midiPortMode != 0)
+        return;
+
+    std::shared_ptr<QuorMidiOutputPort> output;
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        output = midiOutput;
+    }
+
+    if (output != nullptr)
+        output->sendMessageNow (message);
+}
+
+void QuorPluginAudioProcessor::createCCMidiMessage (int controller, int value)
+{
+    sendMidiMessage (juce::MidiMessage::controllerEvent (getMidiChannel(), controller & 0x7f, value & 0x7f));
+}
+
+juce::MemoryBlock QuorPluginAudioProcessor::hexTextToBytes (const juce::String& hexText)
+{
+    juce::MemoryBlock bytes;
+
+    if (hexText.isEmpty())
+        return bytes;
+
+    juce::uint8 current = 0;
+
+    for (auto c : hexText)
+    {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            bytes.append (&current, 1);
+            current = 0;
+            continue;
+        }
+
+        auto digit = juce::CharacterFunctions::getHexDigitValue (c);
+
+        if (digit >= 0)
+            current = (juce::uint8) ((current << 4) | digit);
+    }
+
+    bytes.append (&current, 1);
+    return bytes;
+}
+
+void QuorPluginAudioProcessor::createAndSendSysex (const juce::String& hexText)
+{
+    auto bytes = hexTextToBytes (hexText);
+
+    if (! bytes.isEmpty())
+        sendMidiMessage (juce::MidiMessage (bytes.getData(), (int) bytes.getSize()));
+}
+
+void QuorPluginAudioProcessor::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int numBytesSoFar, double)
+{
+    sysexBytesSoFar = numBytesSoFar;
+}
+
+//==============================================================================
 void QuorPluginAudioProcessor::prepareToPlay (double, int)
 {
     // A host may call releaseResources and later prepare again: MIDI input must come back.
@@ -207,44 +562,6 @@ void QuorPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, ju
 }
 
 void QuorPluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
-
-void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
-{
-    if (! pluginInstanceIsActive.load())
-        return;
-
-    std::shared_ptr<QuorMidiOutputPort> output;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        output = midiOutput;
-    }
-
-    if (output != nullptr)
-        output->sendMessageNow (message);
-}
-
-void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
-{
-    if (! isStandalone)
-        --howMuchInstances;
-
-    auto mine = instanceId;
-
-    if (activeInstanceID.compare_exchange_strong (mine, -1))
-        instanceId = -1;
-
-    if (midiInput != nullptr)
-    {
-        midiInput->stop();
-        midiInput.reset();
-    }
-
-    std::shared_ptr<QuorMidiOutputPort> closing;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        std::swap (closing, midiOutput);
-    }
-}
 
 //==============================================================================
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")

@@ -4,9 +4,13 @@
 #include <atomic>
 #include <memory>
 
+#include "QuorAutomationTimers.h"
+#include "QuorDialogs.h"
 #include "QuorHostInfo.h"
 #include "QuorParametersManager.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
+
+class PluginMultipleInstanceHandler;
 
 /** Which deliverable a processor lives in, and the platform it talks to. Tests fill it with
     their own host and ports. */
@@ -15,12 +19,15 @@ struct QuorProcessorSetup
     juce::String buildName { "Tembrel Editor" };   // "Tembrel Editor", "Tembrel Editor-VI" or "Tembrel Editor Standalone"
     bool isStandalone = false;
     std::shared_ptr<QuorHostInfo> host;             // detected when null
+    std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
+    std::shared_ptr<QuorDialogs> dialogs;           // the framework's message boxes when null
 };
 
 /** The common base of the product's processor: a MIDI-only audio processor that owns the
     parameter table, the settings file, the application folders and the MIDI ports. */
 class QuorPluginAudioProcessor : public juce::AudioProcessor,
-                                 public juce::MidiInputCallback
+                                 public juce::MidiInputCallback,
+                                 public juce::ActionListener
 {
 public:
     QuorPluginAudioProcessor (const void* tableData, size_t tableSize, const juce::String& portHandlerVersion,
@@ -62,32 +69,74 @@ public:
     bool silenceInProducesSilenceOut() const override     { return false; }
 
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytesSoFar, double timestamp) override;
+    void actionListenerCallback (const juce::String& message) override;
 
     //==============================================================================
+    // Instances: one process-wide active instance talks to the instrument.
+    static int getActiveInstanceId()                { return activeInstanceID.load(); }
+    static void setActiveInstanceId (int id)        { activeInstanceID = id; }
+    static int getHowMuchInstances()                { return howMuchInstances.load(); }
+    void notifyNewPluginActive();
+
+    //==============================================================================
+    // Ports and outgoing messages.
+    void rescanMidiPorts();
+    bool openMidiIn (const juce::String& name, bool flag = true);
+    bool openMidiOut (const juce::String& name, bool flag = true);
+    void openSavedPorts();
+    void closeMidiPorts();
+
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);
+    void createCCMidiMessage (int controller, int value);
+    void createAndSendSysex (const juce::String& hexText);
+
+    /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
+    int getMidiChannel() const noexcept;
+
+    /** Numbers repeated names in place: X, X, X becomes X, "X 2", "X 3". */
+    static juce::StringArray numberDuplicates (juce::StringArray names);
+    /** Hexadecimal text, one byte per blank-separated token, as the SysEx templates are written. */
+    static juce::MemoryBlock hexTextToBytes (const juce::String& hexText);
 
     static void createFileAndFillFromMemory (const juce::String& path, const void* data, size_t size);
     void closeInstanceAndMidiPorts();
 
-    /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
-    int getMidiChannel() const noexcept;
+    //==============================================================================
+    /** While false on a thread, parameter changes made on that thread are stored but not sent.
+        Per thread, so no other thread can leave sending switched off. */
+    static bool isSendingMidi() noexcept;
+
+    class ScopedMidiSending
+    {
+    public:
+        explicit ScopedMidiSending (bool shouldSend);
+        ~ScopedMidiSending();
+
+    private:
+        bool previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedMidiSending)
+    };
 
     //==============================================================================
     static std::atomic<int> howMuchInstances, instancesCounter, activeInstanceID;
 
     int instanceId = -1;
+    PluginMultipleInstanceHandler* instanceHandler = nullptr;
     std::unique_ptr<juce::PropertiesFile> settings;
     QuorParametersManager parametersManager;
     juce::StringArray midiInputNames, midiOutputNames;
     juce::String currentMidiInputName, currentMidiOutputName;
     juce::String productName { "Tembrel" };
-    std::atomic<bool> sendMidi { true }, stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
+    std::atomic<bool> stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
     std::atomic<juce::int64> sysexBytesSoFar { 0 };
     std::atomic<int> currentHardwarePreset { -1 }, pitchWheel { 8192 };
     juce::File appFolder, libraryFolder, userFolder, hardwareBankFolder, presetSelectorFolder;
     juce::ValueTree programs;
     std::shared_ptr<QuorHostInfo> host;
+    std::shared_ptr<QuorMidiPortSystem> midiPorts;
+    std::shared_ptr<QuorDialogs> dialogs;
     int midiPortMode = 0;
 
     std::unique_ptr<QuorMidiInputPort> midiInput;
@@ -101,20 +150,39 @@ public:
     static juce::File getApplicationFolder (const juce::String& productName);
 
 protected:
-    /** Program changes echoed from the host wait here until the message thread handles them. */
-    class ProgramChangeRelay;
+    /** Messages from the ports reach the product only between these two calls: the product
+        begins delivery when it is fully built and ends it first thing in its destructor. */
+    void beginMidiDelivery();
+    void endMidiDelivery();
+
+    /** Applies changes that come from the instrument on the message thread. */
+    class Messagehandler;
+    std::unique_ptr<Messagehandler> messageHandler;
+    std::unique_ptr<QuorAutomationTimers> automationTimers;
+
+    /** Runs `change` on the message thread (or at once in the standalone), unless this
+        processor is gone by then. */
+    void applyFromInstrument (std::function<void()> change);
+
+    /** Refreshes the settings that the audio thread reads; call after writing them. */
+    void readEchoSettings();
 
 private:
     void createFolders();
     void openSettings();
     void writeSettingsDefaults();
-    void readEchoSettings();
+    void registerInstance();
+    bool portsAreOffLimits() const;
 
     class SettingsWatcher;
+    class ProgramChangeRelay;
+    class InputGate;
     std::unique_ptr<SettingsWatcher> settingsWatcher;
     std::unique_ptr<ProgramChangeRelay> programChangeRelay;
+    std::unique_ptr<InputGate> inputGate;
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QuorPluginAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorPluginAudioProcessor)
 };

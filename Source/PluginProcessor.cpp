@@ -1,17 +1,632 @@
 #include "PluginProcessor.h"
 #include "BinaryData.h"
+#include "FactoryData.h"
+#include "QuorFileWriter.h"
 
+namespace
+{
+    const char* const editBufferHeader = "F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01";
+
+    /** Where each global setting sits in the instrument's global-settings dump. */
+    struct GlobalSetting { const char* name; int structureID; };
+    const GlobalSetting globalSettings[] = {
+        { "MIDI_CH_IN", 5 }, { "midi_channel_out", 6 }, { "MidiPathIn", 19 }, { "MidiPathOut", 20 },
+        { "MidiPathDINMerge", 22 }, { "MidiPathUSBMerge", 21 }, { "midi_out_filt", 1 }, { "knob_mode", 3 },
+        { "keyboard_priority", 7 }, { "LocalControl", 166 }, { "load_preset_volume", 9 },
+        { "load_preset_kb_octave", 15 }, { "flagLoadPresetModWheel", 26 }, { "Midi14bitMode", 18 },
+        { "boot_panel_active", 16 }, { "PressureScale", 163 },
+    };
+
+    const char* globalSettingAt (int structureID)
+    {
+        for (const auto& s : globalSettings)
+            if (s.structureID == structureID)
+                return s.name;
+
+        return nullptr;
+    }
+
+    float clampHostValue (float value)
+    {
+        return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    }
+
+    bool hasHeader (const juce::uint8* bytes, size_t size, juce::uint8 command)
+    {
+        return size > 4 && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
+    }
+
+    bool isSevenBitBody (const juce::uint8* bytes, size_t size)
+    {
+        for (size_t i = 1; i + 1 < size; ++i)
+            if (bytes[i] >= 0x80)
+                return false;
+
+        return true;
+    }
+}
+
+//==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup)
     : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup))
 {
+    presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
+    installCategoriesFile();
+    installFactoryPresets();
+    writeProductSettingsDefaults();
+    startTimer (deviceWatchTimer, deviceWatchMilliseconds);
+
+    if (isStandalone)
+        requestPanelSound();
+
+    currentPreset = std::make_unique<SysexReader>();
+    currentHardwarePreset = -1;
+    beginMidiDelivery();
 }
 
+PluginAudioProcessor::~PluginAudioProcessor()
+{
+    endMidiDelivery();
+    stopTimer (deviceWatchTimer);
+    cancellGet();
+    {
+        const juce::SpinLock::ScopedLockType lock (presetLock);
+        currentPreset.reset();
+    }
+}
+
+void PluginAudioProcessor::installCategoriesFile()
+{
+    if (! presetCategoriesFile.exists())
+        createFileAndFillFromMemory (presetCategoriesFile.getFullPathName(),
+                                     FactoryData::PresetCategories_xml, (size_t) FactoryData::PresetCategories_xmlSize);
+}
+
+void PluginAudioProcessor::installFactoryPresets()
+{
+    auto factoryFolder = libraryFolder.getChildFile ("Factory Presets");
+
+    if (factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
+        return;
+
+    juce::MemoryInputStream archiveData (FactoryData::Factory_Presets_zip, (size_t) FactoryData::Factory_Presets_zipSize, false);
+    juce::ZipFile archive (archiveData);
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        auto* entry = archive.getEntry (i);
+        auto target = libraryFolder.getChildFile (entry->filename);
+
+        // Only files inside "Factory Presets", and never over a file the user already has.
+        if (! target.isAChildOf (factoryFolder) || entry->filename.endsWithChar ('/') || target.exists())
+            continue;
+
+        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
+        juce::MemoryBlock content;
+
+        if (in != nullptr && in->readIntoMemoryBlock (content) == (size_t) entry->uncompressedSize)
+            QuorFileWriter::replaceWithData (target, content.getData(), content.getSize());
+    }
+}
+
+void PluginAudioProcessor::writeProductSettingsDefaults()
+{
+    for (auto* key : { "PreferencesShouldFade", "SearchSubfolders", "expandView" })
+        if (! settings->containsKey (key))
+            settings->setValue (key, true);
+
+    settings->setValue ("HardwareIsConnected", false);
+    settings->setValue ("FirmwareVersion", "Hardware Disconnected");
+    settings->saveIfNeeded();
+}
+
+juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+{
+    chooseActiveInstance();
+    return nullptr;
+}
+
+//==============================================================================
+void PluginAudioProcessor::timerCallback (int timerId)
+{
+    if (timerId != deviceWatchTimer || host->isPluginScanner())
+        return;
+
+    // Plugging the instrument in or out brings or takes one input and one output.
+    if (midiPorts->getInputNames().size() == midiInputNames.size()
+        || midiPorts->getOutputNames().size() == midiOutputNames.size())
+        return;
+
+    rescanMidiPorts();
+    closeMidiPorts();
+
+    auto savedInput = settings->getValue ("DefaultMidiInput");
+    auto savedOutput = settings->getValue ("DefaultMidiOutput");
+    bool inputOpened = false, outputOpened = false;
+
+    if (savedInput.isNotEmpty() && midiInputNames.contains (savedInput))
+        inputOpened = openMidiIn (savedInput, true);
+
+    if (savedOutput.isNotEmpty() && midiOutputNames.contains (savedOutput))
+        outputOpened = openMidiOut (savedOutput, true);
+
+    if (savedInput.isEmpty() && savedOutput.isEmpty())
+    {
+        auto lastMatching = [this] (const juce::StringArray& names)
+        {
+            for (int i = names.size(); --i >= 0;)
+                if (names[i].contains ("Quor " + productName))
+                    return names[i];
+
+            return juce::String();
+        };
+
+        auto input = lastMatching (midiInputNames);
+        auto output = lastMatching (midiOutputNames);
+
+        if (input.isNotEmpty() && output.isNotEmpty())
+        {
+            inputOpened = openMidiIn (input, true);
+            outputOpened = openMidiOut (output, true);
+        }
+    }
+
+    if (inputOpened && outputOpened)
+        requestPanelSound();
+}
+
+//==============================================================================
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 void PluginAudioProcessor::setParameter (int index, float newValue)
 {
-    if (parametersManager.setHostValue (index, newValue))
-        parametersChanged = true;
+    // A host may hand over anything: out-of-range and NaN values never reach the instrument as such.
+    auto value = clampHostValue (newValue);
+
+    if (getParameter (index) == value)
+        return;
+
+    parametersChanged = true;
+
+    if (! parametersManager.setHostValue (index, value))
+        return;
+
+    writePresetWord (index, value);
+    sendParameter (index, value);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+void PluginAudioProcessor::writePresetWord (int index, float value)
+{
+    auto word = parametersManager.getType (index) == "float" ? (int) (16383.0f * value)
+                                                             : (int) parametersManager.getValue (index);
+    auto structureID = parametersManager.getStructureID (index);
+
+    const juce::SpinLock::ScopedLockType lock (presetLock);
+
+    if (currentPreset != nullptr && juce::isPositiveAndBelow (structureID, SysexReader::numWords))
+        currentPreset->words[(size_t) structureID] = (juce::uint16) word;
+}
+
+void PluginAudioProcessor::sendParameter (int index, float value)
+{
+    const auto& table = parametersManager;
+    auto msb = table.getMidiCCMSB (index);
+    auto step = table.getMidiStepSize (index);
+
+    if (table.getNRPN (index) > 0)
+        sendValueTo14BitsNRPN (table.getNRPN (index), value);
+    else if (table.getMidiCCLSB (index) > 0)
+        sendValueTo14BitsMSBLSB (msb, table.getMidiCCLSB (index), value);
+    else if (step == 64)
+        sendValueToOnOffMSB (msb, value);
+    else if (step > 0)
+        sendValueToSteppedMSB (msb, value, index, step, table.getMidiOffset (index));
+    else if (msb > 0)
+        sendValueTo7BitMSB (msb, value);
+}
+
+void PluginAudioProcessor::sendValueTo14BitsMSBLSB (int ccMSB, int ccLSB, float value)
+{
+    auto w = (int) (value * 16383.0);
+
+    for (auto [cc, data] : { std::pair { ccMSB, w / 128 }, std::pair { ccLSB, w % 128 } })
+        if (isSendingMidi() && cc != -1 && data != -1)
+            createCCMidiMessage (cc, data);
+}
+
+void PluginAudioProcessor::sendValueTo14BitsNRPN (int nrpn, float value)
+{
+    auto w = (int) (value * 16383.0);
+    const std::pair<int, int> messages[] = { { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, w / 128 }, { 38, w % 128 } };
+
+    for (auto [cc, data] : messages)
+        if (isSendingMidi() && data != -1)
+            createCCMidiMessage (cc, data);
+}
+
+void PluginAudioProcessor::sendValueToSteppedMSB (int cc, float value, int index, int step, int offset)
+{
+    auto real = parametersManager.getMin (index) + value * (parametersManager.getMax (index) - parametersManager.getMin (index));
+    auto data = (int) ((float) offset + (float) step * real);
+
+    if (isSendingMidi() && cc != -1 && data != -1)
+        createCCMidiMessage (cc, data);
+}
+
+void PluginAudioProcessor::sendValueToOnOffMSB (int cc, float value)
+{
+    auto data = (int) std::round (value) * 64;
+
+    if (isSendingMidi() && cc != -1)
+        createCCMidiMessage (cc, data);
+}
+
+void PluginAudioProcessor::sendValueTo7BitMSB (int cc, float value)
+{
+    auto data = (int) (value * 127.0);
+
+    if (isSendingMidi() && cc != -1 && data != -1)
+        createCCMidiMessage (cc, data);
+}
+
+//==============================================================================
+void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    if (! pluginInstanceIsActive.load())
+        return;
+
+    if (message.isSysEx())
+        return handleSysex (message);
+
+    if (message.isProgramChange())
+        handleProgramChange (message.getProgramChangeNumber());
+    else if (message.isController())
+    {
+        if (! handleControlChange (message))
+            return;
+    }
+    // The pitch wheel only moves the editor's wheel, and this build has no editor.
+
+    parametersChanged = true;
+}
+
+void PluginAudioProcessor::handleProgramChange (int program)
+{
+    currentHardwarePreset = program;
+
+    if (! juce::isPositiveAndBelow (program, 16))
+        return;
+
+    if (host->isLogic())
+        applyFromInstrument ([this, file = slotFile (program)] { loadPreset (file, false); });
+    else
+        requestPreset (program);
+}
+
+bool PluginAudioProcessor::handleControlChange (const juce::MidiMessage& message)
+{
+    auto controller = message.getControllerNumber();
+    auto x = message.getControllerValue();
+
+    if (controller == 95 && (x == 0 || x == 64))
+    {
+        requestPanelSound();
+        return false;
+    }
+
+    if (rpnDetector.parseControllerMessage (message.getChannel(), controller, x, rpnMessage))
+    {
+        for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+        {
+            if (parametersManager.getNRPN (k) > 0 && parametersManager.getNRPN (k) == rpnMessage.parameterNumber)
+            {
+                if (rpnMessage.is14BitValue)
+                    applyChangeFromInstrument (k, (float) (rpnMessage.value / 16383.0));
+
+                break;
+            }
+        }
+
+        return false;
+    }
+
+    for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+    {
+        if (parametersManager.getMidiCCMSB (k) != controller)
+            continue;
+
+        auto step = parametersManager.getMidiStepSize (k);
+        auto offset = parametersManager.getMidiOffset (k);
+        float v;
+
+        if (step < 1 && parametersManager.isOptionList (k))
+            v = parametersManager.convertTo01 (k, (float) (x / (128.0 / (int) (parametersManager.getMax (k) - parametersManager.getMin (k) + 1))));
+        else if (step < 1)
+            v = (float) (x / 127.0);
+        else if (offset < 1)
+            v = parametersManager.convertTo01 (k, (float) x / (float) step);
+        else
+            v = parametersManager.convertTo01 (k, (float) ((x - offset) / step));
+
+        applyChangeFromInstrument (k, v);
+        break;
+    }
+
+    return true;
+}
+
+void PluginAudioProcessor::applyChangeFromInstrument (int index, float value)
+{
+    // Hosts hear of the change, inside a gesture, from the message thread; the instrument does not hear it back.
+    auto notify = [this, index, value = clampHostValue (value)]
+    {
+        if (! isStandalone)
+            automationTimers->startAutomation (index);
+
+        const ScopedMidiSending noEcho (false);
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        setParameterNotifyingHost (index, value);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    };
+
+    applyFromInstrument (notify);
+}
+
+void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
+{
+    auto* bytes = message.getRawData();
+    auto size = (size_t) message.getRawDataSize();
+
+    if (bytes[size - 1] != 0xf7 || ! isSevenBitBody (bytes, size))
+        return;
+
+    // The command's own bytes count from after F0: its "byte 4" is raw byte 5.
+    if (hasHeader (bytes, size, 0x04) && size == SysexReader::dumpSize && bytes[5] == 0)
+    {
+        SysexReader record;
+        record.fillPresetFromSysex (message);
+        applyFromInstrument ([this, record] { loadPreset (record, false); });
+    }
+    else if (hasHeader (bytes, size, 0x07) && size > 5 && bytes[5] == 0)
+    {
+        handleGlobalSettingsDump (bytes, size);
+
+        if (size != 522 && size != 525)
+            return;
+    }
+    else if (hasHeader (bytes, size, 0x0a))
+    {
+        dialogs->showInformation (" ", "Firmware successefully updated");
+    }
+
+    // A bank-slot preset is taken only by the librarian, which this build does not have.
+    parametersChanged = true;
+}
+
+void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, size_t size)
+{
+    if (size != 522 && size != 525)
+    {
+        settings->setValue ("FirmwareVersion", "Invalid sysex: " + juce::String ((int) size));
+        settings->setValue ("HardwareIsConnected", true);
+        settings->saveIfNeeded();
+        return;
+    }
+
+    // A fresh record: a setting the dump does not carry keeps its value.
+    SysexReader record;
+    auto wordsCarried = record.fillGlobalsFromMemory ({ bytes, size });
+
+    for (int i = 0; i <= 166 && i < wordsCarried; ++i)
+    {
+        if (i >= 29 && i <= 159)
+            continue;
+
+        if (auto* name = globalSettingAt (i))
+            settings->setValue (name, (int) record.globals[(size_t) i]);
+
+        if (i == 23)
+        {
+            settings->setValue ("FirmwareVersion", juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
+                                                     + "." + juce::String (record.globals[25]));
+            settings->setValue ("HardwareIsConnected", true);
+        }
+
+        settings->saveIfNeeded();
+    }
+
+    currentHardwarePreset = (int) record.globals[4];
+    readEchoSettings();
+}
+
+//==============================================================================
+void PluginAudioProcessor::requestPanelSound()    { createAndSendSysex ("F0 04 06 06 00 00 00 00 00 00 00 00 00 00 00 00 F7"); }
+void PluginAudioProcessor::requestAllPresets()    { createAndSendSysex ("F0 04 06 06 02 00 00 00 00 00 00 00 00 00 00 00 F7"); }
+void PluginAudioProcessor::requestGlobal()        { createAndSendSysex ("F0 04 06 06 04 00 00 00 00 00 00 00 00 00 00 00 F7"); }
+void PluginAudioProcessor::cancellGet()           { createAndSendSysex ("F0 04 06 28 F7"); }
+
+void PluginAudioProcessor::requestPreset (int slot)
+{
+    createAndSendSysex (juce::String ("F0 04 06 06 01 NN 00 00 00 00 00 00 00 00 00 00 F7")
+                            .replace ("NN", juce::String::toHexString (slot)));
+}
+
+void PluginAudioProcessor::sendToPanelSound (SysexReader record)
+{
+    if (record.dump.getSize() < (size_t) SysexReader::headerSize)
+        return;
+
+    auto header = QuorPluginAudioProcessor::hexTextToBytes (editBufferHeader);
+    record.dump.copyFrom (header.getData(), 0, header.getSize());
+
+    if (! isValidPresetDump (static_cast<const juce::uint8*> (record.dump.getData()), record.dump.getSize()))
+        return;
+
+    sendMidiMessage (juce::MidiMessage (record.dump.getData(), (int) record.dump.getSize()));
+}
+
+void PluginAudioProcessor::loadPreset (SysexReader record, bool sendToSynth)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (presetLock);
+        currentPreset->dump = record.dump;
+        currentPreset->words = record.words;
+    }
+
+    const ScopedMidiSending sending (sendToSynth);
+
+    for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+    {
+        auto structureID = parametersManager.getStructureID (k);
+
+        if (! juce::isPositiveAndBelow (structureID, SysexReader::numWords))
+            continue;
+
+        auto word = record.words[(size_t) structureID];
+        auto step = parametersManager.getMidiStepSize (k);
+        auto v = step < 1 ? (float) (word / 16383.0)
+               : step == 64 ? (word != 0 ? 1.0f : 0.0f)
+               : parametersManager.convertTo01 (k, (float) word);
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        setParameterNotifyingHost (k, clampHostValue (v));
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    }
+}
+
+void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendToSynth)
+{
+    if (! presetFile.existsAsFile() || presetFile.getSize() != SysexReader::dumpSize)
+        return;
+
+    presetSelectorFolder = presetFile.getParentDirectory();
+    settings->setValue ("PresetSelectorFolder", presetSelectorFolder.getFullPathName());
+    loadPreset (SysexReader (presetFile), sendToSynth);
+}
+
+juce::File PluginAudioProcessor::slotFile (int slot) const
+{
+    return hardwareBankFolder.getChildFile (juce::String (slot / 4 + 1) + "-" + juce::String (slot % 4 + 1) + ".syx");
+}
+
+bool PluginAudioProcessor::isValidPresetDump (const juce::uint8* bytes, size_t size)
+{
+    return size == (size_t) SysexReader::dumpSize && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06
+           && bytes[size - 1] == 0xf7 && isSevenBitBody (bytes, size);
+}
+
+SysexReader PluginAudioProcessor::getCurrentPreset() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetLock);
+    return *currentPreset;
+}
+
+//==============================================================================
+void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    auto preset = getCurrentPreset();
+    preset.fillMemoryFromPreset();
+    destination = preset.dump;
+
+    // The framework's packed-XML form, written without the XML declaration that JUCE 7 would add,
+    // so that saved projects keep their size and older readers still understand them.
+    juce::XmlElement record ("PLUGINSETTINGS");
+    record.setAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? 1 : 0);
+    auto text = record.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    juce::MemoryOutputStream out (destination, true);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+}
+
+void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (data == nullptr || sizeInBytes < SysexReader::dumpSize)
+        return;
+
+    // Loads a checked dump into the panel; `claim` makes this instance the active one first.
+    auto applyDump = [this, bytes] (bool claim, bool sendToInstrument)
+    {
+        SysexReader record;
+        record.fillPresetFromMemory ({ bytes, (size_t) SysexReader::dumpSize });
+        record.fillMemoryFromPreset();
+        {
+            const juce::SpinLock::ScopedLockType lock (presetLock);
+            *currentPreset = record;
+        }
+
+        if (host->isProTools() && record.getPresetName().trim().isEmpty())
+        {
+            stateRestored = false;
+            return;
+        }
+
+        loadPreset (record, false);
+        stateRestored = true;
+
+        if (claim)
+            setActiveInstanceId (instanceId);
+
+        if (sendToInstrument)
+            sendToPanelSound (record);
+    };
+
+    if (sizeInBytes > SysexReader::dumpSize)
+    {
+        if (auto xml = getXmlFromBinary (bytes + SysexReader::dumpSize, sizeInBytes - SysexReader::dumpSize);
+            xml != nullptr && xml->hasTagName ("PLUGINSETTINGS"))
+        {
+            auto active = xml->getIntAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? 1 : 0);
+            pluginInstanceIsActive = active != 0;
+            stateRestored = true;
+
+            if (active == 0)
+                setPluginActive (false, false);
+        }
+
+        if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
+            applyDump (pluginInstanceIsActive.load(), pluginInstanceIsActive.load());
+    }
+    else if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
+    {
+        applyDump (false, true);
+    }
+
+    parametersChanged = true;
+}
+
+//==============================================================================
+void PluginAudioProcessor::chooseActiveInstance()
+{
+    auto holder = getActiveInstanceId();
+
+    if (getHowMuchInstances() > 1 && holder != -1 && holder != instanceId)
+    {
+        pluginInstanceIsActive = false;
+        return;
+    }
+
+    // No other instance talks to the instrument: this one may, even if a saved state had made it inactive.
+    setActiveInstanceId (instanceId);
+
+    if (! pluginInstanceIsActive.exchange (true))
+        openSavedPorts();
+}
+
+void PluginAudioProcessor::setPluginActive (bool active, bool)
+{
+    if (active)
+        return;
+
+    pluginInstanceIsActive = false;
+
+    auto mine = instanceId;
+    activeInstanceID.compare_exchange_strong (mine, -1);
+    closeMidiPorts();
+}

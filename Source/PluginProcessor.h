@@ -1,17 +1,83 @@
 #pragma once
 
 #include "QuorPluginAudioProcessor.h"
+#include "SysexReader.h"
 
-/** The Tembrel's processor, as the plug-ins and the standalone build it. */
-class PluginAudioProcessor : public QuorPluginAudioProcessor
+/** The Tembrel's processor, as the plug-ins and the standalone build it: the parameter
+    translation to and from MIDI, the SysEx command set, presets, plug-in state and the
+    device watch. */
+class PluginAudioProcessor : public juce::MultiTimer,
+                             public QuorPluginAudioProcessor
 {
 public:
-    explicit PluginAudioProcessor (QuorProcessorSetup setup);
+    static constexpr int deviceWatchTimer = 4;
+    static constexpr int deviceWatchMilliseconds = 5000;
+
+    explicit PluginAudioProcessor (QuorProcessorSetup setup = {});
+    ~PluginAudioProcessor() override;
+
+    void timerCallback (int timerId) override;
+
+    // This build carries no panel editor: hosts show their own view of the 72 parameters.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override    { return false; }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     void setParameter (int index, float newValue) override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    // This build carries no panel editor: hosts show their own view of the 72 parameters.
-    bool hasEditor() const override    { return false; }
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    //==============================================================================
+    void sendValueTo14BitsMSBLSB (int ccMSB, int ccLSB, float value);
+    void sendValueTo14BitsNRPN (int nrpn, float value);
+    void sendValueToSteppedMSB (int cc, float value, int index, int step, int offset);
+    void sendValueToOnOffMSB (int cc, float value);
+    void sendValueTo7BitMSB (int cc, float value);
+
+    void requestPanelSound();
+    void requestPreset (int slot);
+    void requestAllPresets();
+    void requestGlobal();
+    void cancellGet();
+    void sendToPanelSound (SysexReader record);
+    void loadPreset (SysexReader record, bool sendToSynth);
+    void loadPreset (const juce::File& presetFile, bool sendToSynth);
+
+    /** Decides, as an editor opens, whether this instance is the one that talks to the instrument. */
+    void chooseActiveInstance();
+    void setPluginActive (bool active, bool sendPanelSound);
+
+    /** A copy of the current panel preset, safe to take from any thread. */
+    SysexReader getCurrentPreset() const;
+
+    /** True for a complete 420-byte dump of the instrument: F0 04 06 ... F7, 7-bit data. */
+    static bool isValidPresetDump (const juce::uint8* bytes, size_t size);
+
+    //==============================================================================
+    bool viewExpanded = true;
+    juce::MidiRPNDetector rpnDetector;
+    juce::MidiRPNMessage rpnMessage {};
+    juce::File presetCategoriesFile;
+    juce::OwnedArray<SysexReader> selectorPresets;
+    std::unique_ptr<SysexReader> currentPreset;
+
+private:
+    void installCategoriesFile();
+    void installFactoryPresets();
+    void writeProductSettingsDefaults();
+
+    void handleSysex (const juce::MidiMessage& message);
+    void handleProgramChange (int program);
+    bool handleControlChange (const juce::MidiMessage& message);
+    void handleGlobalSettingsDump (const juce::uint8* bytes, size_t size);
+    void applyChangeFromInstrument (int index, float value);
+
+    void sendParameter (int index, float value);
+    void writePresetWord (int index, float value);
+    juce::File slotFile (int slot) const;
+
+    juce::SpinLock presetLock;   // guards currentPreset, written by host automation and the message thread
 };

@@ -52,17 +52,19 @@ void SysexReader::fillPresetFromSysex (const juce::MidiMessage& message)
     fillPresetFromMemory (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
 }
 
-void SysexReader::fillGlobalsFromMemory (const juce::MemoryBlock& bytes)
+int SysexReader::fillGlobalsFromMemory (const juce::MemoryBlock& bytes)
 {
     dump = bytes;
+    size_t stored = 0;
 
     if (bytes.getSize() >= 5)
     {
         auto count = 166 + (int) (juce::int8) bytes[4];
-        unpackWords (bytes, globals, (size_t) juce::jlimit (0, numGlobalWords, count));
+        stored = unpackWords (bytes, globals, (size_t) juce::jlimit (0, numGlobalWords, count));
     }
 
     ComputePresetChecksum();
+    return (int) stored;
 }
 
 void SysexReader::fillGlobalsFromSysex (const juce::MidiMessage& message)
@@ -71,7 +73,7 @@ void SysexReader::fillGlobalsFromSysex (const juce::MidiMessage& message)
 }
 
 template <size_t N>
-void SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords)
+size_t SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords)
 {
     auto* data = static_cast<const juce::uint8*> (bytes.getData());
     size_t decodedBytes = 0, storedWords = 0;
@@ -97,6 +99,8 @@ void SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::
         if (x == 0xf7)
             break;
     }
+
+    return storedWords;
 }
 
 bool SysexReader::sx_decode (juce::uint8 byte, juce::uint8& decoded)

@@ -21,7 +21,8 @@ public:
     void fillPresetFromFile();
     void fillPresetFromMemory (const juce::MemoryBlock& bytes);
     void fillPresetFromSysex (const juce::MidiMessage& message);
-    void fillGlobalsFromMemory (const juce::MemoryBlock& bytes);
+    /** Returns how many global words the dump carried. */
+    int fillGlobalsFromMemory (const juce::MemoryBlock& bytes);
     void fillGlobalsFromSysex (const juce::MidiMessage& message);
     void fillMemoryFromPreset();
     void ComputePresetChecksum();
@@ -45,7 +46,8 @@ public:
     juce::uint8 decodeFirst = 0;
 
 private:
-    /** Decodes packed words from `bytes` into `target` until `maxWords` are stored, an F7 or the end. */
+    /** Decodes packed words from `bytes` into `target` until `maxWords` are stored, an F7 or the end;
+        returns how many were stored. */
     template <size_t N>
-    void unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords);
+    size_t unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords);
 };

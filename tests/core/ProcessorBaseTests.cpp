@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "FakeDialogs.h"
 #include "FakeHostInfo.h"
+#include "FakeMidiPortSystem.h"
 #include "PluginProcessor.h"
 #include "TestSupport.h"
 
@@ -27,6 +29,8 @@ namespace
         setup.buildName = name;
         setup.isStandalone = standalone;
         setup.host = std::make_shared<FakeHostInfo>();
+        setup.midiPorts = std::make_shared<FakeMidiPortSystem>();
+        setup.dialogs = std::make_shared<FakeDialogs>();
         return setup;
     }
 
@@ -60,7 +64,6 @@ TEST (ProcessorBase, FirstStartCreatesFoldersAndTheElevenDefaults)
 
     EXPECT_TRUE (appFolder().getChildFile ("Hardware bank").isDirectory());
     EXPECT_TRUE (appFolder().getChildFile ("Presets Library/User").isDirectory());
-    EXPECT_FALSE (appFolder().getChildFile ("Presets Library/Factory Presets").exists());
 
     auto xml = savedSettings();
     ASSERT_NE (xml, nullptr);
@@ -81,6 +84,12 @@ TEST (ProcessorBase, FirstStartCreatesFoldersAndTheElevenDefaults)
         { "LibrarianBrowserFolder", app + "/Presets Library/Factory Presets" },
         { "AutoSend", "1" },
         { "pluginMIDIPort", "pipeConnection" },
+        // and the product's own
+        { "PreferencesShouldFade", "1" },
+        { "SearchSubfolders", "1" },
+        { "expandView", "1" },
+        { "HardwareIsConnected", "0" },
+        { "FirmwareVersion", "Hardware Disconnected" },
     };
     EXPECT_EQ (values, expected);
 }

@@ -1,0 +1,109 @@
+#include <benchmark/benchmark.h>
+
+#include "PluginProcessor.h"
+#include "QuorDialogs.h"
+
+namespace
+{
+    /** One instrument port that only counts what reaches it. */
+    struct CountingPorts final : QuorMidiPortSystem
+    {
+        struct Output final : QuorMidiOutputPort
+        {
+            explicit Output (std::atomic<int>& c) : count (c) {}
+            void sendMessageNow (const juce::MidiMessage&) override    { ++count; }
+            juce::String getName() const override                      { return "Quor Tembrel"; }
+            std::atomic<int>& count;
+        };
+
+        struct Input final : QuorMidiInputPort
+        {
+            void start() override {}
+            void stop() override {}
+            juce::String getName() const override    { return "Quor Tembrel"; }
+        };
+
+        juce::StringArray getInputNames() override     { return { "Quor Tembrel" }; }
+        juce::StringArray getOutputNames() override    { return { "Quor Tembrel" }; }
+        std::unique_ptr<QuorMidiInputPort> openInput (int, juce::MidiInputCallback&) override    { return std::make_unique<Input>(); }
+        std::unique_ptr<QuorMidiOutputPort> openOutput (int) override                            { return std::make_unique<Output> (sent); }
+
+        std::atomic<int> sent { 0 };
+    };
+
+    struct NoDialogs final : QuorDialogs
+    {
+        void showInformation (const juce::String&, const juce::String&) override {}
+    };
+
+    struct Notifications final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override    { ++count; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int count = 0;
+    };
+
+    std::unique_ptr<PluginAudioProcessor> makeProcessor (std::shared_ptr<CountingPorts> ports)
+    {
+        QuorProcessorSetup setup;
+        setup.midiPorts = ports;
+        setup.dialogs = std::make_shared<NoDialogs>();
+        return std::make_unique<PluginAudioProcessor> (setup);
+    }
+}
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+// A host's parameter change, to the bytes handed to the output port (a 14-bit pair: two messages).
+static void HostChangeToPort (benchmark::State& state)
+{
+    auto ports = std::make_shared<CountingPorts>();
+    auto processor = makeProcessor (ports);
+    float value = 0.0f;
+
+    for (auto _ : state)
+    {
+        value = value > 0.5f ? 0.25f : 0.75f;
+        processor->setParameter (0, value);
+    }
+
+    state.counters["messages"] = (double) ports->sent.load();
+}
+BENCHMARK (HostChangeToPort);
+
+// An incoming control change, through the message thread, to the host's notification.
+static void IncomingControlChangeToHost (benchmark::State& state)
+{
+    auto ports = std::make_shared<CountingPorts>();
+    auto processor = makeProcessor (ports);
+    Notifications notifications;
+    processor->addListener (&notifications);
+    int value = 0;
+
+    for (auto _ : state)
+    {
+        value = (value + 1) & 0x7f;
+        processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 110, value));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+    state.counters["notified"] = (double) notifications.count;
+    processor->removeListener (&notifications);
+}
+BENCHMARK (IncomingControlChangeToHost);
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto home = juce::File::createTempFile ("bench-home");
+    home.createDirectory();
+    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    home.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    using Ports = ProcessorFixture;
+}
+
+TEST (PortNames, DuplicatesAreNumberedInListOrder)
+{
+    const std::pair<juce::StringArray, juce::StringArray> cases[] = {
+        { { "X", "X" }, { "X", "X 2" } },
+        { { "X", "Y", "X" }, { "X", "Y", "X 2" } },
+        { { "X", "X", "X" }, { "X", "X 2", "X 3" } },
+        { { "X", "x" }, { "X", "x" } },
+        { { "A", "B", "A", "B", "A" }, { "A", "B", "A 2", "B 2", "A 3" } },
+        { {}, {} },
+    };
+
+    for (const auto& [devices, expected] : cases)
+        EXPECT_EQ (QuorPluginAudioProcessor::numberDuplicates (devices), expected) << devices.joinIntoString (",");
+}
+
+TEST_F (Ports, OpensTheLastInstrumentPortsWhenNoneAreSaved)
+{
+    ports->inputs = { "Quor Tembrel", "Other", "Quor Tembrel" };
+    ports->outputs = { "Quor Tembrel", "Other" };
+    auto p = make();
+    EXPECT_EQ (p->midiInputNames, juce::StringArray ({ "Quor Tembrel", "Other", "Quor Tembrel 2" }));
+    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel 2");
+    EXPECT_EQ (p->currentMidiOutputName, "Quor Tembrel");
+    EXPECT_EQ (p->settings->getValue ("DefaultMidiInput"), "Quor Tembrel 2");
+    EXPECT_EQ (p->settings->getValue ("DefaultMidiOutput"), "Quor Tembrel");
+}
+
+TEST_F (Ports, MatchingInputsWithoutAMatchingOutputOpenNothing)
+{
+    ports->outputs = { "Other" };
+    auto p = make();
+    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_EQ (p->midiOutput, nullptr);
+}
+
+TEST_F (Ports, SavedPortsAreReopenedExceptTheInputUnderProTools)
+{
+    ports->inputs = { "In A", "Quor Tembrel" };
+    ports->outputs = { "Out A", "Quor Tembrel" };
+
+    for (bool proTools : { false, true })
+    {
+        host->proTools = proTools;
+        {
+            auto p = make();
+            EXPECT_TRUE (p->openMidiIn ("In A"));
+            EXPECT_TRUE (p->openMidiOut ("Out A"));
+        }
+        auto p = make();
+        EXPECT_EQ (p->currentMidiOutputName, "Out A");
+        EXPECT_EQ (p->midiInput == nullptr, proTools);
+        EXPECT_EQ (p->currentMidiInputName, proTools ? "" : "In A");
+    }
+}
+
+TEST_F (Ports, UnlistedNamesCloseTheInputButKeepTheOutput)
+{
+    auto p = make();
+    ASSERT_NE (p->midiInput, nullptr);
+    ASSERT_NE (p->midiOutput, nullptr);
+
+    EXPECT_FALSE (p->openMidiIn ("Gone"));
+    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_FALSE (p->openMidiOut ("Gone"));
+    EXPECT_NE (p->midiOutput, nullptr);
+    EXPECT_EQ (p->settings->getValue ("DefaultMidiOutput"), "Quor Tembrel") << "a failure keeps the last good name";
+
+    ports->failOpening = true;
+    EXPECT_FALSE (p->openMidiOut ("Quor Tembrel"));
+    EXPECT_EQ (p->midiOutput, nullptr) << "a listed output that fails to open still replaces the old one";
+    EXPECT_EQ (ports->numOpenOutputs, 0);
+}
+
+TEST_F (Ports, OutgoingMessages)
+{
+    auto p = make();
+    ports->clearSent();
+
+    p->createAndSendSysex ("F0 04 06 28 F7");
+    p->createAndSendSysex ("F0 04 06  28 F7");
+    p->createAndSendSysex ("f0 0x04 6 100 F7");
+    p->createAndSendSysex ("");
+    p->settings->setValue ("MIDI_CH_IN", "4");
+    testsupport::runMessageLoopFor (30);
+    p->createCCMidiMessage (7, 200);
+
+    const std::vector<juce::String> expected { "F0040628F7", "F004060028F7", "F0040600F7", "B40748" };
+    EXPECT_EQ (sentHex(), expected);
+}
+
+TEST_F (Ports, AnInactiveInstanceNeitherSendsNorOpens)
+{
+    auto p = make();
+    ports->clearSent();
+    p->pluginInstanceIsActive = false;
+
+    p->createCCMidiMessage (7, 1);
+    p->createAndSendSysex ("F0 04 06 28 F7");
+    p->sendMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
+    EXPECT_TRUE (ports->allSent().empty());
+
+    p->closeMidiPorts();
+    EXPECT_FALSE (p->openMidiIn ("Quor Tembrel"));
+    EXPECT_FALSE (p->openMidiOut ("Quor Tembrel"));
+}
+
+TEST_F (Ports, AScannerProcessListsAndOpensNothing)
+{
+    host->path = "/opt/host/vst2xscanner";
+    auto p = make();
+    EXPECT_TRUE (p->appFolder.getChildFile ("Tembrel Editor.prefs").existsAsFile());
+    EXPECT_TRUE (p->midiInputNames.isEmpty());
+    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_EQ (p->midiOutput, nullptr);
+}
+
+TEST_F (Ports, PartialSysexProgressIsRecorded)
+{
+    auto p = make();
+    p->handlePartialSysexMessage (nullptr, nullptr, 300, 0.0);
+    EXPECT_EQ (p->sysexBytesSoFar.load(), 300);
+}
+
+TEST_F (Ports, InputIsStoppedByReleaseAndStartedAgainByPrepare)
+{
+    auto p = make();
+    ports->clearSent();
+    auto turnKnob = [&] { ports->deliver (juce::MidiMessage::controllerEvent (1, 28, 127)); };
+
+    p->releaseResources();
+    turnKnob();
+    testsupport::runMessageLoopFor (30);
+    EXPECT_EQ (p->parametersManager.getHostValue (0), 0.0f);
+
+    p->prepareToPlay (44100.0, 512);
+    turnKnob();
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return p->parametersManager.getHostValue (0) == 1.0f; }));
+}

@@ -1,0 +1,187 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    struct PluginState : ProcessorFixture
+    {
+        static juce::MemoryBlock stateOf (PluginAudioProcessor& p)
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            return state;
+        }
+
+        void restore (PluginAudioProcessor& p, const juce::MemoryBlock& state)
+        {
+            ports->clearSent();
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        std::vector<juce::MidiMessage> sentSysex() const
+        {
+            std::vector<juce::MidiMessage> result;
+            for (const auto& m : ports->allSent())
+                if (m.isSysEx())
+                    result.push_back (m);
+            return result;
+        }
+    };
+}
+
+TEST_F (PluginState, AFreshInstanceSavesTheBlankPresetAndItsRecord)
+{
+    auto p = make();
+    auto state = stateOf (*p);
+    ASSERT_EQ (state.getSize(), 473u);
+
+    SysexReader blank;
+    blank.fillMemoryFromPreset();
+    EXPECT_EQ (juce::MemoryBlock (state.getData(), 420), blank.dump);
+
+    const juce::uint8 recordHeader[] = { 0x56, 0x43, 0x32, 0x21, 44, 0, 0, 0 };
+    EXPECT_EQ (std::memcmp (state.begin() + 420, recordHeader, 8), 0);
+    EXPECT_EQ (juce::String (state.begin() + 428, 44), "<PLUGINSETTINGS pluginInstanceIsActive=\"1\"/>");
+    EXPECT_EQ (state[472], 0);
+}
+
+TEST_F (PluginState, ARestoredProjectLoadsAndSendsThePreset)
+{
+    juce::MemoryBlock saved;
+    {
+        auto p = make();
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        p->setParameter (58, 1.0f);
+        p->setParameter (0, 0.25f);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        saved = stateOf (*p);
+    }
+
+    auto p = make();
+    restore (*p, saved);
+    EXPECT_EQ (p->parametersManager.getHostValue (58), 1.0f);
+    EXPECT_NEAR (p->parametersManager.getHostValue (0), 0.25f, 1.0f / 16383.0f);
+    EXPECT_TRUE (p->stateRestored.load());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), p->instanceId);
+
+    auto sysex = sentSysex();
+    ASSERT_EQ (sysex.size(), 1u);
+    ASSERT_EQ (sysex[0].getRawDataSize(), 420);
+    EXPECT_EQ (sysex[0].getRawData()[3], 0x04);
+    EXPECT_EQ (sysex[0].getRawData()[4], 0x05);
+    EXPECT_EQ (std::memcmp (sysex[0].getRawData() + 23, saved.begin() + 23, 131 * 3), 0) << "the words the project saved";
+    EXPECT_EQ (sentControllers().size(), 0u) << "parameters are loaded without control changes";
+}
+
+TEST_F (PluginState, ABareDumpIsSentWithoutClaimingTheActiveId)
+{
+    auto p = make();
+    auto state = stateOf (*p);
+    state.setSize (420);
+    restore (*p, state);
+    EXPECT_EQ (sentSysex().size(), 1u);
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), -1);
+
+    p->pluginInstanceIsActive = false;
+    restore (*p, state);
+    EXPECT_TRUE (sentSysex().empty());
+}
+
+TEST_F (PluginState, AnInactiveRecordMakesTheInstanceInactive)
+{
+    auto other = make();
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    other->setParameter (58, 1.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    other->pluginInstanceIsActive = false;
+    auto state = stateOf (*other);
+    EXPECT_EQ (juce::String (state.begin() + 428, 44), "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>");
+
+    auto p = make();
+    QuorPluginAudioProcessor::setActiveInstanceId (p->instanceId);
+    restore (*p, state);
+    EXPECT_FALSE (p->pluginInstanceIsActive.load());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), -1);
+    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_EQ (p->midiOutput, nullptr);
+    EXPECT_EQ (p->parametersManager.getHostValue (58), 1.0f) << "the preset still reaches the parameters";
+    EXPECT_TRUE (ports->allSent().empty());
+}
+
+TEST_F (PluginState, ProToolsSkipsAPresetWithoutAName)
+{
+    host->proTools = true;
+    auto p = make();
+    SysexReader unnamed;
+    unnamed.words[97] = 24;
+    unnamed.fillMemoryFromPreset();
+    restore (*p, unnamed.dump);
+    EXPECT_FALSE (p->stateRestored.load());
+    EXPECT_EQ (p->parametersManager.getHostValue (58), 0.0f);
+    EXPECT_TRUE (sentSysex().empty());
+}
+
+TEST_F (PluginState, AnythingElseIsRefusedWithoutACrash)
+{
+    auto p = make();
+    auto good = stateOf (*p);
+    juce::Random random (3);
+
+    std::vector<juce::MemoryBlock> bad { {}, juce::MemoryBlock (100, true), juce::MemoryBlock (419, true), juce::MemoryBlock (420, true) };
+    auto brokenDump = good;
+    brokenDump[200] = (char) 0x90;
+    bad.push_back (brokenDump);
+    auto hugeRecordLength = good;
+    hugeRecordLength[424] = (char) 0xff;
+    hugeRecordLength[427] = (char) 0x7f;
+    bad.push_back (hugeRecordLength);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        auto noise = good;
+        noise.setSize ((size_t) random.nextInt ({ 400, 600 }), true);
+        for (int flips = 0; flips < 8; ++flips)
+            noise[(size_t) random.nextInt ((int) noise.getSize())] = (char) random.nextInt (256);
+        bad.push_back (noise);
+    }
+
+    for (const auto& state : bad)
+    {
+        restore (*p, state);
+        for (const auto& m : sentSysex())
+            EXPECT_TRUE (PluginAudioProcessor::isValidPresetDump (m.getRawData(), (size_t) m.getRawDataSize()));
+    }
+
+    p->setStateInformation (nullptr, 473);
+}
+
+TEST_F (PluginState, EditorsChooseTheActiveInstance)
+{
+    auto first = make();
+    auto second = make();
+
+    first->chooseActiveInstance();
+    EXPECT_TRUE (first->pluginInstanceIsActive.load());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), first->instanceId);
+
+    second->chooseActiveInstance();
+    EXPECT_FALSE (second->pluginInstanceIsActive.load());
+
+    first->chooseActiveInstance();
+    EXPECT_TRUE (first->pluginInstanceIsActive.load()) << "reopening the active instance's editor keeps it active";
+
+    // Once the active instance is gone, the other one can take over.
+    first.reset();
+    second->chooseActiveInstance();
+    EXPECT_TRUE (second->pluginInstanceIsActive.load());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), second->instanceId);
+    EXPECT_NE (second->midiOutput, nullptr) << "it reopens its ports";
+}
+
+TEST_F (PluginState, ASoleInstanceMadeInactiveByItsProjectBecomesActiveAgain)
+{
+    auto p = make();
+    p->setPluginActive (false, false);
+    EXPECT_FALSE (p->pluginInstanceIsActive.load());
+    p->chooseActiveInstance();
+    EXPECT_TRUE (p->pluginInstanceIsActive.load());
+}

@@ -1,0 +1,135 @@
+#include "FactoryData.h"
+#include "ProcessorFixture.h"
+
+namespace
+{
+    using ProductProcessor = ProcessorFixture;
+
+    juce::Array<juce::File> factoryFiles()
+    {
+        auto folder = ProcessorFixture::appFolder().getChildFile ("Presets Library/Factory Presets");
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+        files.sort();
+        return files;
+    }
+}
+
+TEST_F (ProductProcessor, FirstStartInstallsCategoriesAndFactoryPresetsOnce)
+{
+    make();
+    auto categories = appFolder().getChildFile ("PresetCategories.xml");
+    ASSERT_TRUE (categories.existsAsFile());
+    EXPECT_EQ (categories.getSize(), 791);
+
+    auto files = factoryFiles();
+    ASSERT_EQ (files.size(), 16);
+    EXPECT_EQ (files.getFirst().getFileName(), "1-1.syx");
+    EXPECT_EQ (files.getLast().getFileName(), "4-4.syx");
+    for (const auto& f : files)
+        EXPECT_EQ (f.getSize(), 420) << f.getFileName();
+
+    // What the user changed stays as it is.
+    ASSERT_TRUE (categories.replaceWithText ("mine"));
+    ASSERT_TRUE (files[0].replaceWithText ("mine"));
+    files[1].deleteFile();
+    make();
+    EXPECT_EQ (categories.loadFileAsString(), "mine");
+    EXPECT_EQ (files[0].loadFileAsString(), "mine");
+    EXPECT_FALSE (files[1].exists()) << "a folder that still holds files is not refilled";
+}
+
+TEST_F (ProductProcessor, AFactoryFolderWithOnlySubfoldersIsRefilled)
+{
+    auto folder = appFolder().getChildFile ("Presets Library/Factory Presets");
+    ASSERT_TRUE (folder.getChildFile ("Mine").createDirectory());
+    make();
+    EXPECT_EQ (factoryFiles().size(), 16);
+    EXPECT_TRUE (folder.getChildFile ("Mine").isDirectory());
+}
+
+TEST_F (ProductProcessor, ProductSettings)
+{
+    {
+        auto p = make();
+        p->settings->setValue ("expandView", false);
+        p->settings->setValue ("HardwareIsConnected", true);
+        p->settings->setValue ("FirmwareVersion", "1.2.3");
+    }
+    auto p = make();
+    EXPECT_FALSE (p->settings->getBoolValue ("expandView"));
+    EXPECT_TRUE (p->settings->getBoolValue ("SearchSubfolders"));
+    EXPECT_FALSE (p->settings->getBoolValue ("HardwareIsConnected"));
+    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "Hardware Disconnected");
+    EXPECT_EQ (p->currentHardwarePreset.load(), -1);
+    EXPECT_TRUE (p->isTimerRunning (PluginAudioProcessor::deviceWatchTimer));
+    EXPECT_EQ (p->getTimerInterval (PluginAudioProcessor::deviceWatchTimer), 5000);
+}
+
+TEST_F (ProductProcessor, DestructionCancelsTransfersWhileThePortIsOpen)
+{
+    auto p = make();
+    ports->clearSent();
+    p.reset();
+    EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040628F7" });
+}
+
+TEST_F (ProductProcessor, TheStandaloneAsksForThePanelSoundAtStart)
+{
+    auto p = make ("Tembrel Editor Standalone", true);
+    EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040606000000000000000000000000F7" });
+}
+
+TEST_F (ProductProcessor, TheDeviceWatchActsOnlyWhenBothCountsChange)
+{
+    ports->inputs = {};
+    ports->outputs = {};
+    auto p = make();
+    ASSERT_EQ (p->midiInput, nullptr);
+
+    ports->inputs = { "Quor Tembrel" };
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_EQ (p->midiInput, nullptr) << "an input alone changes nothing";
+
+    ports->outputs = { "Quor Tembrel" };
+    ports->clearSent();
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_NE (p->midiInput, nullptr);
+    EXPECT_NE (p->midiOutput, nullptr);
+    EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040606000000000000000000000000F7" });
+
+    // The instrument goes away and comes back under its saved names.
+    ports->inputs = {};
+    ports->outputs = {};
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_EQ (p->midiOutput, nullptr);
+    ports->inputs = { "Other", "Quor Tembrel" };
+    ports->outputs = { "Quor Tembrel", "Other" };
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel");
+    EXPECT_NE (p->midiOutput, nullptr);
+}
+
+TEST_F (ProductProcessor, TheDeviceWatchReopensOnlyTheSavedInput)
+{
+    ports->inputs = { "Keys", "Quor Tembrel" };
+    ports->outputs = {};
+    auto p = make();
+    ASSERT_TRUE (p->openMidiIn ("Keys"));
+    p->settings->removeValue ("DefaultMidiOutput");
+
+    ports->inputs = { "Keys", "Quor Tembrel", "Quor Tembrel" };
+    ports->outputs = { "Quor Tembrel" };
+    ports->clearSent();
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_EQ (p->currentMidiInputName, "Keys");
+    EXPECT_EQ (p->midiOutput, nullptr) << "no search by product name while an input is saved";
+    EXPECT_TRUE (ports->allSent().empty());
+}
+
+TEST_F (ProductProcessor, TheDeviceWatchSleepsInAScanner)
+{
+    host->path = "/x/vst2xscanner";
+    auto p = make();
+    p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
+    EXPECT_EQ (p->midiInput, nullptr);
+}
