@@ -1,0 +1,212 @@
+#include "QuorPipeConnection.h"
+
+#include <cstring>
+#include <optional>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+   #if JUCE_WINDOWS
+    bool removeAbandonedPipe (const juce::String&)  { return false; }
+    void restrictToUser (const juce::String&)       {}
+   #else
+    /** The framework makes its FIFOs in /tmp, open to every user (mode 0666 less the umask);
+        ours go into a folder of the user's that no one else may enter. */
+    bool makePrivateFolder (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+        struct stat info {};
+
+        if (! folder.createDirectory() || lstat (path.toRawUTF8(), &info) != 0
+             || ! S_ISDIR (info.st_mode) || info.st_uid != geteuid())
+            return false;
+
+        return (info.st_mode & 0777) == 0700 || chmod (path.toRawUTF8(), 0700) == 0;
+    }
+
+    /** True when no server reads the pipe at this path any more (a crashed one left its files),
+        and the files are gone now. */
+    bool removeAbandonedPipe (const juce::String& path)
+    {
+        const auto inPath = path + "_in", outPath = path + "_out";
+        const auto probe = open (inPath.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (probe >= 0)
+        {
+            close (probe);   // a live server reads it
+            return false;
+        }
+
+        if (errno != ENXIO && errno != ENOENT)
+            return false;
+
+        unlink (inPath.toRawUTF8());
+        unlink (outPath.toRawUTF8());
+        return true;
+    }
+
+    void restrictToUser (const juce::String& path)
+    {
+        for (auto* suffix : { "_in", "_out" })
+            chmod ((path + suffix).toRawUTF8(), 0600);
+    }
+   #endif
+}
+
+//==============================================================================
+class QuorPipeConnection::Reader  : public juce::Thread
+{
+public:
+    explicit Reader (QuorPipeConnection& connection)
+        : juce::Thread ("QuorPipeConnection"), owner (connection)
+    {
+    }
+
+    void run() override
+    {
+        while (auto length = readFrameHeader())
+        {
+            if (*length == 0 || *length > maxMessageSize)
+                continue;   // nothing to deliver, or refused unread: the search for the next magic resynchronises
+
+            juce::MemoryBlock payload (*length);
+
+            if (! readExactly (payload.getData(), (int) *length))
+                return;
+
+            owner.messageReceived (payload);
+        }
+    }
+
+private:
+    /** The length field of the next frame, after skipping every byte that does not begin a magic number. */
+    std::optional<juce::uint32> readFrameHeader()
+    {
+        juce::uint8 header[8];
+
+        if (! readExactly (header, sizeof (header)))
+            return {};
+
+        while (juce::ByteOrder::littleEndianInt (header) != owner.magic)
+        {
+            std::memmove (header, header + 1, sizeof (header) - 1);
+
+            if (! readExactly (header + sizeof (header) - 1, 1))
+                return {};
+        }
+
+        return juce::ByteOrder::littleEndianInt (header + 4);
+    }
+
+    /** Waits without a time-out: only closing the pipe ends the wait. */
+    bool readExactly (void* destination, int numBytes)
+    {
+        return ! threadShouldExit() && owner.pipe.read (destination, numBytes, -1) == numBytes;
+    }
+
+    QuorPipeConnection& owner;
+};
+
+//==============================================================================
+QuorPipeConnection::QuorPipeConnection (juce::uint32 magicNumber)
+    : magic (magicNumber), reader (std::make_unique<Reader> (*this))
+{
+}
+
+QuorPipeConnection::~QuorPipeConnection()
+{
+    jassert (! reader->isThreadRunning());   // a subclass must disconnect() in its own destructor
+    disconnect();
+}
+
+bool QuorPipeConnection::createPipe (const juce::String& pipeName)
+{
+    disconnect();
+    const auto path = getPipePath (pipeName);
+
+    if (path.isEmpty())
+        return false;
+
+    if (! pipe.createNewPipe (path, true) && ! (removeAbandonedPipe (path) && pipe.createNewPipe (path, true)))
+        return false;
+
+    restrictToUser (path);
+    return startReading();
+}
+
+bool QuorPipeConnection::connectToPipe (const juce::String& pipeName)
+{
+    disconnect();
+    const auto path = getPipePath (pipeName);
+    return path.isNotEmpty() && pipe.openExisting (path) && startReading();
+}
+
+void QuorPipeConnection::disconnect()
+{
+    {
+        const juce::ScopedLock sl (writeLock);
+        connected = false;
+        reader->signalThreadShouldExit();
+        pipe.close();
+    }
+
+    if (juce::Thread::getCurrentThread() != reader.get())
+        reader->waitForThreadToExit (-1);
+}
+
+bool QuorPipeConnection::startReading()
+{
+    {
+        const juce::ScopedLock sl (writeLock);
+        connected = true;
+    }
+
+    return reader->startThread();
+}
+
+bool QuorPipeConnection::sendMessage (const juce::MemoryBlock& payload)
+{
+    if (payload.getSize() > maxMessageSize)
+        return false;
+
+    const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian (magic),
+                                  juce::ByteOrder::swapIfBigEndian ((juce::uint32) payload.getSize()) };
+    juce::MemoryBlock frame (sizeof (header) + payload.getSize());
+    frame.copyFrom (header, 0, sizeof (header));
+    frame.copyFrom (payload.getData(), sizeof (header), payload.getSize());
+
+    const juce::ScopedLock sl (writeLock);
+
+    if (! connected)
+        return false;
+
+    if (pipe.write (frame.getData(), (int) frame.getSize(), writeTimeoutMs) == (int) frame.getSize())
+        return true;
+
+    connected = false;
+    pipe.close();
+    return false;
+}
+
+//==============================================================================
+juce::File QuorPipeConnection::getPipeFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile ("Quor Inc.").getChildFile ("Pipes");
+}
+
+juce::String QuorPipeConnection::getPipePath (const juce::String& pipeName)
+{
+   #if JUCE_WINDOWS
+    return pipeName;
+   #else
+    const auto folder = getPipeFolder();
+    return makePrivateFolder (folder) ? folder.getChildFile (juce::File::createLegalFileName (pipeName)).getFullPathName()
+                                      : juce::String();
+   #endif
+}

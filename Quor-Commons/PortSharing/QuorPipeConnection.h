@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <memory>
+
+/** A framed message connection over a juce::NamedPipe.
+
+    Each message travels as a 32-bit little-endian magic number, a 32-bit little-endian length and
+    the payload. The reader waits for the next frame as long as it takes; bytes that do not start
+    with the magic are skipped until a frame does, and a frame longer than maxMessageSize is refused
+    unread. Sends from any thread are written one whole frame at a time, each within
+    writeTimeoutMs; a frame that could not be written whole ends the connection, since the peer
+    would read the rest of the stream out of step.
+
+    On Linux the pipe's files live in a folder only the user can enter (getPipeFolder()).
+
+    Messages reach messageReceived() on the connection's own thread. A subclass calls disconnect()
+    in its destructor, so that no message reaches it half-destroyed.
+*/
+class QuorPipeConnection
+{
+public:
+    static constexpr int writeTimeoutMs = 1000;
+    static constexpr juce::uint32 maxMessageSize = 4 * 1024 * 1024;
+
+    explicit QuorPipeConnection (juce::uint32 magicNumber);
+    virtual ~QuorPipeConnection();
+
+    /** Creates the pipe as its server. Fails while a live server holds that name; a pipe that a
+        vanished server left behind is replaced. */
+    bool createPipe (const juce::String& pipeName);
+    /** Joins the pipe that a server created; fails when there is none within about 200 ms. */
+    bool connectToPipe (const juce::String& pipeName);
+    /** Closes the pipe and waits for the reader to finish; the pipe's files go with their server. */
+    void disconnect();
+
+    /** True from a successful create or connect until disconnect() or a failed send. */
+    bool isConnected() const noexcept       { return connected.load(); }
+
+    /** False when not connected, when the payload is larger than maxMessageSize, or when the frame
+        could not be written whole in time (which ends the connection). */
+    bool sendMessage (const juce::MemoryBlock& payload);
+
+    /** Where the pipes' files are made: a folder of the user's, closed to everyone else. */
+    static juce::File getPipeFolder();
+    /** What juce::NamedPipe is given for a pipe name: a path in that folder, or the plain name on Windows. */
+    static juce::String getPipePath (const juce::String& pipeName);
+
+protected:
+    virtual void messageReceived (const juce::MemoryBlock& payload) = 0;
+
+private:
+    class Reader;
+
+    bool startReading();
+
+    const juce::uint32 magic;
+    juce::NamedPipe pipe;
+    juce::CriticalSection writeLock;
+    std::atomic<bool> connected { false };
+    std::unique_ptr<Reader> reader;
+
+    JUCE_DECLARE_NON_COPYABLE (QuorPipeConnection)
+};

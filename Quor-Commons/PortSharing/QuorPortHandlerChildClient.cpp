@@ -1,0 +1,33 @@
+#include "QuorPortHandlerChildClient.h"
+#include "QuorPortSharingMessages.h"
+
+QuorPortHandlerChildClient::QuorPortHandlerChildClient (const Program& programToRun, Callbacks callbacksToUse)
+    : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
+      master ([this] (const juce::MemoryBlock& payload) { handlePayload (payload); },
+              [this] { if (! closing) triggerAsyncUpdate(); })   // the loss may be reported more than once
+{
+}
+
+QuorPortHandlerChildClient::~QuorPortHandlerChildClient()
+{
+    closing = true;
+    send (QuorPortSharingMessages::createEmpty (QuorPortSharingMessages::quit));
+    master.kill();
+    cancelPendingUpdate();
+}
+
+bool QuorPortHandlerChildClient::start()
+{
+    return isProgramIntact() && master.launch (program.executable);
+}
+
+bool QuorPortHandlerChildClient::sendPayload (const juce::MemoryBlock& payload)
+{
+    return master.send (payload);
+}
+
+void QuorPortHandlerChildClient::handleAsyncUpdate()
+{
+    if (start() && callbacks.programRestarted)
+        callbacks.programRestarted();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <functional>
+#include <memory>
+
+/** A plug-in's way to the MIDI ports through the port-handler program, over a pipe of its own or
+    with the program as its child process. The processor owns one in those two port modes and none
+    in direct access.
+
+    The program is started only when its file is there, is executable and holds exactly the bytes
+    the plug-in carries for it. Sends may come from any thread.
+*/
+class QuorPortHandlerClient
+{
+public:
+    enum class Mode { directAccess, childProcess, pipeConnection };
+
+    /** The mode for the setting "pluginMIDIPort", compared exactly: an unknown text is direct access.
+        Hosts that cannot live with a child process (Ableton Live, Cakewalk Sonar) get the pipe. */
+    static Mode getMode (const juce::String& pluginMidiPort, bool hostNeedsPipe);
+
+    struct Callbacks
+    {
+        std::function<void (const juce::MidiMessage&)> incomingMidi;   // on the connection's thread
+        std::function<void (int numBytesSoFar)> partialSysex;          // on the connection's thread
+        std::function<void()> programRestarted;                        // child mode, on the message thread
+    };
+
+    /** The program's file, and the bytes it must hold (which must outlive the client). */
+    struct Program
+    {
+        juce::File executable;
+        const void* expectedData = nullptr;
+        size_t expectedSize = 0;
+    };
+
+    /** Starts the program and connects to it; null in direct access. In the pipe mode this takes up
+        to about a second when the program does not answer, and isConnected() then tells the outcome.
+        Call on the message thread. */
+    static std::unique_ptr<QuorPortHandlerClient> create (Mode mode, const Program& program, Callbacks callbacks);
+
+    /** Subclasses send "quit" and then close their connection. */
+    virtual ~QuorPortHandlerClient() = default;
+
+    virtual bool isConnected() const = 0;
+
+    bool rescanMidiPorts();
+    bool openMidiIn (const juce::String& name);
+    bool openMidiOut (const juce::String& name);
+    /** False, and nothing sent, for anything but one well-formed MIDI message. */
+    bool sendMidiMessage (const juce::MidiMessage& message);
+
+protected:
+    QuorPortHandlerClient (const Program& program, Callbacks callbacks);
+
+    /** The program's file exists, is executable and holds the expected bytes. */
+    bool isProgramIntact() const;
+    /** Both modes' receive body: MIDI and partial SysEx go to the callbacks, everything else is ignored. */
+    void handlePayload (const juce::MemoryBlock& payload) const;
+    bool send (const juce::ValueTree& message);
+
+    const Program program;
+    const Callbacks callbacks;
+
+private:
+    virtual bool sendPayload (const juce::MemoryBlock& payload) = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (QuorPortHandlerClient)
+};

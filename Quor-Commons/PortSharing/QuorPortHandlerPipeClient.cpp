@@ -1,0 +1,42 @@
+#include "QuorPortHandlerPipeClient.h"
+#include "QuorPortSharingMessages.h"
+
+QuorPortHandlerPipeClient::QuorPortHandlerPipeClient (const Program& programToRun, Callbacks callbacksToUse)
+    : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
+      pipeName (QuorPortSharingMessages::pipeName + " " + juce::Uuid().toString()),
+      connection ([this] (const juce::MemoryBlock& payload) { handlePayload (payload); })
+{
+}
+
+QuorPortHandlerPipeClient::~QuorPortHandlerPipeClient()
+{
+    send (QuorPortSharingMessages::createEmpty (QuorPortSharingMessages::quit));
+    connection.disconnect();
+}
+
+bool QuorPortHandlerPipeClient::start()
+{
+    const juce::StringArray arguments { program.executable.getFullPathName(), QuorPortSharingMessages::pipeArgument + pipeName };
+
+    if (! isProgramIntact() || ! process.start (arguments, 0))
+        return false;
+
+    const auto init = QuorPortSharingMessages::createEmpty (QuorPortSharingMessages::init);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) probeTimeMs;
+
+    do
+    {
+        if ((connection.isConnected() || connection.connectToPipe (pipeName)) && send (init))
+            return true;
+
+        juce::Thread::sleep (10);
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+
+    return false;
+}
+
+bool QuorPortHandlerPipeClient::sendPayload (const juce::MemoryBlock& payload)
+{
+    return connection.sendMessage (payload);
+}
