@@ -32,6 +32,9 @@ public:
     /** "1-1" for slot 0 up to "4-4" for slot 15. */
     static juce::String slotName (int slot);
 
+    /** The slot that a name such as "2-3" gives; -1 for any other text. */
+    static int parseSlot (const juce::String& text);
+
     /** The "Name" attributes of the category file's elements, in order; empty when it does not parse. */
     static juce::StringArray readCategoryNames (const juce::String& categoryFileText);
 
@@ -47,7 +50,6 @@ private:
     void setCategory (const Line& line, const juce::String& value);
     void finishPreset();
     void fail (int lineNumber, const juce::String& message);
-    static int parseSlot (const juce::String& text);
     static juce::String checkName (const juce::String& name);
 
     ParameterValueText values;
