@@ -16,30 +16,20 @@ VirtualMidiInputPort::~VirtualMidiInputPort()
 void VirtualMidiInputPort::run()
 {
     auto& socket = link->getSocket();
-    auto nextFileCheck = juce::Time::getMillisecondCounterHiRes() + fileCheckIntervalMs;
     juce::uint8 buffer[4096];
 
-    while (! closing.load())
+    // Wakes up now and then even when nothing comes, to see whether the device is still there.
+    while (! closing.load() && link->deviceIsThere())
     {
-        if (socket.waitForData (fileCheckIntervalMs))
-        {
-            auto count = socket.read (buffer, sizeof (buffer));
+        if (! socket.waitForData (VirtualMidiLink::fileCheckIntervalMs))
+            continue;
 
-            if (count < 0)
-                return;
+        auto count = socket.read (buffer, sizeof (buffer));
 
-            // Timestamps in seconds of the millisecond counter, as JUCE's own inputs give them.
-            parser.push (buffer, (size_t) count, juce::Time::getMillisecondCounterHiRes() * 0.001, gate);
-        }
+        if (count < 0)
+            return;
 
-        auto now = juce::Time::getMillisecondCounterHiRes();
-
-        if (now >= nextFileCheck)
-        {
-            if (! link->deviceIsThere())
-                return;
-
-            nextFileCheck = now + fileCheckIntervalMs;
-        }
+        // Timestamps in seconds of the millisecond counter, as JUCE's own inputs give them.
+        parser.push (buffer, (size_t) count, juce::Time::getMillisecondCounterHiRes() * 0.001, gate);
     }
 }

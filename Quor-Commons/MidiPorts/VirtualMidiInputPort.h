@@ -13,9 +13,6 @@
 class VirtualMidiInputPort final  : public QuorMidiInputPort
 {
 public:
-    /** How often the reader looks whether the device's socket file is still there. */
-    static constexpr int fileCheckIntervalMs = 100;
-
     VirtualMidiInputPort (std::unique_ptr<VirtualMidiLink> link, juce::MidiInputCallback& callback);
     /** Not from within the port's own callback. */
     ~VirtualMidiInputPort() override;

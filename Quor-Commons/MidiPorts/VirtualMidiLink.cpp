@@ -27,8 +27,16 @@ bool VirtualMidiLink::deviceIsThere()
     if (socket->isBroken())
         return false;
 
-    if (VirtualMidiFolder::identifySocket (path) == file)
+    auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now < nextFileCheck)
         return true;
+
+    if (VirtualMidiFolder::identifySocket (path) == file)
+    {
+        nextFileCheck = now + fileCheckIntervalMs;
+        return true;
+    }
 
     socket->shutdown();
     return false;

@@ -43,9 +43,9 @@ namespace miditest
     /** F0, `size - 2` data bytes that vary with their position, F7: the size of a bank dump is 6472. */
     inline Bytes sysex (size_t size, int seed = 0)
     {
-        Bytes bytes (size);
+        Bytes bytes (std::max<size_t> (size, 2));
 
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = (juce::uint8) ((i * 7 + (size_t) seed) & 0x7f);
 
         bytes.front() = 0xf0;
