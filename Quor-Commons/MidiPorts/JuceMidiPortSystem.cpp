@@ -1,6 +1,8 @@
 #include "JuceMidiPortSystem.h"
 #include "MidiDeliveryGate.h"
 
+#include <mutex>
+
 namespace
 {
     juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
@@ -42,11 +44,18 @@ namespace
     public:
         explicit JuceOutputPort (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
 
-        void sendMessageNow (const juce::MidiMessage& message) override   { output->sendMessageNow (message); }
-        juce::String getName() const override                             { return output->getName(); }
+        // JUCE's ALSA output shares one encoder between the sends of a port.
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            const std::lock_guard<std::mutex> guard (sendLock);
+            output->sendMessageNow (message);
+        }
+
+        juce::String getName() const override   { return output->getName(); }
 
     private:
         std::unique_ptr<juce::MidiOutput> output;
+        std::mutex sendLock;
     };
 }
 

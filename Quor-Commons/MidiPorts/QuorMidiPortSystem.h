@@ -4,7 +4,8 @@
 #include <memory>
 
 /** An open MIDI input. Messages reach the callback given at opening, on the port's own thread,
-    between start() and stop(); the `source` argument of the callback is always null. */
+    between start() and stop(); the `source` argument of the callback is always null. stop()
+    returns once no callback is running, unless it is called from within one. */
 class QuorMidiInputPort
 {
 public:
@@ -14,7 +15,8 @@ public:
     virtual juce::String getName() const = 0;
 };
 
-/** An open MIDI output. Sending never blocks for long and never throws; a vanished device drops. */
+/** An open MIDI output. Sending never blocks for long and never throws; a vanished device drops.
+    Several threads may send at once: each message goes out whole. */
 class QuorMidiOutputPort
 {
 public:

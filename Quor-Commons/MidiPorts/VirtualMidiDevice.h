@@ -24,6 +24,7 @@ public:
 
     /** The folder is created when missing. */
     VirtualMidiDevice (const juce::File& folder, const juce::String& name, MessageHandler onMessage);
+    /** Closes every connection and removes the socket file. Not from within onMessage. */
     ~VirtualMidiDevice() override;
 
     /** False when the name is no plain file name, or is taken by a live device or by another file. */
