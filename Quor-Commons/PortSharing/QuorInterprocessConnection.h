@@ -3,8 +3,8 @@
 #include "QuorPipeConnection.h"
 #include <functional>
 
-/** The plug-in's end of the port-handler program's pipe: every payload goes to the handler on the
-    connection's own thread. A lost pipe is not reopened; sends simply fail from then on. */
+/** Either end of the port-handler program's pipe, with the port-sharing magic: every payload goes to
+    the handler on the connection's own thread. A lost pipe is not reopened; sends fail from then on. */
 class QuorInterprocessConnection  : public QuorPipeConnection
 {
 public:

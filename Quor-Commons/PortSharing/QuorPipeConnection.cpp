@@ -205,8 +205,12 @@ juce::String QuorPipeConnection::getPipePath (const juce::String& pipeName)
    #if JUCE_WINDOWS
     return pipeName;
    #else
+    const auto fileName = juce::File::createLegalFileName (pipeName);
     const auto folder = getPipeFolder();
-    return makePrivateFolder (folder) ? folder.getChildFile (juce::File::createLegalFileName (pipeName)).getFullPathName()
-                                      : juce::String();
+
+    if (fileName.isEmpty() || fileName == "." || fileName == ".." || ! makePrivateFolder (folder))
+        return {};   // only names that stay inside the folder
+
+    return folder.getChildFile (fileName).getFullPathName();
    #endif
 }

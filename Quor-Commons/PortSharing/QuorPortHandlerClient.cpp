@@ -97,7 +97,7 @@ bool QuorPortHandlerClient::openMidiOut (const juce::String& name)
 bool QuorPortHandlerClient::sendMidiMessage (const juce::MidiMessage& message)
 {
     return MidiStreamParser::isWholeMessage (message.getRawData(), (size_t) message.getRawDataSize())
-            && send (QuorPortSharingMessages::createMidiMessage (message));
+            && send (QuorPortSharingMessages::createMidiMessageWithChannel (message));
 }
 
 bool QuorPortHandlerClient::send (const juce::ValueTree& message)

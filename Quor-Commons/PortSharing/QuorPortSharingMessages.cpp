@@ -116,6 +116,11 @@ namespace
         size_t size, position = 0;
     };
 
+    juce::String toBase64 (const juce::MidiMessage& midi)
+    {
+        return juce::MemoryBlock (midi.getRawData(), (size_t) midi.getRawDataSize()).toBase64Encoding();
+    }
+
     const juce::String base64Alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
 }
 
@@ -140,14 +145,17 @@ juce::MemoryBlock QuorPortSharingMessages::createKeepAlive()
 //==============================================================================
 juce::ValueTree QuorPortSharingMessages::createMidiMessage (const juce::MidiMessage& midi)
 {
+    return juce::ValueTree (midiMessage).setProperty (midiData, toBase64 (midi), nullptr);
+}
+
+juce::ValueTree QuorPortSharingMessages::createMidiMessageWithChannel (const juce::MidiMessage& midi)
+{
     juce::ValueTree tree (midiMessage);
 
     if (midi.getChannel() > 0)
         tree.setProperty (channel, midi.getChannel(), nullptr);
 
-    juce::MemoryBlock bytes (midi.getRawData(), (size_t) midi.getRawDataSize());
-    tree.setProperty (midiData, bytes.toBase64Encoding(), nullptr);
-    return tree;
+    return tree.setProperty (midiData, toBase64 (midi), nullptr);
 }
 
 juce::ValueTree QuorPortSharingMessages::createMidiMessagePartial (int bytesSoFar)

@@ -41,8 +41,10 @@ public:
     static juce::MemoryBlock createKeepAlive();
 
     //==============================================================================
-    /** "MidiMessage" with the message's bytes, and its "Channel" when it has one. */
+    /** "MidiMessage" with the message's bytes: from the program to the plug-in. */
     static juce::ValueTree createMidiMessage (const juce::MidiMessage& midi);
+    /** The same and, for a channel message, its "Channel": from the plug-in to the program. */
+    static juce::ValueTree createMidiMessageWithChannel (const juce::MidiMessage& midi);
     static juce::ValueTree createMidiMessagePartial (int bytesSoFar);
     static juce::ValueTree createOpenPort (const juce::Identifier& openType, const juce::String& portName);
     static juce::ValueTree createString (const juce::String& text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PortSharing/QuorPortNames.h"
 #include "PortSharing/QuorPortSharingMessages.h"
 
 using Messages = QuorPortSharingMessages;
@@ -60,13 +61,18 @@ namespace
 //==============================================================================
 TEST (PortSharingMessages, NoteOnTravelsWithItsChannelAndTheFrameworksBase64)
 {
-    auto tree = Messages::createMidiMessage (juce::MidiMessage::noteOn (1, 0x3c, (juce::uint8) 0x7f));
+    auto noteOn = juce::MidiMessage::noteOn (1, 0x3c, (juce::uint8) 0x7f);
+    auto toProgram = Messages::createMidiMessageWithChannel (noteOn);
 
-    EXPECT_TRUE (tree.hasType ("MidiMessage"));
-    EXPECT_EQ (tree.getNumProperties(), 2);
-    EXPECT_TRUE (tree["Channel"].isInt());
-    EXPECT_EQ ((int) tree["Channel"], 1);
-    EXPECT_EQ (tree["MidiData"].toString(), "3.Pxye");
+    EXPECT_TRUE (toProgram.hasType ("MidiMessage"));
+    EXPECT_EQ (toProgram.getNumProperties(), 2);
+    EXPECT_TRUE (toProgram["Channel"].isInt());
+    EXPECT_EQ ((int) toProgram["Channel"], 1);
+    EXPECT_EQ (toProgram["MidiData"].toString(), "3.Pxye");
+
+    auto toPlugin = Messages::createMidiMessage (noteOn);
+    EXPECT_EQ (toPlugin.getNumProperties(), 1);
+    EXPECT_EQ (toPlugin["MidiData"].toString(), "3.Pxye");
 }
 
 TEST (PortSharingMessages, InitSerialisesToItsSevenBytes)
@@ -78,6 +84,7 @@ TEST (PortSharingMessages, InitSerialisesToItsSevenBytes)
 TEST (PortSharingMessages, EveryMessageSurvivesTheRoundTrip)
 {
     const juce::ValueTree messages[] {
+        Messages::createMidiMessageWithChannel (juce::MidiMessage::controllerEvent (16, 7, 100)),
         Messages::createMidiMessage (juce::MidiMessage::controllerEvent (16, 7, 100)),
         Messages::createMidiMessage (sysexOfSize (6472)),
         Messages::createMidiMessagePartial (4096),
@@ -103,7 +110,7 @@ TEST (PortSharingMessages, EveryMessageSurvivesTheRoundTrip)
 TEST (PortSharingMessages, SysexTravelsWholeWithoutAChannel)
 {
     auto dump = sysexOfSize (6472);
-    auto tree = throughTheWire (Messages::createMidiMessage (dump));
+    auto tree = throughTheWire (Messages::createMidiMessageWithChannel (dump));
 
     EXPECT_FALSE (tree.hasProperty ("Channel"));
     auto midi = Messages::readMidiMessage (tree);
@@ -210,4 +217,21 @@ TEST (PortSharingMessages, DeeplyNestedGarbageIsRefusedWithoutRecursing)
         chain.append ("a\0\0\x01", 4);
 
     EXPECT_FALSE (Messages::memoryBlockToValueTree (chain).isValid());
+}
+
+//==============================================================================
+TEST (QuorPortNames, RepeatedNamesAreNumberedInListOrder)
+{
+    using Names = juce::StringArray;
+    const std::pair<Names, Names> cases[] {
+        { { "X", "X" },             { "X", "X 2" } },
+        { { "X", "X", "X" },        { "X", "X 2", "X 3" } },
+        { { "X", "Y", "X" },        { "X", "Y", "X 2" } },
+        { { "X", "x" },             { "X", "x" } },
+        { { "X", "X", "X 2" },      { "X", "X 2", "X 2 2" } },   // a later position compares as it then stands
+        { {},                       {} },
+    };
+
+    for (const auto& [names, expected] : cases)
+        EXPECT_EQ (QuorPortNames::numberDuplicates (names), expected) << names.joinIntoString (",");
 }

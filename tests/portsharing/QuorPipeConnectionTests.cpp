@@ -273,3 +273,13 @@ TEST (QuorPipeConnection, FailedSendsAreBoundedAndEndTheConnection)
     EXPECT_FALSE (client.connectToPipe (uniquePipeName()));
     EXPECT_FALSE (client.sendMessage (textBlock ("anyone?")));
 }
+
+TEST (QuorPipeConnection, PipeNamesCannotLeaveTheFolder)
+{
+    for (auto* name : { "", ".", "..", "/" })
+        EXPECT_TRUE (QuorPipeConnection::getPipePath (name).isEmpty()) << name;
+
+    const auto folder = QuorPipeConnection::getPipeFolder().getFullPathName() + "/";
+    EXPECT_EQ (QuorPipeConnection::getPipePath ("../escape"), folder + "..escape");
+    EXPECT_EQ (QuorPipeConnection::getPipePath ("a/b"), folder + "ab");
+}

@@ -1,0 +1,186 @@
+#include "PortHandlerTestSupport.h"
+#include "PortSharing/QuorMasterProcess.h"
+
+using namespace portsharing;
+using Messages = QuorPortSharingMessages;
+
+namespace
+{
+    /** The program started by hand with the given arguments, as a plug-in would start it. */
+    struct StartedProgram
+    {
+        explicit StartedProgram (juce::StringArray arguments = {})
+        {
+            arguments.insert (0, programFile().getFullPathName());
+            EXPECT_TRUE (process.start (arguments, 0));
+        }
+
+        ~StartedProgram()
+        {
+            if (process.isRunning())   // not yet reaped, so the id is still this program's
+                process.kill();
+
+            process.waitForProcessToFinish (5000);
+        }
+
+        /** Milliseconds from the start until the program ended, or -1 when it still runs after timeoutMs. */
+        int millisecondsUntilItEnds (int timeoutMs)
+        {
+            return process.waitForProcessToFinish (timeoutMs) ? (int) (juce::Time::getMillisecondCounter() - startTime) : -1;
+        }
+
+        const juce::uint32 startTime = juce::Time::getMillisecondCounter();
+        juce::ChildProcess process;
+    };
+
+    /** The test as the plug-in, on the pipe of a program of its own. */
+    struct PipePlugin
+    {
+        PipePlugin()
+        {
+            EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return connection.connectToPipe (pipeName); }));
+        }
+
+        bool send (const juce::ValueTree& message)
+        {
+            return connection.sendMessage (Messages::valueTreeToMemoryBlock (message));
+        }
+
+        /** The trees received so far; the keep-alive and anything else that is no tree left out. */
+        std::vector<juce::ValueTree> trees() const
+        {
+            std::vector<juce::ValueTree> result;
+
+            for (const auto& payload : connection.inbox.get())
+                if (auto tree = Messages::memoryBlockToValueTree (payload); tree.isValid())
+                    result.push_back (tree);
+
+            return result;
+        }
+
+        bool waitForTrees (size_t count)
+        {
+            return testsupport::runMessageLoopUntil ([&] { return trees().size() >= count; }, 10000);
+        }
+
+        const juce::String pipeName = uniquePipeName();
+        StartedProgram program { juce::StringArray { Messages::pipeArgument + pipeName } };
+        RecordingConnection connection;
+    };
+
+    juce::ValueTree midiTree (const Bytes& bytes, juce::var channel = {})
+    {
+        auto tree = Messages::createMidiMessage (midiOf (bytes));
+
+        if (! channel.isVoid())
+            tree.setProperty (Messages::channel, channel, nullptr);
+
+        return tree;
+    }
+
+    juce::StringArray replies (const std::vector<juce::ValueTree>& trees)
+    {
+        juce::StringArray texts;
+
+        for (const auto& tree : trees)
+            if (tree.hasType (Messages::stringMessage))
+                texts.add (tree[Messages::message]);
+
+        return texts;
+    }
+}
+
+//==============================================================================
+TEST (MidiPortHandlerProgram, OpensPortsRepliesAndSendsOnlyGoodMidiWithItsChannel)
+{
+    Instrument instrument;
+    PipePlugin plugin;
+
+    ASSERT_TRUE (plugin.send (Messages::createEmpty (Messages::init)));
+    ASSERT_TRUE (plugin.send (Messages::createOpenPort (Messages::openMidiIn, "Quor Tembrel")));
+    ASSERT_TRUE (plugin.send (Messages::createOpenPort (Messages::openMidiOut, "Quor Tembrel")));
+    ASSERT_TRUE (plugin.send (Messages::createOpenPort (Messages::openMidiIn, "Nobody")));
+    ASSERT_TRUE (plugin.waitForTrees (3));
+    EXPECT_EQ (replies (plugin.trees()), juce::StringArray ({ "openMidiIn-OK", "openMidiOut-OK", "openMidiIn-FAIL" }));
+    EXPECT_TRUE (instrument.waitForConnections (0, 1));   // the failed open left no input open
+
+    ASSERT_TRUE (plugin.send (Messages::createOpenPort (Messages::openMidiIn, "Quor Tembrel")));
+    EXPECT_TRUE (instrument.waitForConnections (1, 1));
+
+    const juce::MemoryBlock badPayloads[] {
+        Messages::createKeepAlive(),
+        textBlock ("no tree at all"),
+        Messages::valueTreeToMemoryBlock (midiTree ({ 0xb0, 0x07, 0x64 }, 17)),
+        Messages::valueTreeToMemoryBlock (midiTree ({ 0x90, 0x3c })),
+        Messages::valueTreeToMemoryBlock (juce::ValueTree (Messages::midiMessage).setProperty (Messages::midiData, "3.Pxy", nullptr)),
+        Messages::valueTreeToMemoryBlock (juce::ValueTree (Messages::midiMessage).setProperty (Messages::midiData, "999999999.A", nullptr)),
+    };
+
+    ASSERT_TRUE (plugin.send (midiTree ({ 0xb0, 0x07, 0x64 }, 5)));
+    ASSERT_TRUE (plugin.send (midiTree ({ 0xf8 }, 5)));
+
+    for (const auto& payload : badPayloads)
+        ASSERT_TRUE (plugin.connection.sendMessage (payload));
+
+    ASSERT_TRUE (plugin.send (midiTree ({ 0x90, 0x3c, 0x7f })));
+    ASSERT_TRUE (plugin.send (midiTree (sysex (6472))));
+
+    ASSERT_TRUE (instrument.received.waitFor (4));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (instrument.received.get(), (std::vector<Bytes> { { 0xb4, 0x07, 0x64 }, { 0xf8 }, { 0x90, 0x3c, 0x7f }, sysex (6472) }));
+
+    instrument.device.send (midiOf ({ 0xb3, 0x01, 0x02 }));
+    ASSERT_TRUE (plugin.waitForTrees (5));
+    auto fromProgram = plugin.trees().back();
+    EXPECT_TRUE (fromProgram.hasType (Messages::midiMessage));
+    EXPECT_EQ (fromProgram.getNumProperties(), 1);   // "MidiData" only
+    ASSERT_TRUE (Messages::readMidiMessage (fromProgram).has_value());
+    EXPECT_EQ (bytesOf (*Messages::readMidiMessage (fromProgram)), (Bytes { 0xb3, 0x01, 0x02 }));
+}
+
+TEST (MidiPortHandlerProgram, EndsByItselfWhenNoPluginComes)
+{
+    StartedProgram defaultPipe, namedPipe (juce::StringArray { Messages::pipeArgument + uniquePipeName() }),
+                   unreachableMaster (juce::StringArray { "--" + Messages::childProcessUID + ":no-such-pipe" }),
+                   strangeCommandLine (juce::StringArray { "--what", "is this" });
+
+    // A pipe server gives up at its first keep-alive, 5 s after the start (plus the bounded write).
+    for (auto* program : { &defaultPipe, &namedPipe })
+    {
+        auto took = program->millisecondsUntilItEnds (15000);
+        EXPECT_GE (took, 4500);
+        EXPECT_LE (took, 5000 + QuorPipeConnection::writeTimeoutMs + 1500);
+    }
+
+    // A worker with no master to reach has nothing to wait for.
+    for (auto* program : { &unreachableMaster, &strangeCommandLine })
+    {
+        auto took = program->millisecondsUntilItEnds (5000);
+        EXPECT_GE (took, 0);
+    }
+}
+
+TEST (MidiPortHandlerProgram, WorkerAnnouncesItselfAndIgnoresRescanAndQuit)
+{
+    Instrument instrument;
+    Inbox<juce::ValueTree> received;
+    QuorMasterProcess master ([&] (const juce::MemoryBlock& payload) { received.add (Messages::memoryBlockToValueTree (payload)); },
+                              [] {});
+
+    ASSERT_TRUE (master.launch (programFile()));
+    ASSERT_TRUE (received.waitFor (1));
+    EXPECT_TRUE (received.get()[0].hasType (Messages::slaveConnected));
+
+    auto send = [&] (const juce::ValueTree& message) { return master.send (Messages::valueTreeToMemoryBlock (message)); };
+    ASSERT_TRUE (send (Messages::createEmpty (Messages::rescanMidiPorts)));
+    ASSERT_TRUE (send (Messages::createEmpty (Messages::quit)));
+    ASSERT_TRUE (send (Messages::createOpenPort (Messages::openMidiOut, "Quor Tembrel")));
+    ASSERT_TRUE (received.waitFor (2));
+    EXPECT_EQ (received.get()[1][Messages::message].toString(), "openMidiOut-OK");
+
+    juce::Thread::sleep (3500);   // past the keep-alive period that follows "quit" in the pipe mode
+    EXPECT_EQ (received.size(), 2u);   // no keep-alive in this mode
+    ASSERT_TRUE (send (midiTree ({ 0xc0, 0x05 }, 2)));
+    ASSERT_TRUE (instrument.received.waitFor (1));
+    EXPECT_EQ (instrument.received.get()[0], (Bytes { 0xc1, 0x05 }));
+}
