@@ -1,6 +1,7 @@
 #include "QuorPluginAudioProcessor.h"
 #include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
+#include "MidiPorts/MidiDeliveryGate.h"
 
 #include <array>
 
@@ -65,50 +66,6 @@ private:
     std::array<juce::MidiMessage, 64> slots;
 };
 
-/** The callback the input ports see: it lets messages through only while the processor is
-    complete, and lets endMidiDelivery wait for a message already on its way. */
-class QuorPluginAudioProcessor::InputGate final : public juce::MidiInputCallback
-{
-public:
-    explicit InputGate (QuorPluginAudioProcessor& p) : owner (p) {}
-
-    void open()     { isOpen = true; }
-
-    void close()
-    {
-        isOpen = false;
-
-        while (inFlight.load() > 0)
-            juce::Thread::yield();
-    }
-
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override
-    {
-        deliver ([&] { owner.handleIncomingMidiMessage (source, message); });
-    }
-
-    void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytesSoFar, double time) override
-    {
-        deliver ([&] { owner.handlePartialSysexMessage (source, data, numBytesSoFar, time); });
-    }
-
-private:
-    template <typename Fn>
-    void deliver (Fn&& fn)
-    {
-        ++inFlight;
-
-        if (isOpen.load())
-            fn();
-
-        --inFlight;
-    }
-
-    QuorPluginAudioProcessor& owner;
-    std::atomic<bool> isOpen { false };
-    std::atomic<int> inFlight { 0 };
-};
-
 /** Runs the changes that the instrument makes, on the message thread. Messages still queued
     when it is deleted are dropped by the framework. */
 class QuorPluginAudioProcessor::Messagehandler final : public juce::MessageListener
@@ -154,7 +111,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
       buildName (setup.buildName),
       isStandalone (setup.isStandalone),
       portHandlerVersion (handlerVersion),
-      inputGate (std::make_unique<InputGate> (*this))
+      inputGate (std::make_unique<MidiDeliveryGate> (*this))
 {
     productName = buildName.upToFirstOccurrenceOf (" Editor", false, true);
 
@@ -313,12 +270,12 @@ void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
 //==============================================================================
 void QuorPluginAudioProcessor::beginMidiDelivery()
 {
-    inputGate->open();
+    inputGate->start();
 }
 
 void QuorPluginAudioProcessor::endMidiDelivery()
 {
-    inputGate->close();
+    inputGate->stop();
 
     if (midiInput != nullptr)
         midiInput->stop();

@@ -10,6 +10,7 @@
 #include "QuorParametersManager.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
 
+class MidiDeliveryGate;
 class PluginMultipleInstanceHandler;
 
 /** Which deliverable a processor lives in, and the platform it talks to. Tests fill it with
@@ -176,10 +177,9 @@ private:
 
     class SettingsWatcher;
     class ProgramChangeRelay;
-    class InputGate;
     std::unique_ptr<SettingsWatcher> settingsWatcher;
     std::unique_ptr<ProgramChangeRelay> programChangeRelay;
-    std::unique_ptr<InputGate> inputGate;
+    std::unique_ptr<MidiDeliveryGate> inputGate;   // lets port messages through only while the product is complete
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };
 
