@@ -167,7 +167,9 @@ void VirtualMidiDevice::run()
             continue;
 
         char drained[64];
-        while (::read (wakeReader, drained, sizeof (drained)) > 0) {}
+
+        if (entries[0].revents != 0)
+            while (::read (wakeReader, drained, sizeof (drained)) > 0) {}
 
         for (size_t i = 0; i < connections.size(); ++i)
             if (entries[i + 2].revents != 0)
@@ -258,6 +260,7 @@ int VirtualMidiDevice::writeDuePacedBytes()
         auto count = std::min (pacedChunkSize, paced.size() - pacedStart);
 
         // Chunks may end inside a message, so a connection that cannot take one whole is dropped.
+        // One made in the middle of a message gets its tail, which its parser drops.
         for (auto& connection : connections)
             if (connection->role == Role::input && ! connection->socket->isBroken())
                 connection->socket->writeAll (paced.data() + pacedStart, count);

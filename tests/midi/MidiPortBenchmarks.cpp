@@ -3,6 +3,7 @@
 #include "VirtualMidiDevice.h"
 #include "VirtualMidiPortSystem.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -16,10 +17,12 @@ namespace
             device = std::make_unique<VirtualMidiDevice> (folder, "Bench", [this] (const juce::MidiMessage&) { ++atDevice; });
             output = ports.openOutput (0);
             input = ports.openInput (0, *this);
-            input->start();
 
-            while (device->getNumInputConnections() == 0)
-                std::this_thread::yield();
+            if (output == nullptr || input == nullptr)
+                throw std::runtime_error ("cannot open a virtual device in " + folder.getFullPathName().toStdString());
+
+            input->start();
+            waitUntil ([this] { return device->getNumInputConnections() > 0; });
         }
 
         ~Rig() override
@@ -34,8 +37,22 @@ namespace
 
         static void waitFor (const std::atomic<int64_t>& count, int64_t target)
         {
-            while (count.load() < target)
+            waitUntil ([&] { return count.load() >= target; });
+        }
+
+        /** Spins: a sleep would measure the scheduler. Messages that never come end the run. */
+        template <typename Condition>
+        static void waitUntil (Condition condition)
+        {
+            auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
+
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounterHiRes() > end)
+                    throw std::runtime_error ("messages went missing");
+
                 std::this_thread::yield();
+            }
         }
 
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quor-midi-bench", {});

@@ -12,10 +12,13 @@ namespace miditest
 {
     using Bytes = std::vector<juce::uint8>;
 
-    /** The fresh folder that the test runner gives every test. */
-    inline juce::File virtualFolder()
+    /** A new folder inside the one the test runner gives, so that tests run in one process do not meet. */
+    inline juce::File freshVirtualFolder()
     {
-        return juce::File (juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {}));
+        juce::File given (juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {}));
+        auto folder = given.getNonexistentChildFile ("test", {}, false);
+        EXPECT_TRUE (folder.createDirectory()) << "run through tests/support/run-isolated.sh";
+        return folder;
     }
 
     /** "90 3C 64" as bytes. */

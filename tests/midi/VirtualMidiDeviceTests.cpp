@@ -9,7 +9,7 @@ namespace
 {
     struct VirtualMidiDeviceTest  : ::testing::Test
     {
-        juce::File folder = virtualFolder();
+        juce::File folder = freshVirtualFolder();
         MessageLog received;
 
         std::unique_ptr<VirtualMidiDevice> makeDevice (const juce::String& name = "Quor Tembrel")

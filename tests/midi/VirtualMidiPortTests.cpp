@@ -12,7 +12,7 @@ namespace
 {
     struct VirtualMidiPortTest  : ::testing::Test
     {
-        juce::File folder = virtualFolder();
+        juce::File folder = freshVirtualFolder();
         VirtualMidiPortSystem ports { folder };
         MessageLog atDevice, atPort;
 
@@ -103,9 +103,17 @@ TEST_F (VirtualMidiPortTest, ListsAndOpensADeviceWhoseNameIsNoValidUtf8)
 
 TEST_F (VirtualMidiPortTest, ChoosesTheVirtualPortsOnlyWhenTheVariableNamesAFolder)
 {
+    struct Restore
+    {
+        juce::String variable = juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {});
+        juce::File workingFolder = juce::File::getCurrentWorkingDirectory();
+        ~Restore()   { ::setenv ("TEMBREL_VIRTUAL_MIDI_DIR", variable.toRawUTF8(), 1); workingFolder.setAsCurrentWorkingDirectory(); }
+    } restore;
+
     auto device = makeDevice();
     auto listsDevice = [] { return QuorMidiPortSystem::createForThisMachine()->getInputNames().contains ("Quor Tembrel"); };
 
+    ASSERT_EQ (::setenv ("TEMBREL_VIRTUAL_MIDI_DIR", folder.getFullPathName().toRawUTF8(), 1), 0);
     EXPECT_TRUE (listsDevice());
 
     ASSERT_TRUE (folder.getParentDirectory().setAsCurrentWorkingDirectory());
