@@ -208,28 +208,24 @@ void FirmwareUpdater::poll()
 
         if (auto result = probe (mode))
             applyPollResult (*result, currentState->transitions);
-        else
-            UpdaterThreads::pause (timing.idlePassMs);
     }
 }
 
 std::optional<MIDIPortsSelector::Result> FirmwareUpdater::probe (const juce::String& mode)
 {
+    const auto passEnd = now() + timing.idlePassMs;
+    std::optional<MIDIPortsSelector::Result> result;
+
     if (mode == "midi device inquiry" || mode == "midi device inquiry 2")
-        return ports.processMIDIDeviceInquiry (machine->midiDeviceId, mode.endsWith ("2"), timing.inquiryWaitMs);
+        result = ports.processMIDIDeviceInquiry (machine->midiDeviceId, mode.endsWith ("2"), timing.inquiryWaitMs);
+    else if (mode == "panel state")
+        result = ports.getPanelState();
+    else if (mode == "midi ports")
+        result = ports.checkMIDIPorts();
 
-    if (mode == "panel state")
-        return ports.getPanelState();
-
-    if (mode == "midi ports")
-    {
-        // The port check does not wait by itself.
-        auto result = ports.checkMIDIPorts();
-        UpdaterThreads::pause (timing.idlePassMs);
-        return result;
-    }
-
-    return std::nullopt;
+    // Without ports, or in a mode without a probe, a pass returns at once: the worker must not spin.
+    UpdaterThreads::pause ((int) (passEnd - now()));
+    return result;
 }
 
 void FirmwareUpdater::applyPollResult (MIDIPortsSelector::Result result, const StatesMachine::Transitions& transitions)

@@ -21,7 +21,7 @@ namespace
 
     juce::MidiMessage panelStateRequest (juce::uint16 deviceId)
     {
-        juce::uint8 data[16] = { 0x04, (juce::uint8) (deviceId & 0x7F), 0x31 };
+        juce::uint8 data[15] = { 0x04, (juce::uint8) (deviceId & 0x7F), 0x31 };   // then twelve zeros
         return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
     }
 
