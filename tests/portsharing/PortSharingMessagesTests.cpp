@@ -211,12 +211,12 @@ TEST (PortSharingMessages, PayloadsThatAreNoFlatTreeAreRefused)
 TEST (PortSharingMessages, DeeplyNestedGarbageIsRefusedWithoutRecursing)
 {
     // Under the framework's own reader this chain of children would recurse once per link.
-    juce::MemoryBlock chain;
+    juce::MemoryOutputStream chain;
 
     for (int i = 0; i < 200000; ++i)
-        chain.append ("a\0\0\x01", 4);
+        chain.write ("a\0\0\x01", 4);
 
-    EXPECT_FALSE (Messages::memoryBlockToValueTree (chain).isValid());
+    EXPECT_FALSE (Messages::memoryBlockToValueTree (chain.getMemoryBlock()).isValid());
 }
 
 //==============================================================================
