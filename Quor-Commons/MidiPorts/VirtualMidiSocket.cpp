@@ -12,6 +12,10 @@ namespace
 {
     constexpr int listenBacklog = 16;
 
+    // Room for bursts (a preset as a few hundred messages, dumps) while a busy peer is not being
+    // scheduled; the system caps it at its own maximum.
+    constexpr int sendBufferSize = 1 << 20;
+
     bool makeAddress (const std::string& path, sockaddr_un& address)
     {
         address = {};
@@ -24,9 +28,17 @@ namespace
         return true;
     }
 
+    int withRoomToSend (int handle)
+    {
+        if (handle >= 0)
+            ::setsockopt (handle, SOL_SOCKET, SO_SNDBUF, &sendBufferSize, sizeof (sendBufferSize));
+
+        return handle;
+    }
+
     int newSocket()
     {
-        return ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        return withRoomToSend (::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     }
 
     bool waitFor (int handle, short events, int timeoutMs)
@@ -108,7 +120,7 @@ bool VirtualMidiSocket::isAbandoned (const std::string& path)
 
 std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::accept()
 {
-    auto accepted = ::accept4 (handle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    auto accepted = withRoomToSend (::accept4 (handle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     return accepted >= 0 ? std::make_unique<VirtualMidiSocket> (accepted) : nullptr;
 }
 

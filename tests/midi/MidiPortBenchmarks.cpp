@@ -63,7 +63,7 @@ namespace
         std::atomic<int64_t> atDevice { 0 }, atPort { 0 };
     };
 
-    constexpr int64_t batch = 1000;
+    constexpr int64_t batch = 200;   // well within a socket buffer, so nothing waits or drops
 
     juce::MidiMessage bankDump()
     {

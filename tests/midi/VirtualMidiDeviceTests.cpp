@@ -1,3 +1,4 @@
+#include "MidiStreamParser.h"
 #include "MidiTestSupport.h"
 #include "VirtualMidiDevice.h"
 
@@ -196,11 +197,7 @@ TEST_F (VirtualMidiDeviceTest, AConnectionThatDoesNotReadLosesWholeMessagesWitho
     auto deaf = inputOf (*device);
     auto listening = inputOf (*device);
     auto dump = sysex (6472);
-    const size_t count = 100;   // more than a socket buffer holds
-
-    size_t total = 0;
-    std::thread reader ([&] { total = readFrom (*listening, dump.size() * count, 20000).size(); });
-
+    const size_t count = 600;   // more than any socket buffer holds
     double slowest = 0;
 
     for (size_t i = 0; i < count; ++i)
@@ -208,18 +205,21 @@ TEST_F (VirtualMidiDeviceTest, AConnectionThatDoesNotReadLosesWholeMessagesWitho
         auto start = juce::Time::getMillisecondCounterHiRes();
         device->send (messageOf (dump));
         slowest = std::max (slowest, juce::Time::getMillisecondCounterHiRes() - start);
+
+        // Read in step, so that only the deaf connection ever falls behind.
+        ASSERT_EQ (readFrom (*listening, dump.size()), dump) << i;
     }
 
-    reader.join();
-    EXPECT_EQ (total, dump.size() * count);
     EXPECT_LT (slowest, VirtualMidiSocket::writeBoundMs + 1000.0);
 
-    // What the slow reader finds later is whole dumps only, fewer than were sent.
+    // What the slow reader finds later is whole dumps only, fewer than were sent: a dump cut off
+    // by the end of its buffer ends its stream, and its own parser drops it.
     auto backlog = readFrom (*deaf, dump.size() * count, 500);
-    EXPECT_GT (backlog.size(), 0u);
-    EXPECT_LT (backlog.size(), dump.size() * count);
-    ASSERT_EQ (backlog.size() % dump.size(), 0u);
+    MessageLog parsed;
+    MidiStreamParser().push (backlog.data(), backlog.size(), 0, parsed);
+    auto messages = parsed.getMessages();
 
-    for (size_t offset = 0; offset < backlog.size(); offset += dump.size())
-        EXPECT_TRUE (std::equal (dump.begin(), dump.end(), backlog.begin() + (long) offset));
+    EXPECT_GT (messages.size(), 0u);
+    EXPECT_LT (messages.size(), count);
+    EXPECT_TRUE (std::all_of (messages.begin(), messages.end(), [&] (auto& m) { return m == dump; }));
 }

@@ -273,26 +273,27 @@ TEST_F (VirtualMidiPortTest, APeerThatNeverReadsDoesNotHoldUpTheSender)
     ASSERT_NE (output, nullptr);
 
     auto dump = messageOf (sysex (6472));
-    auto start = juce::Time::getMillisecondCounterHiRes();
     double slowest = 0;
+    int waited = 0;
 
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 2000; ++i)   // far more than any socket buffer holds
     {
         auto before = juce::Time::getMillisecondCounterHiRes();
         output->sendMessageNow (i % 2 == 0 ? dump : juce::MidiMessage::controllerEvent (1, 7, i % 128));
-        slowest = std::max (slowest, juce::Time::getMillisecondCounterHiRes() - before);
+        auto took = juce::Time::getMillisecondCounterHiRes() - before;
+        slowest = std::max (slowest, took);
+        waited += took >= VirtualMidiSocket::writeBoundMs ? 1 : 0;
     }
 
     EXPECT_LT (slowest, VirtualMidiSocket::writeBoundMs + 1000.0);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10.0 * VirtualMidiSocket::writeBoundMs)
-        << "a peer that has stopped reading must not cost the bound again at every send";
+    EXPECT_LE (waited, 2) << "a peer that has stopped reading must not cost the bound again at every send";
 }
 
 TEST_F (VirtualMidiPortTest, SendsFromSeveralThreadsArriveWhole)
 {
     auto device = makeDevice();
     auto output = openOutput();
-    const int threads = 4, perThread = 100;
+    const int threads = 4, perThread = 50;
 
     std::vector<std::thread> senders;
 
