@@ -27,8 +27,6 @@ FirmwareUpdater::FirmwareUpdater (const juce::File& definitionFile, const juce::
 
 FirmwareUpdater::FirmwareUpdater (juce::XmlDocument&& definition, const juce::String& name, bool console, Context context)
     : juce::Thread ("FirmwareUpdater"),
-      deviceName (name),
-      consoleMode (console),
       tailBytes (tailBytesFor (name)),
       callback (context.callback),
       ports (context.ports),
@@ -134,6 +132,7 @@ void FirmwareUpdater::buttonClicked (const juce::String& componentId)
 //==============================================================================
 void FirmwareUpdater::run()
 {
+    // The worker begins as after a restart: no current state, the initial one pending.
     clickedTarget = nullptr;
     restartRequested = true;
 
@@ -413,7 +412,7 @@ void FirmwareUpdater::watchTransfer (FirmwareTransfer& transfer, size_t total, c
         if (percent != lastPercent)
         {
             qfu_log ("Send '" + entryName + "' : " + juce::String (percent) + " %%");
-            callBack ([this] (FirmwareUpdaterCallback& c) { c.downloadingProgress (progress); });
+            callBack ([fraction = progress] (FirmwareUpdaterCallback& c) { c.downloadingProgress (fraction); });
             lastPercent = percent;
         }
 

@@ -29,7 +29,7 @@ public:
         int msPerDefinitionSecond = 1000;   // the poll time-out and the Wait instructions
         int eraseWaitMs = 10000;            // after the erase command, unless a button is clicked
         int eraseWaitStepMs = 100;
-        int idlePassMs = 20;                // between passes in which nothing else waits
+        int idlePassMs = 20;                // the shortest poll pass; between looks at a transfer
         int transferStopTimeoutMs = 4000;
         int stopTimeoutMs = 5000;           // at destruction
         int restartTimeoutMs = 1500;        // in setAdvancedMode
@@ -72,8 +72,6 @@ public:
     /** Takes the target of the pending state's button with that id, if it has one. */
     void buttonClicked (const juce::String& componentId);
 
-    const StatesMachine& getStatesMachine() const noexcept    { return *machine; }
-
 private:
     using State = StatesMachine::State;
 
@@ -110,8 +108,6 @@ private:
     int definitionSecondsToMs (double seconds) const;
     static double now();
 
-    const juce::String deviceName;
-    const bool consoleMode;
     const int tailBytes;
     FirmwareUpdaterCallback& callback;
     MIDIPortsSelector& ports;

@@ -118,8 +118,8 @@ namespace updatertest
                 const std::lock_guard<std::mutex> guard (lock);
                 received.push_back (bytesOf (message));
 
-                if (auto answers = responder.receive (message, juce::Time::getMillisecondCounterHiRes()))
-                    replies = *answers;
+                if (auto answer = responder.receive (message, juce::Time::getMillisecondCounterHiRes()))
+                    replies = answer->messages;
             }
 
             if (replyDelayMs > 0)

@@ -45,74 +45,75 @@ std::vector<juce::uint8> UpdaterResponder::identityReplyData (juce::uint16 devic
     return data;
 }
 
-std::optional<std::vector<juce::MidiMessage>> UpdaterResponder::receive (const juce::MidiMessage& message, double nowMs)
+std::optional<UpdaterResponder::Answer> UpdaterResponder::receive (const juce::MidiMessage& message, double nowMs)
 {
     if (! message.isSysEx())
         return std::nullopt;
 
     auto* data = message.getSysExData();
     auto size = message.getSysExDataSize();
-    auto isOwnCommand = size >= 3 && data[0] == 0x04 && data[1] == (settings.deviceId & 0x7F);
+    auto identityRequest = isIdentityRequest (data, size);
+    auto isOwn = size >= 3 && data[0] == 0x04 && data[1] == (settings.deviceId & 0x7F);
 
-    if (! isIdentityRequest (data, size) && ! isOwnCommand)
-        return std::nullopt;
+    // In normal mode the instrument's own messages other than these are not the updater's.
+    auto isCommand = isOwn && (data[2] == eraseCommand || data[2] == panelStateCommand
+                               || data[2] == alternativeInquiryCommand || settings.bootloader);
 
-    // In normal mode the instrument's own messages are not the updater's.
-    auto isUpdaterCommand = isOwnCommand && (data[2] == eraseCommand || data[2] == panelStateCommand
-                                             || data[2] == alternativeInquiryCommand || settings.bootloader);
-
-    if (! isIdentityRequest (data, size) && ! isUpdaterCommand)
+    if (! identityRequest && ! isCommand)
         return std::nullopt;
 
     if (fault == Fault::silent || isAway (nowMs))
-        return std::vector<juce::MidiMessage>();
+        return Answer { "updater message, not answered", {} };
 
-    if (isIdentityRequest (data, size))
-        return std::vector<juce::MidiMessage> { sysexOf (identityReplyData (settings.deviceId, settings.firmwareVersion, settings.bootloader)) };
-
-    return answerCommand (data, size, nowMs);
+    return identityRequest ? answerIdentityRequest() : answerCommand (data, size, nowMs);
 }
 
-std::vector<juce::MidiMessage> UpdaterResponder::answerCommand (const juce::uint8* data, int size, double nowMs)
+UpdaterResponder::Answer UpdaterResponder::answerIdentityRequest() const
+{
+    auto version = settings.bootloader ? juce::String ("bootloader") : "firmware " + settings.firmwareVersion;
+    return { "Identity Request: " + version, { sysexOf (identityReplyData (settings.deviceId, settings.firmwareVersion, settings.bootloader)) } };
+}
+
+UpdaterResponder::Answer UpdaterResponder::answerCommand (const juce::uint8* data, int size, double nowMs)
 {
     switch (data[2])
     {
         case eraseCommand:
             ++erases;
 
-            if (fault != Fault::ignoreErase)
-            {
-                // The instrument restarts into its bootloader, which answers once it is back.
-                settings.bootloader = true;
-                awayUntil = nowMs + settings.eraseMs;
-            }
+            if (fault == Fault::ignoreErase)
+                return { "erase, ignored", {} };
 
-            return {};
+            // The instrument restarts into its bootloader, which answers once it is back.
+            settings.bootloader = true;
+            awayUntil = nowMs + settings.eraseMs;
+            return { "erase: away for " + juce::String (settings.eraseMs) + " ms, then bootloader", {} };
 
         case panelStateCommand:
-            return { sysexOf ({ 0x04, 0x0C, panelStateCommand, 0x01, (juce::uint8) (settings.panelState & 0x7F) }) };
+            return { "panel-state request: " + juce::String (settings.panelState),
+                     { sysexOf ({ 0x04, 0x0C, panelStateCommand, 0x01, (juce::uint8) (settings.panelState & 0x7F) }) } };
 
         case alternativeInquiryCommand:
             if (settings.bootloader)
-                return {};
+                return { "alternative inquiry, not answered in the bootloader", {} };
 
-            return { sysexOf ({ 0x04, 0x0C, alternativeInquiryCommand, 0x02 }) };
+            return { "alternative inquiry", { sysexOf ({ 0x04, 0x0C, alternativeInquiryCommand, 0x02 }) } };
 
         default:
             return takeImage (size);
     }
 }
 
-std::vector<juce::MidiMessage> UpdaterResponder::takeImage (int size)
+UpdaterResponder::Answer UpdaterResponder::takeImage (int size)
 {
     ++images;
     lastImageSize = (size_t) size + 2;
+    auto description = "firmware image of " + juce::String ((juce::int64) lastImageSize) + " bytes";
 
-    if (fault != Fault::rejectImage)
-    {
-        settings.bootloader = false;
-        settings.firmwareVersion = settings.updatedVersion;
-    }
+    if (fault == Fault::rejectImage)
+        return { description + ", rejected", {} };
 
-    return {};
+    settings.bootloader = false;
+    settings.firmwareVersion = settings.updatedVersion;
+    return { description + ": firmware " + settings.firmwareVersion, {} };
 }

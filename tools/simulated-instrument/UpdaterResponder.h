@@ -6,7 +6,8 @@
 
 /** The instrument's side of the firmware updater's protocol, without any port: the Identity
     Reply of the normal firmware and of the bootloader, erase with the time the instrument is
-    away for it, the firmware image, and the panel-state and alternative inquiries.
+    away for it, the firmware image (in the bootloader, any of its own SysEx that is no command),
+    and the panel-state and alternative inquiries.
 
     Times are the caller's milliseconds. Calls must not overlap; the caller serialises them.
 */
@@ -31,14 +32,23 @@ public:
         rejectImage      // stays in the bootloader after an image
     };
 
+    /** What one of the updater's messages was, and the messages that answer it. */
+    struct Answer
+    {
+        juce::String description;
+        std::vector<juce::MidiMessage> messages;
+    };
+
     explicit UpdaterResponder (Settings settings);
 
-    /** The answers to `message`, or nothing when it is not one of the updater's messages. */
-    std::optional<std::vector<juce::MidiMessage>> receive (const juce::MidiMessage& message, double nowMs);
+    /** Nothing when the message is not one of the updater's. */
+    std::optional<Answer> receive (const juce::MidiMessage& message, double nowMs);
 
     void setFault (Fault newFault)                      { fault = newFault; }
     void setBootloader (bool isInBootloader)            { settings.bootloader = isInBootloader; }
     void setFirmwareVersion (const juce::String& v)     { settings.firmwareVersion = v; }
+    void setUpdatedVersion (const juce::String& v)      { settings.updatedVersion = v; }
+    void setEraseTime (int ms)                          { settings.eraseMs = ms; }
     void setPanelState (int state)                      { settings.panelState = state; }
 
     bool isBootloader() const noexcept                  { return settings.bootloader; }
@@ -52,8 +62,9 @@ public:
     static std::vector<juce::uint8> identityReplyData (juce::uint16 deviceId, const juce::String& version, bool bootloader);
 
 private:
-    std::vector<juce::MidiMessage> answerCommand (const juce::uint8* data, int size, double nowMs);
-    std::vector<juce::MidiMessage> takeImage (int size);
+    Answer answerIdentityRequest() const;
+    Answer answerCommand (const juce::uint8* data, int size, double nowMs);
+    Answer takeImage (int size);
 
     Settings settings;
     Fault fault = Fault::none;
