@@ -224,7 +224,7 @@ TEST (FactoryPresetTable, RefusesMissingSlotsAndMissingCategoryNames)
 
 TEST (FactoryPresetTool, WritesTheFilesOrFailsTheBuildWithTheReason)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("factory-tool-test");
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("factory-tool-test");
     auto categories = folder.getChildFile ("categories.xml");
     auto good = folder.getChildFile ("good table.txt"), bad = folder.getChildFile ("bad.txt");
     ASSERT_TRUE (folder.createDirectory());
@@ -238,6 +238,7 @@ TEST (FactoryPresetTool, WritesTheFilesOrFailsTheBuildWithTheReason)
         EXPECT_TRUE (tool.start (juce::StringArray { TEMBREL_FACTORY_PRESET_TOOL, table.getFullPathName(),
                                                      categories.getFullPathName(), out.getFullPathName() }));
         output = tool.readAllProcessOutput();
+        EXPECT_TRUE (tool.waitForProcessToFinish (10000));
         return tool.getExitCode();
     };
 

@@ -1,5 +1,6 @@
 #include "InstrumentDevice.h"
 #include "InstrumentConsole.h"
+#include "UpdaterExtension.h"
 
 #include <iostream>
 
@@ -7,6 +8,8 @@ InstrumentDevice::InstrumentDevice (const juce::File& folder, const juce::String
     : name (deviceName), log (messageLog), instrument (bank),
       port (std::make_unique<VirtualMidiDevice> (folder, name, [this] (const juce::MidiMessage& m) { received (m); }))
 {
+    const std::lock_guard<std::mutex> guard (lock);   // the port may already deliver
+    instrument.addExtension (std::make_unique<UpdaterExtension>());
 }
 
 void InstrumentDevice::received (const juce::MidiMessage& message)

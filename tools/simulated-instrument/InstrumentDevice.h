@@ -7,13 +7,15 @@
 #include <mutex>
 
 /** One simulated instrument on its virtual MIDI port: incoming messages and console commands are
-    handed to it one at a time, and what it answers is sent and logged. */
+    handed to it one at a time, and what it answers is sent and logged. The port opens in start(),
+    so that commands given at start-up are in force before anyone can connect. */
 class InstrumentDevice
 {
 public:
-    InstrumentDevice (const juce::File& folder, const juce::String& name, const TembrelSysex::Bank& bank, MessageLog& log);
+    InstrumentDevice (const juce::String& name, const TembrelSysex::Bank& bank, MessageLog& log);
 
-    bool isListening() const                    { return port->isListening(); }
+    /** Opens the port; false when the name cannot be served there. */
+    bool start (const juce::File& folder);
     const juce::String& getName() const noexcept    { return name; }
 
     /** Runs one console command; true when it asks the program to end. */
@@ -27,6 +29,7 @@ private:
     MessageLog& log;
     std::mutex lock;   // one message or command at a time, and their answers in order
     SimulatedTembrel instrument;
+    bool pacing = false;
     std::unique_ptr<VirtualMidiDevice> port;   // last, so that its thread stops first
 
     JUCE_DECLARE_NON_COPYABLE (InstrumentDevice)

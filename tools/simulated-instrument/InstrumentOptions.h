@@ -19,7 +19,9 @@ public:
         "Commands (--run, or one per line on standard input; \"@<n> command\" aims at the n-th device only):\n"
         "  turn <parameter> <value>, program <slot>, wheel <value>, cc <controller> <value>,\n"
         "  send <hex bytes>, silent [count], truncate [bytes], corrupt [offset], checksum,\n"
-        "  globals 522|525, firmware <a.b.c>, pace on|off, quit\n";
+        "  globals 522|525, firmware <a.b.c>, pace on|off, quit,\n"
+        "  updater bootloader|normal|silent|answer, updater version|installs <a.b.c>,\n"
+        "  updater erase|slow <ms>, updater fail erase|image|none, updater panel <state>\n";
 
     juce::StringArray names, commands;
     juce::File stateFile, logFile, folder;

@@ -139,20 +139,21 @@ int main (int argc, char** argv)
     std::vector<std::unique_ptr<InstrumentDevice>> devices;
 
     for (auto& name : options.names)
-    {
-        devices.push_back (std::make_unique<InstrumentDevice> (options.folder, name, *bank, log));
-
-        if (! devices.back()->isListening())
-        {
-            std::cerr << "tembrel-simulated-instrument: cannot serve \"" << name << "\" in " << options.folder.getFullPathName() << std::endl;
-            return 1;
-        }
-
-        log.note (name, "listening in " + options.folder.getFullPathName());
-    }
+        devices.push_back (std::make_unique<InstrumentDevice> (name, *bank, log));
 
     for (auto& command : options.commands)
         dispatch (devices, command);
+
+    for (auto& device : devices)
+    {
+        if (! device->start (options.folder))
+        {
+            std::cerr << "tembrel-simulated-instrument: cannot serve \"" << device->getName() << "\" in " << options.folder.getFullPathName() << std::endl;
+            return 1;
+        }
+
+        log.note (device->getName(), "listening in " + options.folder.getFullPathName());
+    }
 
     std::thread commandReader ([&] { readCommands (devices, options.quitOnEndOfInput); });
     waitForQuit (endSignals);

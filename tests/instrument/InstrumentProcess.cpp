@@ -1,0 +1,165 @@
+#include "InstrumentProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace instrumenttest
+{
+    InstrumentProcess::InstrumentProcess (const juce::StringArray& arguments)
+    {
+        // A line written after the program ended must fail, not end the test.
+        ::signal (SIGPIPE, SIG_IGN);
+
+        int pipeEnds[2];
+
+        if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+            return;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[0], STDIN_FILENO);
+
+        std::vector<std::string> strings { TEMBREL_SIMULATED_INSTRUMENT };
+        for (auto& a : arguments)
+            strings.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& s : strings)
+            argv.push_back (s.data());
+        argv.push_back (nullptr);
+
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (pipeEnds[0]);
+        inputPipe = pipeEnds[1];
+    }
+
+    InstrumentProcess::~InstrumentProcess()
+    {
+        closeInput();
+
+        if (isRunning())
+        {
+            ::kill (pid, SIGKILL);
+            waitForExit (5000);
+        }
+    }
+
+    void InstrumentProcess::writeLine (const juce::String& line)
+    {
+        auto text = (line + "\n").toStdString();
+        juce::ignoreUnused (::write (inputPipe, text.data(), text.size()));
+    }
+
+    void InstrumentProcess::closeInput()
+    {
+        if (inputPipe >= 0)
+            ::close (inputPipe);
+
+        inputPipe = -1;
+    }
+
+    void InstrumentProcess::terminate()
+    {
+        if (isRunning())
+            ::kill (pid, SIGTERM);
+    }
+
+    std::optional<int> InstrumentProcess::waitForExit (int timeoutMs)
+    {
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (isRunning() && juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            else
+                juce::Thread::sleep (10);
+        }
+
+        return exitStatus;
+    }
+
+    //==============================================================================
+    PortClient::PortClient (const juce::String& deviceName, const char* role)
+        : socket (VirtualMidiSocket::connectTo (virtualFolder().getChildFile (deviceName + ".midi").getFullPathName().toStdString()))
+    {
+        auto line = std::string (role) + "\n";
+
+        if (socket != nullptr && ! socket->writeAll (line.data(), line.size()))
+            socket.reset();
+    }
+
+    void PortClient::send (const juce::MidiMessage& message)
+    {
+        socket->writeAll (message.getRawData(), (size_t) message.getRawDataSize());
+    }
+
+    std::optional<juce::MidiMessage> PortClient::next (int timeoutMs)
+    {
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (received.empty() && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::uint8 buffer[4096];
+
+            if (! socket->waitForData (20))
+                continue;
+
+            auto count = socket->read (buffer, sizeof (buffer));
+
+            if (count < 0)
+                break;
+
+            parser.push (buffer, (size_t) count, 0, *this);
+        }
+
+        if (received.empty())
+            return {};
+
+        auto message = received.front();
+        received.pop_front();
+        return message;
+    }
+
+    void PortClient::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+    {
+        received.push_back (message);
+    }
+
+    void PortClient::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int numBytesSoFar, double)
+    {
+        partialBytes = numBytesSoFar;
+    }
+
+    //==============================================================================
+    juce::File virtualFolder()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {}));
+    }
+
+    bool waitForDevice (const juce::String& name, int timeoutMs)
+    {
+        auto socketFile = virtualFolder().getChildFile (name + ".midi");
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! socketFile.exists())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::Thread::sleep (10);
+        }
+
+        return true;
+    }
+}
