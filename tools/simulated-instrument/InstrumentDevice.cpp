@@ -4,12 +4,19 @@
 
 #include <iostream>
 
-InstrumentDevice::InstrumentDevice (const juce::File& folder, const juce::String& deviceName, const TembrelSysex::Bank& bank, MessageLog& messageLog)
-    : name (deviceName), log (messageLog), instrument (bank),
-      port (std::make_unique<VirtualMidiDevice> (folder, name, [this] (const juce::MidiMessage& m) { received (m); }))
+InstrumentDevice::InstrumentDevice (const juce::String& deviceName, const TembrelSysex::Bank& bank, MessageLog& messageLog)
+    : name (deviceName), log (messageLog), instrument (bank)
 {
-    const std::lock_guard<std::mutex> guard (lock);   // the port may already deliver
     instrument.addExtension (std::make_unique<UpdaterExtension>());
+}
+
+bool InstrumentDevice::start (const juce::File& folder)
+{
+    // Held from the start: the port's thread may deliver a message before `port` is set.
+    const std::lock_guard<std::mutex> guard (lock);
+    port = std::make_unique<VirtualMidiDevice> (folder, name, [this] (const juce::MidiMessage& m) { received (m); });
+    port->setDinPacing (pacing);
+    return port->isListening();
 }
 
 void InstrumentDevice::received (const juce::MidiMessage& message)
@@ -34,7 +41,12 @@ bool InstrumentDevice::perform (const juce::String& command)
         std::cerr << name << ": " << result.outcome.description << std::endl;
 
     if (result.pacing.has_value())
-        port->setDinPacing (*result.pacing);
+    {
+        pacing = *result.pacing;
+
+        if (port != nullptr)
+            port->setDinPacing (pacing);
+    }
 
     send (result.outcome);
     return result.quit;
@@ -42,9 +54,12 @@ bool InstrumentDevice::perform (const juce::String& command)
 
 void InstrumentDevice::send (const InstrumentOutcome& outcome)
 {
+    // Before start() nobody can be connected, so there is no one to send to yet.
     for (auto& message : outcome.messages)
     {
-        port->sendRaw (message.bytes.getData(), message.bytes.getSize());
+        if (port != nullptr)
+            port->sendRaw (message.bytes.getData(), message.bytes.getSize());
+
         log.write (name, "out", message.bytes, message.description);
     }
 }
