@@ -20,7 +20,6 @@ public:
     bool start();
 
     bool isConnected() const override       { return connection.isConnected(); }
-    const juce::String& getPipeName() const noexcept    { return pipeName; }
 
 private:
     bool sendPayload (const juce::MemoryBlock& payload) override;

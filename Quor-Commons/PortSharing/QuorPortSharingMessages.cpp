@@ -122,6 +122,30 @@ namespace
     }
 
     const juce::String base64Alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+
+    /** The bytes, when the text is the framework's base-64 form of at most maxBytes bytes. Checked
+        before decoding, since the framework's decoder trusts the count in front (and allocates it). */
+    std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text, size_t maxBytes)
+    {
+        auto dot = text.indexOfChar ('.');
+        auto count = text.substring (0, dot);
+        auto groups = text.substring (dot + 1);
+
+        if (dot < 1 || dot > 9 || ! count.containsOnly ("0123456789") || ! groups.containsOnly (base64Alphabet))
+            return {};
+
+        auto numBytes = (size_t) count.getLargeIntValue();
+
+        if (numBytes > maxBytes || (size_t) groups.length() != (numBytes * 8 + 5) / 6)
+            return {};
+
+        juce::MemoryBlock bytes;
+
+        if (! bytes.fromBase64Encoding (text))
+            return {};
+
+        return bytes;
+    }
 }
 
 //==============================================================================
@@ -209,26 +233,4 @@ std::optional<int> QuorPortSharingMessages::readBytesSoFar (const juce::ValueTre
         return {};
 
     return (int) count;
-}
-
-std::optional<juce::MemoryBlock> QuorPortSharingMessages::decodeBase64 (const juce::String& text, size_t maxBytes)
-{
-    auto dot = text.indexOfChar ('.');
-    auto count = text.substring (0, dot);
-    auto groups = text.substring (dot + 1);
-
-    if (dot < 1 || dot > 9 || ! count.containsOnly ("0123456789") || ! groups.containsOnly (base64Alphabet))
-        return {};
-
-    auto numBytes = (size_t) count.getLargeIntValue();
-
-    if (numBytes > maxBytes || (size_t) groups.length() != (numBytes * 8 + 5) / 6)
-        return {};
-
-    juce::MemoryBlock bytes;
-
-    if (! bytes.fromBase64Encoding (text))
-        return {};
-
-    return bytes;
 }

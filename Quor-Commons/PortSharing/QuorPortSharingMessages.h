@@ -57,8 +57,4 @@ public:
 
     /** The byte count of a "MidiMessagePartial"; nothing when it is missing or negative. */
     static std::optional<int> readBytesSoFar (const juce::ValueTree& tree);
-
-    /** The decoded bytes, when the text is the framework's base-64 form of at most maxBytes bytes.
-        Checked before decoding, since the framework's decoder trusts the count in front. */
-    static std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text, size_t maxBytes);
 };
