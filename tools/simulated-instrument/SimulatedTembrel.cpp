@@ -33,7 +33,7 @@ TembrelSysex::Bank SimulatedTembrel::factoryBank()
     juce::MemoryInputStream stream (FactoryData::Factory_Presets_zip, (size_t) FactoryData::Factory_Presets_zipSize, false);
     juce::ZipFile zip (stream);
 
-    // The archive holds 1-1.syx to 4-4.syx in slot order; the build checks that.
+    // The archive holds 1-1.syx to 4-4.syx in slot order, as the factory-preset tests check.
     for (int i = 0; i < juce::jmin (zip.getNumEntries(), TembrelSysex::numSlots); ++i)
     {
         juce::MemoryBlock dump;
@@ -269,7 +269,7 @@ bool SimulatedTembrel::takeWrongChecksum()
     return true;
 }
 
-InstrumentMessage SimulatedTembrel::presetDumpOf (juce::uint8 command, juce::uint8 slotByte, TembrelSysex::Preset preset, const juce::String& description)
+InstrumentMessage SimulatedTembrel::presetDumpOf (TembrelSysex::Command command, juce::uint8 slotByte, TembrelSysex::Preset preset, const juce::String& description)
 {
     auto text = description + " " + describePreset (preset);
 

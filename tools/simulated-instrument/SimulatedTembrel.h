@@ -54,7 +54,7 @@ private:
     InstrumentOutcome receiveController (const juce::MidiMessage& message);
     InstrumentOutcome loadSlotIntoPanel (int slot, const juce::String& reason);
 
-    InstrumentMessage presetDumpOf (juce::uint8 command, juce::uint8 slotByte, TembrelSysex::Preset preset, const juce::String& description);
+    InstrumentMessage presetDumpOf (TembrelSysex::Command command, juce::uint8 slotByte, TembrelSysex::Preset preset, const juce::String& description);
     InstrumentMessage bankDump();
     InstrumentMessage spoiled (juce::MemoryBlock bytes, const juce::String& description);
     bool takeWrongChecksum();

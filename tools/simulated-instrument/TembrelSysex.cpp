@@ -87,9 +87,9 @@ juce::String TembrelSysex::nameOf (const Preset& preset)
     return name.trimEnd();
 }
 
-juce::MemoryBlock TembrelSysex::presetDump (juce::uint8 command, juce::uint8 byte4, juce::uint8 byte5, const Preset& preset)
+juce::MemoryBlock TembrelSysex::presetDump (Command command, juce::uint8 byte4, juce::uint8 byte5, const Preset& preset)
 {
-    auto bytes = header ((Command) command, byte4, byte5);
+    auto bytes = header (command, byte4, byte5);
     appendPacked (bytes, preset.data(), preset.size());
     bytes.append (&sysexEnd, 1);
     return bytes;

@@ -52,7 +52,7 @@ public:
     static void updateChecksum (Preset& preset);
     static juce::String nameOf (const Preset& preset);
 
-    static juce::MemoryBlock presetDump (juce::uint8 command, juce::uint8 byte4, juce::uint8 byte5, const Preset& preset);
+    static juce::MemoryBlock presetDump (Command command, juce::uint8 byte4, juce::uint8 byte5, const Preset& preset);
     static juce::MemoryBlock bankDumpOf (const Bank& bank);
     static juce::MemoryBlock globalsDumpOf (const Globals& globals, int numWords);
 
