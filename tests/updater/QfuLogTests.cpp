@@ -1,7 +1,24 @@
 #include "QfuLog.h"
 
 #include <gtest/gtest.h>
-#include <regex>
+
+namespace
+{
+    /** "2026-12-17T06:23:21", the local time stamp before every line. */
+    bool isTimeStamp (const juce::String& text)
+    {
+        const juce::String shape ("dddd-dd-ddTdd:dd:dd");
+
+        if (text.length() != shape.length())
+            return false;
+
+        for (int i = 0; i < shape.length(); ++i)
+            if (shape[i] == 'd' ? ! juce::CharacterFunctions::isDigit (text[i]) : text[i] != shape[i])
+                return false;
+
+        return true;
+    }
+}
 
 TEST (QfuLog, WritesTimeStampedLinesToTheProductsLogFileUntilStopped)
 {
@@ -12,8 +29,11 @@ TEST (QfuLog, WritesTimeStampedLinesToTheProductsLogFileUntilStopped)
     qfu_log_stop();
     qfu_log ("after the end");
 
-    auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.contains ("\nQuor Firmware Updater for Tembrel X v1.0.2")) << text;
-    EXPECT_TRUE (std::regex_search (text.toStdString(), std::regex (R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d - Send 'a\.syx' : 5 %%\r?\n)"))) << text;
-    EXPECT_FALSE (text.contains ("after the end"));
+    auto lines = juce::StringArray::fromLines (file.loadFileAsString());
+    EXPECT_TRUE (lines.contains ("Quor Firmware Updater for Tembrel X v1.0.2")) << lines.joinIntoString ("\n");
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("after the end"));
+
+    auto line = lines[lines.size() - 1].isEmpty() ? lines[lines.size() - 2] : lines[lines.size() - 1];
+    EXPECT_TRUE (line.endsWith (" - Send 'a.syx' : 5 %%")) << line;
+    EXPECT_TRUE (isTimeStamp (line.upToFirstOccurrenceOf (" - ", false, false))) << line;
 }
