@@ -18,7 +18,7 @@ public:
     enum class Mode { directAccess, childProcess, pipeConnection };
 
     /** The mode for the setting "pluginMIDIPort", compared exactly: an unknown text is direct access.
-        Hosts that cannot live with a child process (Ableton Live, Cakewalk Sonar) get the pipe. */
+        "childProcess" gives the pipe when hostNeedsPipe (Ableton Live, Cakewalk Sonar). */
     static Mode getMode (const juce::String& pluginMidiPort, bool hostNeedsPipe);
 
     struct Callbacks
@@ -44,6 +44,8 @@ public:
     /** Subclasses send "quit" and then close their connection. */
     virtual ~QuorPortHandlerClient() = default;
 
+    /** Pipe mode: the program answered at the start and no send has failed since. Child mode:
+        a worker is launched (until a relaunch finds the program missing or changed). */
     virtual bool isConnected() const = 0;
 
     bool rescanMidiPorts();

@@ -189,3 +189,26 @@ TEST (PortHandlerClient, StartsOnlyAnIntactProgramAndNeverThroughAShell)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("pwned").exists());
 }
+
+TEST (PortHandlerClient, ChildConnectionFilesAreTheUsersAlone)
+{
+    // The framework makes them in /tmp; its name for them is on the child's command line.
+    ConnectedClient c (Mode::childProcess);
+    auto programs = runningPrograms();
+    ASSERT_EQ (programs.size(), 1u);
+
+    std::ifstream commandLineFile ("/proc/" + std::to_string (programs[0]) + "/cmdline");
+    std::string commandLine ((std::istreambuf_iterator<char> (commandLineFile)), std::istreambuf_iterator<char>());
+    const auto prefix = "--" + QuorPortSharingMessages::childProcessUID.toStdString() + ":";
+    const auto start = commandLine.find (prefix);
+    ASSERT_NE (start, std::string::npos);
+    const juce::String pipeName (commandLine.substr (start + prefix.size()).c_str());   // up to the argument's end
+
+    for (auto* suffix : { "_in", "_out" })
+    {
+        struct stat info {};
+        ASSERT_EQ (stat (("/tmp/" + pipeName + suffix).toRawUTF8(), &info), 0) << suffix;
+        EXPECT_TRUE (S_ISFIFO (info.st_mode));
+        EXPECT_EQ (info.st_mode & 0777, 0600u) << suffix;
+    }
+}

@@ -6,6 +6,7 @@
 #include "VirtualMidiDevice.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
