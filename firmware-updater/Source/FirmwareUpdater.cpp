@@ -13,6 +13,17 @@ namespace
     {
         return deviceName == "Pellador" || deviceName == "Tembrel" ? 0 : 2;
     }
+
+    // A definition is a few kilobytes; anything near this is no definition.
+    constexpr juce::int64 maxDefinitionFileSize = 1024 * 1024;
+
+    juce::String readDefinitionFile (const juce::File& file)
+    {
+        if (file.getSize() > maxDefinitionFileSize)
+            throw FirmwareUpdaterException { 0, "The state machine definition is larger than 1 MiB.\n\nThe app will quit." };
+
+        return file.loadFileAsString();
+    }
 }
 
 FirmwareUpdater::FirmwareUpdater (const juce::String& definitionText, const juce::String& name, bool console, Context context)
@@ -21,7 +32,7 @@ FirmwareUpdater::FirmwareUpdater (const juce::String& definitionText, const juce
 }
 
 FirmwareUpdater::FirmwareUpdater (const juce::File& definitionFile, const juce::String& name, bool console, Context context)
-    : FirmwareUpdater (juce::XmlDocument (definitionFile), name, console, std::move (context))
+    : FirmwareUpdater (juce::XmlDocument (readDefinitionFile (definitionFile)), name, console, std::move (context))
 {
 }
 

@@ -128,7 +128,7 @@ TEST_F (FirmwareUpdaterTest, LeadsFromNoDeviceThroughEraseAndDownloadToASuccessf
 TEST_F (FirmwareUpdaterTest, ReportsEachWholePercentOfTheDownloadOnce)
 {
     DevicePeer instrument (tembrel ("2.1.84", true));
-    auto engine = makeEngine();
+    auto engine = makeEngine (quick(), FirmwareUpdater::getInbuiltDefinition(), 100, 10);
     clickInstall (*engine);
     ASSERT_TRUE (window.waitForState ("Download complete"));
 
@@ -253,17 +253,32 @@ TEST_F (FirmwareUpdaterTest, RunsTheInstructionsAfterAJumpAndStaysWhenTheTimeOut
     EXPECT_EQ (window.prints.joinIntoString (","), "hello");
 }
 
-TEST_F (FirmwareUpdaterTest, PassesDefinitionErrorsToTheCaller)
+TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller)
 {
-    try
+    auto errorOf = [this] (const juce::File& file)
     {
-        makeEngine (quick(), "<FirmwareUpdaters/>");
-        FAIL() << "accepted";
-    }
-    catch (const FirmwareUpdater::FirmwareUpdaterException& e)
-    {
-        EXPECT_EQ (e.message, "No <FirmwareUpdater> element for 'Tembrel' with consoleMode = false.\n\nThe app will quit.");
-    }
+        try
+        {
+            FirmwareUpdater engine (file, "Tembrel", false, { window, selector, firmwares, {}, quick() });
+        }
+        catch (const FirmwareUpdater::FirmwareUpdaterException& e)
+        {
+            return e.message;
+        }
+
+        return juce::String ("(accepted)");
+    };
+
+    auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    auto good = home.getChildFile ("StateMachines.xml"), empty = home.getChildFile ("Empty.xml"), huge = home.getChildFile ("Huge.xml");
+    ASSERT_TRUE (good.replaceWithText (FirmwareUpdater::getInbuiltDefinition()));
+    ASSERT_TRUE (empty.replaceWithText ("<FirmwareUpdaters/>"));
+    ASSERT_TRUE (huge.replaceWithText ("<FirmwareUpdaters>" + juce::String::repeatedString ("<!-- padding -->", 70000) + "</FirmwareUpdaters>"));
+
+    EXPECT_EQ (errorOf (good), "(accepted)");
+    EXPECT_EQ (errorOf (empty), "No <FirmwareUpdater> element for 'Tembrel' with consoleMode = false.\n\nThe app will quit.");
+    EXPECT_EQ (errorOf (home.getChildFile ("Missing.xml")), "<FirmwareUpdaters> must be the root element.\n\nThe app will quit.");
+    EXPECT_EQ (errorOf (huge), "The state machine definition is larger than 1 MiB.\n\nThe app will quit.");
 }
 
 //==============================================================================
