@@ -212,3 +212,38 @@ TEST (PortHandlerClient, ChildConnectionFilesAreTheUsersAlone)
         EXPECT_EQ (info.st_mode & 0777, 0600u) << suffix;
     }
 }
+
+TEST (PortHandlerClient, EachInstanceHasItsOwnProgramAndClosingOneEndsOnlyThatOne)
+{
+    Instrument instrument;
+    ProgramImage image;
+    PluginSide first, second;
+
+    auto firstClient = QuorPortHandlerClient::create (Mode::pipeConnection, image.at (programFile()), first.callbacks());
+    auto firstProgram = runningPrograms();
+    // The second program starts while the first instance's pipe is open in this process.
+    auto secondClient = QuorPortHandlerClient::create (Mode::pipeConnection, image.at (programFile()), second.callbacks());
+    ASSERT_TRUE (firstClient->isConnected() && secondClient->isConnected());
+    ASSERT_EQ (firstProgram.size(), 1u);
+    ASSERT_EQ (runningPrograms().size(), 2u);
+
+    for (auto* client : { firstClient.get(), secondClient.get() })
+        ASSERT_TRUE (client->openMidiIn ("Quor Tembrel") && client->openMidiOut ("Quor Tembrel"));
+
+    ASSERT_TRUE (instrument.waitForConnections (2, 2));
+    ASSERT_TRUE (firstClient->sendMidiMessage (midiOf ({ 0xb0, 0x01, 0x01 })));
+    ASSERT_TRUE (secondClient->sendMidiMessage (midiOf ({ 0xb0, 0x02, 0x02 })));
+    instrument.device.send (midiOf ({ 0x90, 0x3c, 0x7f }));
+    ASSERT_TRUE (instrument.received.waitFor (2) && first.midi.waitFor (1) && second.midi.waitFor (1));
+
+    firstClient.reset();
+    EXPECT_GE (millisecondsUntilExit (firstProgram[0], 6000), 0);   // nothing else holds its pipe open
+
+    ASSERT_EQ (runningPrograms().size(), 1u);
+    instrument.device.send (midiOf (panelRequest));
+    ASSERT_TRUE (second.midi.waitFor (2));
+    EXPECT_EQ (second.midi.get().back(), panelRequest);
+
+    secondClient.reset();
+    endRunningPrograms();
+}
