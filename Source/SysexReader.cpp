@@ -2,6 +2,7 @@
 #include "QuorConverters.h"
 #include "QuorFileWriter.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -76,10 +77,35 @@ template <size_t N>
 size_t SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords)
 {
     auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    size_t decodedBytes = 0, storedWords = 0;
+    auto size = bytes.getSize();
+    size_t decodedBytes = 0, storedWords = 0, p = 0;
     juce::uint8 high = 0;
 
-    for (size_t p = 0; p < bytes.getSize() && storedWords < maxWords; ++p)
+    // Whole groups after a header that starts with F0 decode a word at a time, as long as no F0
+    // or F7 interrupts them; the byte loop below takes over from there, with the same result.
+    if (size > (size_t) headerSize && data[0] == 0xf0 && std::memchr (data + 1, 0xf0, headerSize - 1) == nullptr
+        && std::memchr (data + 1, 0xf7, headerSize - 1) == nullptr)
+    {
+        for (p = headerSize; p + 3 <= size && storedWords < maxWords; p += 3)
+        {
+            auto b0 = data[p], b1 = data[p + 1], b2 = data[p + 2];
+
+            if (b0 == 0xf0 || b0 == 0xf7 || b1 == 0xf0 || b1 == 0xf7 || b2 == 0xf0 || b2 == 0xf7)
+                break;
+
+            auto hi = (juce::uint8) ((b0 << 4) | ((b1 >> 2) & 0x3f));
+            auto lo = (juce::uint8) (b2 | (b1 << 6));
+            target[storedWords++] = (juce::uint16) ((hi << 8) | lo);
+            decodeFirst = b1;
+        }
+
+        decodePhase = 0;
+
+        if (p == (size_t) headerSize)
+            p = 0;   // nothing decoded: let the byte loop see the header's F0 as usual
+    }
+
+    for (; p < size && storedWords < maxWords; ++p)
     {
         auto x = data[p];
 
@@ -125,18 +151,20 @@ bool SysexReader::sx_decode (juce::uint8 byte, juce::uint8& decoded)
 
 void SysexReader::fillMemoryFromPreset()
 {
-    dump.reset();
-    dump.append (dumpHeader, sizeof (dumpHeader));
+    dump.setSize ((size_t) dumpSize);
+    auto* d = static_cast<juce::uint8*> (dump.getData());
+    std::memcpy (d, dumpHeader, sizeof (dumpHeader));
+    d[4] = (juce::uint8) (words[130] & 0xff);
 
     for (auto w : words)
     {
-        const juce::uint8 packed[3] = { (juce::uint8) ((w >> 12) | 0x40), (juce::uint8) ((w >> 6) & 0x3f), (juce::uint8) (w & 0x3f) };
-        dump.append (packed, sizeof (packed));
+        d += 3;
+        d[headerSize - 3] = (juce::uint8) ((w >> 12) | 0x40);
+        d[headerSize - 2] = (juce::uint8) ((w >> 6) & 0x3f);
+        d[headerSize - 1] = (juce::uint8) (w & 0x3f);
     }
 
-    dump[4] = (char) (words[130] & 0xff);
-    const juce::uint8 end = 0xf7;
-    dump.append (&end, 1);
+    d[headerSize] = 0xf7;
 }
 
 void SysexReader::ComputePresetChecksum()
