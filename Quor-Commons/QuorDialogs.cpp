@@ -9,10 +9,18 @@ namespace
     public:
         void showInformation (const juce::String& title, const juce::String& text) override
         {
-            juce::MessageManager::callAsync ([title, text]
-            {
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, text);
-            });
+            show (juce::MessageBoxIconType::InfoIcon, title, text);
+        }
+
+        void showWarning (const juce::String& title, const juce::String& text) override
+        {
+            show (juce::MessageBoxIconType::NoIcon, title, text);
+        }
+
+    private:
+        static void show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+        {
+            juce::MessageManager::callAsync ([icon, title, text] { juce::AlertWindow::showMessageBoxAsync (icon, title, text); });
         }
     };
 }

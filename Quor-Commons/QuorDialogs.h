@@ -9,6 +9,7 @@ class QuorDialogs
 public:
     virtual ~QuorDialogs() = default;
     virtual void showInformation (const juce::String& title, const juce::String& text) = 0;
+    virtual void showWarning (const juce::String& title, const juce::String& text) = 0;
 
     /** The framework's own boxes, shown on the message thread. */
     static std::shared_ptr<QuorDialogs> createForThisMachine();

@@ -2,8 +2,11 @@
 #include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
 #include "MidiPorts/MidiDeliveryGate.h"
+#include "PortSharing/QuorPortHandlerClient.h"
+#include "PortSharing/QuorPortNames.h"
 
 #include <array>
+#include <mutex>
 
 std::atomic<int> QuorPluginAudioProcessor::howMuchInstances { 0 };
 std::atomic<int> QuorPluginAudioProcessor::instancesCounter { 0 };
@@ -66,22 +69,44 @@ private:
     std::array<juce::MidiMessage, 64> slots;
 };
 
-/** Runs the changes that the instrument makes, on the message thread. Messages still queued
-    when it is deleted are dropped by the framework. */
+/** Runs the changes that the instrument makes, in order, on the message thread. A burst of
+    changes (a knob sweep) costs one posted message. Messages still queued when it is deleted
+    are dropped by the framework. */
 class QuorPluginAudioProcessor::Messagehandler final : public juce::MessageListener
 {
 public:
-    struct ChangeMessage final : juce::Message
+    void post (std::function<void()> change)
     {
-        explicit ChangeMessage (std::function<void()> fn) : change (std::move (fn)) {}
-        std::function<void()> change;
-    };
+        bool mustPost = false;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            pending.push_back (std::move (change));
+            mustPost = ! posted;
+            posted = true;
+        }
 
-    void handleMessage (const juce::Message& message) override
-    {
-        if (auto* m = dynamic_cast<const ChangeMessage*> (&message))
-            m->change();
+        if (mustPost)
+            postMessage (new juce::Message());
     }
+
+    void handleMessage (const juce::Message&) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            running.swap (pending);
+            posted = false;
+        }
+
+        for (auto& change : running)
+            change();
+
+        running.clear();
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::function<void()>> pending, running;
+    bool posted = false;
 };
 
 //==============================================================================
@@ -119,10 +144,18 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
         registerInstance();
 
     createFolders();
+
+    if (! isStandalone)
+        installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize);
+
     programs = parametersManager.getProgramsTree();
     openSettings();
     presetSelectorFolder = juce::File (settings->getValue ("PresetSelectorFolder"));
     midiPortMode = 0;
+
+    if (setup.choosesPortMode && ! isStandalone)
+        choosePortMode (setup.portHandlerProgram, setup.portHandlerProgramSize);
+
     openSavedPorts();
 
     messageHandler = std::make_unique<Messagehandler>();
@@ -172,6 +205,48 @@ void QuorPluginAudioProcessor::createFolders()
 
     for (auto& folder : { appFolder, hardwareBankFolder, userFolder })
         folder.createDirectory();
+}
+
+juce::File QuorPluginAudioProcessor::getPortHandlerFile() const
+{
+    return appFolder.getChildFile (productName + " MidiPortHandler(x64).exe");
+}
+
+void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size)
+{
+    appFolder.getChildFile (productName + " MidiPortHandler.exe").deleteFile();
+
+    if (program == nullptr)
+        return;
+
+    // These builds can read no file version: the installed program is rewritten whenever its bytes differ.
+    auto file = getPortHandlerFile();
+    juce::MemoryBlock installed;
+
+    if (! file.loadFileAsData (installed) || installed != juce::MemoryBlock (program, size))
+        QuorFileWriter::replaceWithData (file, program, size);
+
+    file.setExecutePermission (true);
+}
+
+void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
+{
+    auto mode = QuorPortHandlerClient::getMode (settings->getValue ("pluginMIDIPort"), host->isAbletonLive() || host->isSonar());
+    midiPortMode = (int) mode;
+
+    QuorPortHandlerClient::Callbacks callbacks;
+    callbacks.incomingMidi = [this] (const juce::MidiMessage& m) { inputGate->handleIncomingMidiMessage (nullptr, m); };
+    callbacks.partialSysex = [this] (int bytesSoFar) { inputGate->handlePartialSysexMessage (nullptr, nullptr, bytesSoFar, 0.0); };
+    callbacks.programRestarted = [this] { openSavedPorts(); };
+
+    portHandler = QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size }, std::move (callbacks));
+
+    if (mode == QuorPortHandlerClient::Mode::pipeConnection && (portHandler == nullptr || ! portHandler->isConnected())
+        && settings->getBoolValue ("MidiPortWarnings", true))
+        dialogs->showWarning ("Warning : Quor " + productName,
+                              " Could not connect to " + productName + " MidiPortHandler !\nPlease make sure that the file \n"
+                                  + getPortHandlerFile().getFullPathName()
+                                  + " is present on your computer.\n\nThis warning can be disabled in preferences, by clicking on the Quor logo.");
 }
 
 void QuorPluginAudioProcessor::openSettings()
@@ -255,6 +330,8 @@ void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
     if (activeInstanceID.compare_exchange_strong (mine, -1))
         instanceId = -1;
 
+    portHandler.reset();   // says "quit" to the program and closes the connection
+
     if (instanceHandler != nullptr)
     {
         instanceHandler->removeActionListener (this);
@@ -286,7 +363,7 @@ void QuorPluginAudioProcessor::applyFromInstrument (std::function<void()> change
     if (isStandalone)
         change();
     else if (messageHandler != nullptr)
-        messageHandler->postMessage (new Messagehandler::ChangeMessage (std::move (change)));
+        messageHandler->post (std::move (change));
 }
 
 bool QuorPluginAudioProcessor::portsAreOffLimits() const
@@ -294,33 +371,38 @@ bool QuorPluginAudioProcessor::portsAreOffLimits() const
     return host->isPluginScanner();
 }
 
-juce::StringArray QuorPluginAudioProcessor::numberDuplicates (juce::StringArray names)
-{
-    for (int i = 0; i < names.size(); ++i)
-    {
-        int copies = 1;
-
-        for (int j = i + 1; j < names.size(); ++j)
-            if (names[j] == names[i])
-                names.set (j, names[j] + " " + juce::String (++copies));
-    }
-
-    return names;
-}
-
 void QuorPluginAudioProcessor::rescanMidiPorts()
 {
+    if (portHandler != nullptr)
+        portHandler->rescanMidiPorts();
+
     if (portsAreOffLimits())
         return;
 
-    midiInputNames = numberDuplicates (midiPorts->getInputNames());
-    midiOutputNames = numberDuplicates (midiPorts->getOutputNames());
+    midiInputNames = QuorPortNames::numberDuplicates (midiPorts->getInputNames());
+    midiOutputNames = QuorPortNames::numberDuplicates (midiPorts->getOutputNames());
+}
+
+bool QuorPluginAudioProcessor::rememberOpenedPort (const juce::String& key, const juce::String& name)
+{
+    settings->setValue (key, name);
+    settings->saveIfNeeded();
+    return true;
 }
 
 bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
 {
-    if (! pluginInstanceIsActive.load() || portsAreOffLimits() || midiPortMode != 0)
+    if (! pluginInstanceIsActive.load() || portsAreOffLimits())
         return false;
+
+    if (midiPortMode != 0)
+    {
+        if (portHandler == nullptr || ! portHandler->openMidiIn (name))
+            return false;
+
+        currentMidiInputName = name;
+        return rememberOpenedPort ("DefaultMidiInput", name);
+    }
 
     if (midiInput != nullptr)
     {
@@ -340,15 +422,22 @@ bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
 
     midiInput->start();
     currentMidiInputName = name;
-    settings->setValue ("DefaultMidiInput", name);
-    settings->saveIfNeeded();
-    return true;
+    return rememberOpenedPort ("DefaultMidiInput", name);
 }
 
 bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
 {
-    if (! pluginInstanceIsActive.load() || portsAreOffLimits() || midiPortMode != 0)
+    if (! pluginInstanceIsActive.load() || portsAreOffLimits())
         return false;
+
+    if (midiPortMode != 0)
+    {
+        if (portHandler == nullptr || ! portHandler->openMidiOut (name))
+            return false;
+
+        currentMidiOutputName = name;
+        return rememberOpenedPort ("DefaultMidiOutput", name);
+    }
 
     auto index = midiOutputNames.indexOf (name);
 
@@ -366,9 +455,7 @@ bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
         return false;
 
     currentMidiOutputName = name;
-    settings->setValue ("DefaultMidiOutput", name);
-    settings->saveIfNeeded();
-    return true;
+    return rememberOpenedPort ("DefaultMidiOutput", name);
 }
 
 void QuorPluginAudioProcessor::openSavedPorts()
@@ -425,8 +512,16 @@ void QuorPluginAudioProcessor::closeMidiPorts()
 
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
 {
-    if (! pluginInstanceIsActive.load() || midiPortMode != 0)
+    if (! pluginInstanceIsActive.load())
         return;
+
+    if (midiPortMode != 0)
+    {
+        if (portHandler != nullptr)
+            portHandler->sendMidiMessage (message);
+
+        return;
+    }
 
     std::shared_ptr<QuorMidiOutputPort> output;
     {

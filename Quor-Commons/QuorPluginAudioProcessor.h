@@ -11,6 +11,7 @@
 #include "MidiPorts/QuorMidiPortSystem.h"
 
 class MidiDeliveryGate;
+class QuorPortHandlerClient;
 class PluginMultipleInstanceHandler;
 
 /** Which deliverable a processor lives in, and the platform it talks to. Tests fill it with
@@ -22,6 +23,16 @@ struct QuorProcessorSetup
     std::shared_ptr<QuorHostInfo> host;             // detected when null
     std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
     std::shared_ptr<QuorDialogs> dialogs;           // the framework's message boxes when null
+
+    /** The port-handler program the plug-ins carry and install; none in the standalone. */
+    const void* portHandlerProgram = nullptr;
+    size_t portHandlerProgramSize = 0;
+    /** The Windows plug-ins choose a port mode; elsewhere ports are opened directly (tests may switch it on). */
+   #if JUCE_WINDOWS
+    bool choosesPortMode = true;
+   #else
+    bool choosesPortMode = false;
+   #endif
 };
 
 /** The common base of the product's processor: a MIDI-only audio processor that owns the
@@ -96,8 +107,6 @@ public:
     /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
     int getMidiChannel() const noexcept;
 
-    /** Numbers repeated names in place: X, X, X becomes X, "X 2", "X 3". */
-    static juce::StringArray numberDuplicates (juce::StringArray names);
     /** Hexadecimal text, one byte per blank-separated token, as the SysEx templates are written. */
     static juce::MemoryBlock hexTextToBytes (const juce::String& hexText);
 
@@ -139,6 +148,7 @@ public:
     std::shared_ptr<QuorMidiPortSystem> midiPorts;
     std::shared_ptr<QuorDialogs> dialogs;
     int midiPortMode = 0;
+    std::unique_ptr<QuorPortHandlerClient> portHandler;   // the program's connection in port modes 1 and 2
 
     std::unique_ptr<QuorMidiInputPort> midiInput;
     std::shared_ptr<QuorMidiOutputPort> midiOutput;   // swapped under outputLock, sent through a copy
@@ -149,6 +159,7 @@ public:
     const juce::String portHandlerVersion;
 
     static juce::File getApplicationFolder (const juce::String& productName);
+    juce::File getPortHandlerFile() const;
 
 protected:
     /** Messages from the ports reach the product only between these two calls: the product
@@ -173,7 +184,10 @@ private:
     void openSettings();
     void writeSettingsDefaults();
     void registerInstance();
+    void installPortHandler (const void* program, size_t size);
+    void choosePortMode (const void* program, size_t size);
     bool portsAreOffLimits() const;
+    bool rememberOpenedPort (const juce::String& settingsKey, const juce::String& name);
 
     class SettingsWatcher;
     class ProgramChangeRelay;

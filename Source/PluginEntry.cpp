@@ -1,8 +1,11 @@
 #include "PluginProcessor.h"
+#include "PortHandlerData.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     QuorProcessorSetup setup;
     setup.buildName = JucePlugin_Name;
+    setup.portHandlerProgram = PortHandlerData::Tembrel_MidiPortHandlerx64_exe;
+    setup.portHandlerProgramSize = (size_t) PortHandlerData::Tembrel_MidiPortHandlerx64_exeSize;
     return new PluginAudioProcessor (std::move (setup));
 }

@@ -34,6 +34,7 @@ namespace
     struct NoDialogs final : QuorDialogs
     {
         void showInformation (const juce::String&, const juce::String&) override {}
+        void showWarning (const juce::String&, const juce::String&) override {}
     };
 
     struct Notifications final : juce::AudioProcessorListener

@@ -5,21 +5,6 @@ namespace
     using Ports = ProcessorFixture;
 }
 
-TEST (PortNames, DuplicatesAreNumberedInListOrder)
-{
-    const std::pair<juce::StringArray, juce::StringArray> cases[] = {
-        { { "X", "X" }, { "X", "X 2" } },
-        { { "X", "Y", "X" }, { "X", "Y", "X 2" } },
-        { { "X", "X", "X" }, { "X", "X 2", "X 3" } },
-        { { "X", "x" }, { "X", "x" } },
-        { { "A", "B", "A", "B", "A" }, { "A", "B", "A 2", "B 2", "A 3" } },
-        { {}, {} },
-    };
-
-    for (const auto& [devices, expected] : cases)
-        EXPECT_EQ (QuorPluginAudioProcessor::numberDuplicates (devices), expected) << devices.joinIntoString (",");
-}
-
 TEST_F (Ports, OpensTheLastInstrumentPortsWhenNoneAreSaved)
 {
     ports->inputs = { "Quor Tembrel", "Other", "Quor Tembrel" };

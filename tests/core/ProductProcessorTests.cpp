@@ -1,6 +1,8 @@
 #include "FactoryData.h"
 #include "ProcessorFixture.h"
 
+#include <unistd.h>
+
 namespace
 {
     using ProductProcessor = ProcessorFixture;
@@ -132,4 +134,36 @@ TEST_F (ProductProcessor, TheDeviceWatchSleepsInAScanner)
     auto p = make();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
     EXPECT_EQ (p->midiInput, nullptr);
+}
+
+TEST_F (ProductProcessor, PlugInsInstallThePortHandlerProgram)
+{
+    const char program[] = "\x7f" "ELF program bytes";
+    auto s = setup();
+    s.portHandlerProgram = program;
+    s.portHandlerProgramSize = sizeof (program);
+
+    auto installed = appFolder().getChildFile ("Tembrel MidiPortHandler(x64).exe");
+    auto olderName = appFolder().getChildFile ("Tembrel MidiPortHandler.exe");
+    ASSERT_TRUE (olderName.create());
+
+    auto expectInstalled = [&]
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (installed.loadFileAsData (bytes));
+        EXPECT_EQ (bytes, juce::MemoryBlock (program, sizeof (program)));
+        EXPECT_EQ (::access (installed.getFullPathName().toRawUTF8(), X_OK), 0);
+    };
+
+    PluginAudioProcessor first (s);
+    expectInstalled();
+    EXPECT_FALSE (olderName.exists());
+
+    ASSERT_TRUE (installed.replaceWithText ("an older build"));
+    PluginAudioProcessor second (s);
+    expectInstalled();
+
+    installed.deleteFile();
+    PluginAudioProcessor standalone (setup ("Tembrel Editor Standalone", true));
+    EXPECT_FALSE (installed.exists()) << "the standalone installs nothing";
 }

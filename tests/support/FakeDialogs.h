@@ -7,4 +7,5 @@ struct FakeDialogs final : QuorDialogs
 {
     juce::StringArray shown;
     void showInformation (const juce::String& title, const juce::String& text) override    { shown.add (title + "|" + text); }
+    void showWarning (const juce::String& title, const juce::String& text) override        { shown.add (title + "|" + text); }
 };
