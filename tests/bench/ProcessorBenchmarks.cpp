@@ -93,6 +93,33 @@ static void IncomingControlChangeToHost (benchmark::State& state)
 }
 BENCHMARK (IncomingControlChangeToHost);
 
+// A knob sweep: a burst of control changes reaches the host with one trip through the message thread.
+static void IncomingControlChangeBurstToHost (benchmark::State& state)
+{
+    auto ports = std::make_shared<CountingPorts>();
+    auto processor = makeProcessor (ports);
+    Notifications notifications;
+    processor->addListener (&notifications);
+    const int burst = (int) state.range (0);
+    int value = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < burst; ++i)
+        {
+            value = (value + 1) & 0x7f;
+            processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 110, value));
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+
+    state.SetItemsProcessed (state.iterations() * burst);
+    state.counters["notified"] = (double) notifications.count;
+    processor->removeListener (&notifications);
+}
+BENCHMARK (IncomingControlChangeBurstToHost)->Arg (16);
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 int main (int argc, char** argv)
