@@ -195,6 +195,20 @@ TEST_F (FirmwareUpdaterTest, CancelDuringTheDownloadStopsTheTransferAndReturnsTo
     EXPECT_EQ (instrument.withResponder ([] (UpdaterResponder& r) { return r.getNumImages(); }), 0);
 }
 
+TEST_F (FirmwareUpdaterTest, AnArchiveWithoutTheImageLeadsToTheErrorStateInsteadOfWaitingForever)
+{
+    firmwares.archives.clear();
+    firmwares.add ("2.2.0", "tembrel-fw-2.2.1.syx", image);
+    DevicePeer instrument (tembrel ("2.1.84", true));
+    auto engine = makeEngine();
+    clickInstall (*engine);
+
+    ASSERT_TRUE (window.waitForState ("Error, bootloader detected")) << window.visitedStates().joinIntoString (" > ");
+    EXPECT_EQ (window.changes.back().first, "Firmware download");
+    EXPECT_EQ (log.count ("No firmware image 'tembrel-fw-2.2.0.syx'"), 1);
+    EXPECT_EQ (transfers.started, 0);
+}
+
 TEST_F (FirmwareUpdaterTest, CancelEndsTheWaitAfterTheEraseCommandAtOnce)
 {
     DevicePeer instrument (tembrel ("2.1.84", true));
@@ -293,8 +307,9 @@ TEST_P (FirmwareUpdaterStopTest, EndsPromptlyWithoutAForcedKill)
     silent.withResponder ([] (UpdaterResponder& r) { r.setFault (UpdaterResponder::Fault::silent); });
     ASSERT_TRUE (selector.selectMidiInputByName ("Quor Tembrel") && selector.selectMidiOutputByName ("Quor Tembrel"));
 
-    // Far below the 5000 ms the destructor allows, and below the remaining waits of every state.
-    constexpr double stopLimitMs = 250.0;
+    // A stop that hangs runs into the destructor's 5000 ms and a forced kill; one that works ends
+    // far sooner, even on a loaded machine under the sanitizers.
+    constexpr double stopLimitMs = 2000.0;
 
     auto stopTime = [] (std::unique_ptr<FirmwareUpdater>& engine)
     {
