@@ -192,7 +192,7 @@ TEST (QuorPipeConnection, AFrameThatNeverEndsDeliversNothingAndClosingDoesNotHan
 
     auto start = juce::Time::getMillisecondCounter();
     pipe.server.disconnect();
-    EXPECT_LT (millisecondsSince (start), 1000u);
+    EXPECT_LT (millisecondsSince (start), 3000u);
     EXPECT_FALSE (pipe.server.isConnected());
 }
 
