@@ -185,3 +185,21 @@ TEST_F (PluginState, ASoleInstanceMadeInactiveByItsProjectBecomesActiveAgain)
     p->chooseActiveInstance();
     EXPECT_TRUE (p->pluginInstanceIsActive.load());
 }
+
+TEST_F (PluginState, TheFrameworksOwnPackedFormIsAcceptedToo)
+{
+    auto p = make();
+    auto state = stateOf (*p);
+    state.setSize (420);
+
+    juce::XmlElement record ("PLUGINSETTINGS");
+    record.setAttribute ("pluginInstanceIsActive", 0);
+    juce::MemoryBlock packed;
+    juce::AudioProcessor::copyXmlToBinary (record, packed);   // with the XML declaration JUCE 7 writes
+    ASSERT_GT (packed.getSize(), 53u);
+    state.append (packed.getData(), packed.getSize());
+
+    restore (*p, state);
+    EXPECT_FALSE (p->pluginInstanceIsActive.load());
+    EXPECT_TRUE (p->stateRestored.load());
+}
