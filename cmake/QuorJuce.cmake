@@ -22,7 +22,7 @@ function(quor_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-set(QUOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+set(QUOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
 
 function(quor_sanitize target)
     target_compile_options(${target} PRIVATE ${QUOR_SANITIZER_FLAGS})
@@ -33,7 +33,7 @@ endfunction()
 add_library(quor_juce STATIC)
 target_link_libraries(quor_juce
     PRIVATE ${QUOR_JUCE_MODULES}
-    PUBLIC juce::juce_recommended_config_flags juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS Threads::Threads)
+    PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS Threads::Threads)
 target_compile_definitions(quor_juce
     PUBLIC ${QUOR_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1
     INTERFACE $<TARGET_PROPERTY:quor_juce,COMPILE_DEFINITIONS>)
