@@ -471,9 +471,12 @@ void QuorPluginAudioProcessor::openSavedPorts()
     if (savedOutput.isNotEmpty())
         openMidiOut (savedOutput);
 
-    if (savedInput.isNotEmpty() || savedOutput.isNotEmpty())
-        return;
+    if (savedInput.isEmpty() && savedOutput.isEmpty())
+        openInstrumentPorts (! host->isProTools());
+}
 
+std::pair<bool, bool> QuorPluginAudioProcessor::openInstrumentPorts (bool withInput)
+{
     auto lastMatching = [this] (const juce::StringArray& names)
     {
         for (int i = names.size(); --i >= 0;)
@@ -487,12 +490,10 @@ void QuorPluginAudioProcessor::openSavedPorts()
     auto output = lastMatching (midiOutputNames);
 
     if (input.isEmpty() || output.isEmpty())
-        return;
+        return { false, false };
 
-    if (! host->isProTools())
-        openMidiIn (input);
-
-    openMidiOut (output);
+    auto inputOpened = withInput && openMidiIn (input);
+    return { inputOpened, openMidiOut (output) };
 }
 
 void QuorPluginAudioProcessor::closeMidiPorts()

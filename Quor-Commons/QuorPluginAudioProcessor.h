@@ -97,6 +97,9 @@ public:
     bool openMidiIn (const juce::String& name, bool flag = true);
     bool openMidiOut (const juce::String& name, bool flag = true);
     void openSavedPorts();
+    /** Opens the last input and output named after the instrument, when both are listed;
+        tells which of the two opened. */
+    std::pair<bool, bool> openInstrumentPorts (bool withInput);
     void closeMidiPorts();
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */

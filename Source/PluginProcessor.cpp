@@ -151,25 +151,7 @@ void PluginAudioProcessor::timerCallback (int timerId)
         outputOpened = openMidiOut (savedOutput, true);
 
     if (savedInput.isEmpty() && savedOutput.isEmpty())
-    {
-        auto lastMatching = [this] (const juce::StringArray& names)
-        {
-            for (int i = names.size(); --i >= 0;)
-                if (names[i].contains ("Quor " + productName))
-                    return names[i];
-
-            return juce::String();
-        };
-
-        auto input = lastMatching (midiInputNames);
-        auto output = lastMatching (midiOutputNames);
-
-        if (input.isNotEmpty() && output.isNotEmpty())
-        {
-            inputOpened = openMidiIn (input, true);
-            outputOpened = openMidiOut (output, true);
-        }
-    }
+        std::tie (inputOpened, outputOpened) = openInstrumentPorts (true);
 
     if (inputOpened && outputOpened)
         requestPanelSound();
