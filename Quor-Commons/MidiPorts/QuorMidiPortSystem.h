@@ -23,6 +23,14 @@ public:
     virtual ~QuorMidiOutputPort() = default;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     virtual juce::String getName() const = 0;
+
+    /** Bytes as they are, such as one packet of a SysEx message too long to send at once. The
+        packets of one message must come from one thread with nothing sent between them. */
+    virtual void sendRawBytes (const void* data, size_t size)
+    {
+        if (size > 0)
+            sendMessageNow (juce::MidiMessage (data, (int) size));
+    }
 };
 
 /** The machine's MIDI ports: listed afresh at every call, in system order, opened by index. */

@@ -17,3 +17,11 @@ void VirtualMidiOutputPort::sendMessageNow (const juce::MidiMessage& message)
     if (link->deviceIsThere())
         link->getSocket().writeMessage (data, size);
 }
+
+void VirtualMidiOutputPort::sendRawBytes (const void* data, size_t size)
+{
+    const std::lock_guard<std::mutex> guard (sendLock);
+
+    if (link->deviceIsThere())
+        link->getSocket().writeAll (data, size);
+}
