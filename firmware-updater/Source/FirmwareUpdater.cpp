@@ -353,18 +353,17 @@ void FirmwareUpdater::waitAfterErase()
 //==============================================================================
 void FirmwareUpdater::streamFirmware (const State::SendSysExInstruction& send)
 {
-    auto version = selectedVersion.load();
-
-    if (version < 0)
-        return;
-
     auto entryName = send.messageKind.replace ("$(version)", getSelectedVersionText()) + ".syx";
+    auto version = selectedVersion.load();
     juce::MemoryBlock image;
+    StreamOutcome outcome;
 
-    if (! firmwares.readImage (version, entryName, image))
-        return;
-
-    auto outcome = sendImage (image, entryName, send);
+    // Without an image the end poll still runs: the instrument then tells where it stands, where
+    // the state's own port check would wait forever.
+    if (version >= 0 && firmwares.readImage (version, entryName, image))
+        outcome = sendImage (image, entryName, send);
+    else
+        qfu_log ("No firmware image '" + entryName + "'");
 
     if (auto* target = outcome.broken && progress > 0.0 ? findTransition (send.transitions, outcome.result) : nullptr)
     {

@@ -37,6 +37,19 @@ namespace
             && data[5] == (deviceId >> 8);
     }
 
+    // The number of a version part as getIntValue reads it, or -1 above `highest`: a part wider
+    // than its two digits of the version integer would overflow it or pass for another version.
+    int versionPart (const juce::String& token, int highest)
+    {
+        auto digits = token.trimStart().initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
+
+        if (digits.length() > 4)
+            return -1;
+
+        auto value = digits.getIntValue();
+        return value <= highest ? value : -1;
+    }
+
     juce::String threePartVersion (int a, int b, int c)
     {
         return juce::String::formatted ("%d.%d.%d", a, b, c);
@@ -532,8 +545,13 @@ int MIDIPortsSelector::stringVersionToInt (const juce::String& version)
     juce::StringArray tokens;
     tokens.addTokens (version, ".p", {});
 
-    auto patch = tokens.size() == 4 ? tokens[3].getIntValue() : 99;
-    return tokens[0].getIntValue() * 1000000 + tokens[1].getIntValue() * 10000 + tokens[2].getIntValue() * 100 + patch;
+    const int parts[] = { versionPart (tokens[0], 2146), versionPart (tokens[1], 99), versionPart (tokens[2], 99),
+                          tokens.size() == 4 ? versionPart (tokens[3], 98) : 99 };
+
+    if (std::any_of (std::begin (parts), std::end (parts), [] (int part) { return part < 0; }))
+        return -1;
+
+    return parts[0] * 1000000 + parts[1] * 10000 + parts[2] * 100 + parts[3];
 }
 
 juce::String MIDIPortsSelector::intVersionToString (int version)

@@ -74,7 +74,8 @@ public:
     juce::StringArray getAvailableMidiInputs() const    { return ports->getInputNames(); }
     juce::StringArray getAvailableMidiOutputs() const   { return ports->getOutputNames(); }
 
-    /** a.b.c or a.b.cpd as a × 1000000 + b × 10000 + c × 100 + d, where d is 99 without "p". */
+    /** a.b.c or a.b.cpd as a × 1000000 + b × 10000 + c × 100 + d, where d is 99 without "p";
+        -1 when a part does not fit (a above 2146, b or c above 99, d above 98). */
     static int stringVersionToInt (const juce::String& version);
     static juce::String intVersionToString (int version);
 

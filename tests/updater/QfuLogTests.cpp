@@ -1,6 +1,8 @@
 #include "QfuLog.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -36,4 +38,40 @@ TEST (QfuLog, WritesTimeStampedLinesToTheProductsLogFileUntilStopped)
     auto line = lines[lines.size() - 1].isEmpty() ? lines[lines.size() - 2] : lines[lines.size() - 1];
     EXPECT_TRUE (line.endsWith (" - Send 'a.syx' : 5 %%")) << line;
     EXPECT_TRUE (isTimeStamp (line.upToFirstOccurrenceOf (" - ", false, false))) << line;
+}
+
+TEST (QfuLog, NothingIsWrittenOnceTheLogIsStoppedWhateverThreadLogs)
+{
+    std::atomic<bool> stopped { false }, done { false };
+    std::atomic<int> written { 0 }, writtenAfterStop { 0 };
+
+    // A writer that keeps no more than the file logger does: the test asks only when it is called.
+    qfu_log_use ([&] (const juce::String&)
+    {
+        ++written;
+
+        if (stopped)
+            ++writtenAfterStop;
+    });
+
+    std::vector<std::thread> loggers;
+
+    for (int i = 0; i < 4; ++i)
+        loggers.emplace_back ([&] { while (! done) qfu_log ("from a worker"); });
+
+    while (written < 1000)
+        std::this_thread::yield();
+
+    qfu_log_stop();
+    stopped = true;
+
+    for (auto end = juce::Time::getMillisecondCounter() + 50; juce::Time::getMillisecondCounter() < end;)
+        qfu_log ("after the stop");
+
+    done = true;
+
+    for (auto& logger : loggers)
+        logger.join();
+
+    EXPECT_EQ (writtenAfterStop, 0);
 }

@@ -1,0 +1,213 @@
+#include "FirmwareArchives.h"
+#include "MIDIPortsSelector.h"
+#include "SyntheticArchives.h"
+#include "UpdaterTestSupport.h"
+
+using namespace updatertest;
+
+namespace
+{
+    juce::File home()    { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+    const auto firmware = synthetic::image (3000);
+
+    juce::MemoryBlock withoutList()
+    {
+        return synthetic::zip ({ { "tembrel-fw-2.2.0.syx", firmware } });
+    }
+
+    juce::MemoryBlock listOnly()
+    {
+        return synthetic::zip ({ { "tembrel-fw-2.2.0.sha", synthetic::textBytes (synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx")) } });
+    }
+
+    juce::MemoryBlock withList (const juce::String& listName, const juce::String& list)
+    {
+        return synthetic::zip ({ { "tembrel-fw-2.2.0.syx", firmware }, { listName, synthetic::textBytes (list) } });
+    }
+
+    juce::MemoryBlock withOtherImage()
+    {
+        auto line = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx");
+        return withList ("tembrel-fw-2.2.0.sha", line.replace ("2.2.0", "2.2.1"));
+    }
+
+    juce::MemoryBlock withChangedImage()
+    {
+        auto changed = firmware;
+        changed[100] = 0x01;
+        return synthetic::zip ({ { "tembrel-fw-2.2.0.syx", changed },
+                                 { "tembrel-fw-2.2.0.sha", synthetic::textBytes (synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx")) } });
+    }
+
+    juce::MemoryBlock withSecondListedImage()
+    {
+        auto list = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx") + synthetic::checksumLine (firmware, "tembrel-dsp-2.2.0.syx");
+        return withList ("tembrel-fw-2.2.0.sha", list);
+    }
+
+    struct ArchiveCase
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int version;               // -1: refused
+        juce::String refusal;      // part of the reason given
+    };
+}
+
+TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
+{
+    auto line = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx");
+    auto digest = line.substring (0, 64);
+
+    const ArchiveCase cases[] = {
+        { "valid, stored", synthetic::archive ("2.2.0", firmware), 2020099, {} },
+        { "valid, deflated", synthetic::archive ("2.2.0", firmware, 9), 2020099, {} },
+        { "p-version", synthetic::archive ("1.1.0p3", firmware), 1010003, {} },
+        { "upper-case digest", withList ("tembrel-fw-2.2.0.sha", line.replace (digest, digest.toUpperCase())), 2020099, {} },
+        { "version after fw.", withList ("tembrel-fw.2.2.0.sha", line), 2020099, {} },
+        { "bad digest", withChangedImage(), -1, "the checksum of tembrel-fw-2.2.0.syx does not match" },
+        { "missing image", listOnly(), -1, "it holds no firmware image (.syx)" },
+        { "listed image missing", withSecondListedImage(), -1, "tembrel-dsp-2.2.0.syx is in the checksum list but not in the archive" },
+        { "image not listed", withOtherImage(), -1, "tembrel-fw-2.2.0.syx is not in the checksum list" },
+        { "name before its digest", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx " + digest + "\n"), -1, "is not in the checksum list" },
+        { "missing list", withoutList(), -1, "it holds no checksum list (.sha)" },
+        { "list name without a version", withList ("firmware.sha", line), -1, "the name firmware.sha gives no version" },
+        { "version too large", withList ("tembrel-fw-4294967.2.0.sha", line), -1, "gives no version" },
+        { "image claims gigabytes", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware), "tembrel-fw-2.2.0.syx", 3000000000u),
+          -1, "tembrel-fw-2.2.0.syx claims 3000000000 bytes, more than the 4194304 bytes allowed" },
+        { "list claims gigabytes", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware), "tembrel-fw-2.2.0.sha", 3000000000u),
+          -1, "tembrel-fw-2.2.0.sha claims 3000000000 bytes, more than the 65536 bytes allowed" },
+        { "image shorter than claimed", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware), "tembrel-fw-2.2.0.syx", 3100),
+          -1, "tembrel-fw-2.2.0.syx does not hold the 3100 bytes it claims" },
+        { "image longer than claimed", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware, 9), "tembrel-fw-2.2.0.syx", 2900),
+          -1, "tembrel-fw-2.2.0.syx does not hold the 2900 bytes it claims" },
+        { "no zip", synthetic::textBytes ("PK not really a zip"), -1, "it is not a zip archive" },
+    };
+
+    FirmwareArchives archives ("Tembrel");
+
+    for (auto& c : cases)
+    {
+        auto file = synthetic::write (home().getChildFile ("case.qfw"), c.bytes);
+        auto check = archives.checkFirmwareFile (file);
+
+        EXPECT_EQ (check.archive.has_value() ? check.archive->version : -1, c.version) << c.what << ": " << check.refusal;
+        EXPECT_TRUE (check.refusal.contains (c.refusal)) << c.what << ": " << check.refusal;
+
+        if (check.archive.has_value())
+        {
+            EXPECT_EQ (check.archive->images.begin()->second, firmware) << c.what;
+        }
+    }
+}
+
+TEST (FirmwareArchives, RefusesArchivesAboveTheLimitsWithoutReadingThemWhole)
+{
+    FirmwareArchives::Limits limits;
+    limits.archiveBytes = 8000;
+    limits.imageBytes = 5000;
+    FirmwareArchives archives ("Tembrel", limits);
+
+    auto big = synthetic::write (home().getChildFile ("big.qfw"), synthetic::archive ("2.2.0", synthetic::image (9000)));
+    EXPECT_EQ (archives.checkFirmwareFile (big).refusal, "it is larger than the 8000 bytes allowed");
+
+    auto image = synthetic::image (4000);
+    auto list = synthetic::textBytes (synthetic::checksumLine (image, "tembrel-fw-2.2.0.syx"));
+    auto twoImages = synthetic::zip ({ { "tembrel-fw-2.2.0.syx", image }, { "tembrel-dsp-2.2.0.syx", image }, { "tembrel-fw-2.2.0.sha", list } }, 9);
+    auto deflated = synthetic::write (home().getChildFile ("deflated.qfw"), twoImages);
+    EXPECT_EQ (archives.checkFirmwareFile (deflated).refusal, "its entries hold more than the 8000 bytes allowed");
+
+    EXPECT_EQ (archives.checkFirmwareFile (home()).refusal, "it is not a plain file");
+}
+
+TEST (FirmwareArchives, CollectsFromTheProgramThenEachFolderAndSendsTheCheckedBytes)
+{
+    LogCapture log;
+    auto programFolder = home().getChildFile ("program");
+    auto desktop = home().getChildFile ("Desktop");
+
+    // The program: some bytes of its own, then a zip of archives, as the installer appends it.
+    auto own = synthetic::image (2000, 7);
+    auto appended = synthetic::zip ({ { "tembrel-fw-2.1.0.qfw", synthetic::archive ("2.1.0", own) },
+                                      { "norvik-fw-9.0.0.qfw", synthetic::archive ("9.0.0", own) } }, 6);
+    auto program = synthetic::write (programFolder.getChildFile ("Tembrel Firmware Updater"),
+                                     synthetic::appendZip (synthetic::textBytes (juce::String::repeatedString ("program ", 5000)), appended));
+
+    auto beside = synthetic::image (2500, 1), laterSameVersion = synthetic::image (2600, 2), patch = synthetic::image (2700, 3);
+    synthetic::write (programFolder.getChildFile ("tembrel-fw-2.2.0.qfw"), synthetic::archive ("2.2.0", beside));
+    synthetic::write (desktop.getChildFile ("tembrel-fw-2.2.0p1.qfw"), synthetic::archive ("2.2.0p1", patch));
+    synthetic::write (desktop.getChildFile ("tembrel-new.qfw"), synthetic::archive ("2.2.0", laterSameVersion));
+    synthetic::write (desktop.getChildFile ("tembrel-fw-2.3.0.qfw"), withChangedImage());
+    synthetic::write (desktop.getChildFile ("pellador-fw-3.0.0.qfw"), synthetic::archive ("3.0.0", patch));
+    auto direct = synthetic::write (home().getChildFile ("any name.zip"), synthetic::archive ("1.0.0", own));
+
+    FirmwareArchives archives ("Tembrel");
+    archives.collectAvailableFirmwares (program, { programFolder, desktop, direct });
+
+    EXPECT_EQ (archives.getVersions(), (std::vector<int> { 1000099, 2010099, 2020001, 2020099 }));
+
+    // What was checked is what is sent, whatever becomes of the file afterwards.
+    synthetic::write (desktop.getChildFile ("tembrel-new.qfw"), synthetic::archive ("2.2.0", beside));
+    juce::MemoryBlock sent;
+    ASSERT_TRUE (archives.readImage (2020099, "tembrel-fw-2.2.0.syx", sent));
+    EXPECT_EQ (sent, laterSameVersion) << "the later archive of a version replaces the earlier one";
+    ASSERT_TRUE (archives.readImage (2010099, "tembrel-fw-2.1.0.syx", sent));
+    EXPECT_EQ (sent, own);
+    EXPECT_FALSE (archives.readImage (2010099, "tembrel-fw-2.2.0.syx", sent));
+    EXPECT_FALSE (archives.readImage (3000099, "pellador-fw-3.0.0.syx", sent));
+
+    auto lines = log.getLines().joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains (program.getFullPathName() + ":tembrel-fw-2.1.0.qfw accepted: version 2.1.0")) << lines;
+    EXPECT_TRUE (lines.contains ("tembrel-fw-2.3.0.qfw refused: the checksum of tembrel-fw-2.2.0.syx does not match")) << lines;
+    EXPECT_TRUE (lines.contains ("pellador-fw-3.0.0.qfw skipped: it is not for the Tembrel")) << lines;
+    EXPECT_FALSE (lines.contains ("norvik")) << lines;
+}
+
+TEST (FirmwareArchives, FindsNothingInAProgramWithoutAProperlyAppendedZip)
+{
+    auto programBytes = synthetic::textBytes (juce::String::repeatedString ("ELF ", 30000));
+    auto unfixed = programBytes;
+    auto appended = synthetic::zip ({ { "tembrel-fw-2.2.0.qfw", synthetic::archive ("2.2.0", firmware) } });
+    unfixed.append (appended.getData(), appended.getSize());
+
+    for (auto& bytes : { programBytes, unfixed })
+    {
+        FirmwareArchives archives ("Tembrel");
+        archives.collectAvailableFirmwares (synthetic::write (home().getChildFile ("program"), bytes), {});
+        EXPECT_TRUE (archives.getVersions().empty());
+    }
+}
+
+//==============================================================================
+TEST (FirmwareVersions, ComeFromTheListNameAndCompareReleasesAbovePatches)
+{
+    const std::pair<const char*, int> names[] = {
+        { "tembrel-fw-2.2.0.sha", 2020099 },
+        { "tembrel-fw.2.2.0.sha", 2020099 },
+        { "folder/tembrel-fw-1.1.0p3.sha", 1010003 },
+        { "tembrel-FW.1.1.0p0.sha", 1010000 },
+        { "tembrel-fw-2146.99.99p98.sha", 2146999998 },
+        { "firmware.sha", -1 },
+        { "tembrel-fw-.sha", -1 },
+        { "tembrel-fw-2147.0.0.sha", -1 },                // beyond an int
+        { "tembrel-fw-4294967296.0.0.sha", -1 },          // wraps to 0 in 32 bits
+        { "tembrel-fw-1.100.0.sha", -1 },                 // would pass for 2.0.0
+        { "tembrel-fw-1.1.0p99.sha", -1 },                // would pass for 1.1.0
+    };
+
+    for (auto& [name, version] : names)
+        EXPECT_EQ (FirmwareArchives::versionFromFileName (name), version) << name;
+
+    const char* ascending[] = { "1.1.0p0", "1.1.0p3", "1.1.0", "1.1.1", "2.2.0p1", "2.2.0", "10.0.0" };
+
+    for (size_t i = 1; i < std::size (ascending); ++i)
+        EXPECT_LT (MIDIPortsSelector::stringVersionToInt (ascending[i - 1]), MIDIPortsSelector::stringVersionToInt (ascending[i]))
+            << ascending[i - 1] << " < " << ascending[i];
+
+    EXPECT_EQ (MIDIPortsSelector::intVersionToString (1010003), "1.1.0p3");
+    EXPECT_EQ (FirmwareArchives::getFileExtension ("a.b/c"), "");
+    EXPECT_EQ (FirmwareArchives::getFileNameWithoutExtension ("a.b/c"), "c");
+    EXPECT_EQ (FirmwareArchives::getFileNameWithoutExtension ("dir/x.y.qfw"), "x.y");
+    EXPECT_EQ (FirmwareArchives::getFileExtension ("dir/x.y.QFW"), ".QFW");
+}
