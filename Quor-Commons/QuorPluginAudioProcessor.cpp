@@ -313,11 +313,9 @@ void QuorPluginAudioProcessor::notifyNewPluginActive()
         instanceHandler->sendActionMessage ("newInstanceActive:" + juce::String (instanceId));
 }
 
-void QuorPluginAudioProcessor::actionListenerCallback (const juce::String& message)
+void QuorPluginAudioProcessor::actionListenerCallback (const juce::String&)
 {
-    // Another instance announced itself; instances change nothing on it.
-    if (message.startsWith ("newInstanceActive:"))
-        juce::ignoreUnused (message.fromFirstOccurrenceOf (":", false, false).getIntValue());
+    // "newInstanceActive:<id>" from an instance that became active: each instance keeps its own state.
 }
 
 void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
