@@ -1,0 +1,41 @@
+#include "AboutBox.h"
+#include "MainComponent.h"
+
+AboutBox::AboutBox()
+{
+    const std::tuple<juce::Label&, const char*, float> labels[] = {
+        { title, "Quor Firmware Updater", 20.0f },
+        { notice, "Licensed under the GPLv3", 15.0f },
+        { version, "v1.0.0", 15.0f },
+    };
+
+    for (auto& [label, text, height] : labels)
+    {
+        label.setName ("new label");
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (MainComponent::getFont (height));
+        label.setJustificationType (juce::Justification::centred);
+        label.setEditable (false);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        addAndMakeVisible (label);
+    }
+
+    setSize (320, 152);
+}
+
+void AboutBox::setVersionText (const juce::String& text)
+{
+    version.setText (text, juce::dontSendNotification);
+}
+
+void AboutBox::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffd0d0d0));
+}
+
+void AboutBox::resized()
+{
+    title.setBounds (56, 24, 208, 24);
+    version.setBounds (132, 64, 56, 24);
+    notice.setBounds (76, 104, 168, 24);
+}

@@ -1,0 +1,3 @@
+#include "QuorFirmwareUpdaterApplication.h"
+
+START_JUCE_APPLICATION (QuorFirmwareUpdaterApplication)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The Tembrel Firmware Updater: one window that leads the user through a firmware update, and
+    a log file of everything that happens. */
+class QuorFirmwareUpdaterApplication final : public juce::JUCEApplication
+{
+public:
+    class MainWindow;
+
+    QuorFirmwareUpdaterApplication();
+    ~QuorFirmwareUpdaterApplication() override;
+
+    const juce::String getApplicationName() override       { return "Tembrel Firmware Updater"; }
+    const juce::String getApplicationVersion() override    { return "1.0.2"; }
+    bool moreThanOneInstanceAllowed() override             { return false; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override                     { quit(); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+};
