@@ -55,25 +55,35 @@ namespace updatergui
         return nullptr;
     }
 
+    /** The child found, or an exception that fails the test. */
+    template <typename Type>
+    Type& existing (Type* found, const juce::String& what)
+    {
+        if (found == nullptr)
+            throw std::runtime_error (("no " + what).toStdString());
+
+        return *found;
+    }
+
     inline juce::Label& label (juce::Component& parent, const juce::String& id)
     {
-        auto* found = findChild<juce::Label> (parent, [&] (juce::Label& l) { return l.getComponentID() == id || l.getName() == id; });
-        jassert (found != nullptr);
-        return *found;
+        return existing (findChild<juce::Label> (parent, [&] (juce::Label& l) { return l.getComponentID() == id || l.getName() == id; }),
+                         "label " + id);
+    }
+
+    inline juce::Button* findButton (juce::Component& parent, const juce::String& text)
+    {
+        return findChild<juce::Button> (parent, [&] (juce::Button& b) { return b.getButtonText() == text; });
     }
 
     inline juce::Button& button (juce::Component& parent, const juce::String& text)
     {
-        auto* found = findChild<juce::Button> (parent, [&] (juce::Button& b) { return b.getButtonText() == text; });
-        jassert (found != nullptr);
-        return *found;
+        return existing (findButton (parent, text), "button " + text);
     }
 
     inline juce::ComboBox& comboBox (juce::Component& parent, const juce::String& name)
     {
-        auto* found = findChild<juce::ComboBox> (parent, [&] (juce::ComboBox& b) { return b.getName() == name; });
-        jassert (found != nullptr);
-        return *found;
+        return existing (findChild<juce::ComboBox> (parent, [&] (juce::ComboBox& b) { return b.getName() == name; }), "combo box " + name);
     }
 
     /** A press and release of the left mouse button on the middle of `target`, as the window
@@ -118,6 +128,8 @@ namespace updatergui
     /** Keeps a picture of `component` as a test artefact under the build tree. */
     inline void screenshot (juce::Component& component, const juce::String& name)
     {
+        testsupport::runMessageLoopFor (100);   // the progress bar follows its value on a timer
+
         auto file = juce::File (UPDATER_SCREENSHOT_DIR).getChildFile (name + ".png");
         file.getParentDirectory().createDirectory();
         file.deleteFile();
