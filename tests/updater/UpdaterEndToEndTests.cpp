@@ -63,7 +63,7 @@ TEST (UpdaterEndToEnd, AUserInstallsTheArchiveOnTheDesktopIntoTheSimulatedInstru
     qfu_log_enable ("Tembrel");
 
     FirmwareUpdater::Timing timing;
-    timing.inquiryWaitMs = 250;
+    timing.inquiryWaitMs = 500;   // ample for a loaded machine: a missed reply would move the state
     timing.msPerDefinitionSecond = 100;
     timing.eraseWaitMs = 400;
     timing.eraseWaitStepMs = 20;

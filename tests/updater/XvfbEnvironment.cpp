@@ -34,7 +34,7 @@ namespace
 
             if (pid == 0)
             {
-                ::prctl (PR_SET_PDEATHSIG, SIGKILL);   // ends with the test program, however that ends
+                ::prctl (PR_SET_PDEATHSIG, SIGTERM);   // ends (cleanly) with the test program, however that ends
                 ::dup2 (quiet, STDERR_FILENO);
                 ::dup2 (quiet, STDOUT_FILENO);
                 ::execvp (argv[0], const_cast<char* const*> (argv));
