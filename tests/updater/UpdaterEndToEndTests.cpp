@@ -117,7 +117,7 @@ TEST (UpdaterEndToEnd, TheApplicationUpdatesTheInstrumentOnceTheUserStartsItsBoo
     ASSERT_TRUE (waitForLog ("State 'Idle, device detected' (from State 'Idle, no device')", 15000)) << logFile().loadFileAsString();
 
     // The user holds the instrument's buttons: its bootloader starts, and the update runs by itself
-    // (the Part's waits: ten seconds after the erase command, a second per inquiry).
+    // (at the application's own pace: ten seconds after the erase command, a second per inquiry).
     instrument->writeLine ("updater bootloader");
     auto completed = waitForLog ("State 'Download complete'", 60000);
     application.kill();

@@ -22,7 +22,7 @@ namespace
         return "To update the Tembrel's firmware, connect it directly to your computer's USB port and power it on.";
     }
 
-    /** The window with the engine running at the Part's states, all its waits shrunk. */
+    /** The window with the engine running the inbuilt definition, all its waits shrunk. */
     struct UpdaterWindowTest : ::testing::Test
     {
         updatertest::LogCapture log;
