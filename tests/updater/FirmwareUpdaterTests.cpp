@@ -4,7 +4,7 @@ using namespace updatertest;
 
 namespace
 {
-    /** The Part's waits shrunk: the definition's 60 s time-out takes 600 ms, its 5 s wait 50 ms. */
+    /** The engine's waits shrunk: the definition's 60 s time-out takes 600 ms, its 5 s wait 50 ms. */
     FirmwareUpdater::Timing quick()
     {
         FirmwareUpdater::Timing timing;
@@ -296,7 +296,7 @@ TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller
 }
 
 //==============================================================================
-/** Stops the engine, with the Part's own waits, in each state of the Tembrel machine: right at
+/** Stops the engine, with its real waits, in each state of the Tembrel machine: right at
     the start, while the worker waits for the message thread, and inside the state's work. */
 struct FirmwareUpdaterStopTest : FirmwareUpdaterTest, ::testing::WithParamInterface<const char*> {};
 
