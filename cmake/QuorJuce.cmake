@@ -40,3 +40,18 @@ target_compile_definitions(quor_juce
 target_include_directories(quor_juce SYSTEM
     INTERFACE $<TARGET_PROPERTY:quor_juce,INCLUDE_DIRECTORIES>)
 set_target_properties(quor_juce PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+# Binary data of files that a build step makes. juce_add_binary_data needs its files at configure
+# time and does not watch them: start from empty placeholders and make the embedding depend on them.
+function(quor_add_generated_binary_data target namespace header)
+    cmake_parse_arguments(ARG "" "" "GENERATED;SOURCES" ${ARGN})
+    foreach(file IN LISTS ARG_GENERATED)
+        if(NOT EXISTS "${file}")
+            file(WRITE "${file}" "")
+        endif()
+    endforeach()
+    juce_add_binary_data(${target} NAMESPACE ${namespace} HEADER_NAME ${header} SOURCES ${ARG_GENERATED} ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp
+        APPEND DEPENDS ${ARG_GENERATED} ${ARG_SOURCES})
+endfunction()
