@@ -63,46 +63,43 @@ VirtualMidiSocket::~VirtualMidiSocket()
     ::close (handle);
 }
 
+namespace
+{
+    /** A new socket for the address of `path`, kept only when `attach` (connect, or bind and listen) succeeds. */
+    template <typename Attach>
+    std::unique_ptr<VirtualMidiSocket> socketAt (const std::string& path, Attach&& attach)
+    {
+        sockaddr_un address;
+
+        if (! makeAddress (path, address))
+            return {};
+
+        auto handle = newSocket();
+
+        if (handle < 0)
+            return {};
+
+        auto socket = std::make_unique<VirtualMidiSocket> (handle);
+
+        if (! attach (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)))
+            return {};
+
+        return socket;
+    }
+}
+
 std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::connectTo (const std::string& path)
 {
-    sockaddr_un address;
-
-    if (! makeAddress (path, address))
-        return {};
-
-    auto handle = newSocket();
-
-    if (handle < 0)
-        return {};
-
     // Non-blocking: a device whose queue of new connections is full refuses at once (EAGAIN).
-    auto socket = std::make_unique<VirtualMidiSocket> (handle);
-
-    if (::connect (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
-        return {};
-
-    return socket;
+    return socketAt (path, [] (int handle, const sockaddr* address, socklen_t size) { return ::connect (handle, address, size) == 0; });
 }
 
 std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::listenAt (const std::string& path)
 {
-    sockaddr_un address;
-
-    if (! makeAddress (path, address))
-        return {};
-
-    auto handle = newSocket();
-
-    if (handle < 0)
-        return {};
-
-    auto socket = std::make_unique<VirtualMidiSocket> (handle);
-
-    if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
-         || ::listen (handle, listenBacklog) != 0)
-        return {};
-
-    return socket;
+    return socketAt (path, [] (int handle, const sockaddr* address, socklen_t size)
+    {
+        return ::bind (handle, address, size) == 0 && ::listen (handle, listenBacklog) == 0;
+    });
 }
 
 bool VirtualMidiSocket::isAbandoned (const std::string& path)
