@@ -1,0 +1,85 @@
+#include "BankDump.h"
+#include "SysexReader.h"
+
+#include <cstring>
+
+namespace
+{
+    const juce::uint8 bankHeader[BankDump::headerSize] = { 0xf0, 0x04, 0x06, 0x01, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                            0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
+    const juce::uint8 slotHeader[SysexReader::headerSize] = { 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
+
+    // The first byte of a packed word always lies in 0x40..0x4F: a blank first record starts so.
+    constexpr juce::uint8 blankWordStart = 0x40;
+
+    // Far above a slot file's 420 bytes; anything larger is not read into memory.
+    constexpr juce::int64 maxSlotFileSize = 65536;
+
+    size_t recordOffset (int slot)
+    {
+        return (size_t) (BankDump::headerSize + BankDump::slotStride * slot);
+    }
+}
+
+bool BankDump::isValid (const void* data, size_t numBytes)
+{
+    auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (bytes == nullptr || numBytes != (size_t) size || bytes[0] != 0xf0 || bytes[1] != 0x04 || bytes[2] != 0x06
+        || bytes[3] != 0x01 || bytes[numBytes - 1] != 0xf7)
+        return false;
+
+    for (size_t i = 1; i + 1 < numBytes; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+
+    return true;
+}
+
+juce::String BankDump::slotFileName (int slot)
+{
+    return juce::String (slot / 4 + 1) + "-" + juce::String (slot % 4 + 1) + ".syx";
+}
+
+juce::MemoryBlock BankDump::slotDump (const juce::MemoryBlock& bank, int slot)
+{
+    jassert (isValid (bank) && slot >= 0 && slot < numSlots);
+
+    juce::MemoryBlock dump ((size_t) SysexReader::dumpSize, true);
+    auto* d = static_cast<juce::uint8*> (dump.getData());
+    std::memcpy (d, slotHeader, sizeof (slotHeader));
+    std::memcpy (d + SysexReader::headerSize, static_cast<const juce::uint8*> (bank.getData()) + recordOffset (slot),
+                 (size_t) recordSize);
+    d[SysexReader::dumpSize - 1] = 0xf7;
+    return dump;
+}
+
+juce::MemoryBlock BankDump::assembleFromSlotFiles (const juce::File& bankFolder)
+{
+    juce::MemoryBlock bank ((size_t) size, true);
+    auto* b = static_cast<juce::uint8*> (bank.getData());
+    std::memcpy (b, bankHeader, sizeof (bankHeader));
+    b[headerSize] = blankWordStart;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        auto slotFile = bankFolder.getChildFile (slotFileName (slot));
+        juce::MemoryBlock slotBytes;
+
+        if (slotFile.getSize() > maxSlotFileSize || ! slotFile.loadFileAsData (slotBytes)
+            || slotBytes.getSize() <= (size_t) SysexReader::headerSize)
+            continue;
+
+        // Only the record's leading 7-bit bytes: a damaged file must not break the bank's SysEx.
+        auto* record = static_cast<const juce::uint8*> (slotBytes.getData()) + SysexReader::headerSize;
+        auto available = juce::jmin ((size_t) recordSize, slotBytes.getSize() - (size_t) SysexReader::headerSize);
+        auto* target = b + recordOffset (slot);
+
+        for (size_t i = 0; i < available && record[i] < 0x80; ++i)
+            target[i] = record[i];
+    }
+
+    b[size - 1] = 0xf7;
+    return bank;
+}

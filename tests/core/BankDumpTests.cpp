@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "BankDump.h"
+#include "GlobalSettingMessage.h"
+#include "HardwareBankWriter.h"
+#include "PluginProcessor.h"
+#include "SysexReader.h"
+
+namespace
+{
+    /** A valid bank whose every record byte tells its slot and place, header byte 4 included. */
+    juce::MemoryBlock patternedBank()
+    {
+        juce::MemoryBlock bank ((size_t) BankDump::size, true);
+        auto* b = static_cast<juce::uint8*> (bank.getData());
+        const juce::uint8 header[] = { 0xf0, 0x04, 0x06, 0x01, 0x11 };
+        std::memcpy (b, header, sizeof (header));
+
+        for (int i = BankDump::headerSize; i < BankDump::size - 1; ++i)
+            b[i] = (juce::uint8) ((i * 7 + i / BankDump::slotStride) & 0x7f);
+
+        b[BankDump::size - 1] = 0xf7;
+        return bank;
+    }
+
+    juce::MemoryBlock slice (const juce::MemoryBlock& block, size_t start, size_t length)
+    {
+        return { static_cast<const char*> (block.getData()) + start, length };
+    }
+
+    juce::File freshFolder (const juce::String& name)
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile (name, {});
+        folder.createDirectory();
+        return folder;
+    }
+}
+
+TEST (BankDump, SlotNamesAndSplitting)
+{
+    EXPECT_EQ (BankDump::slotFileName (0), "1-1.syx");
+    EXPECT_EQ (BankDump::slotFileName (3), "1-4.syx");
+    EXPECT_EQ (BankDump::slotFileName (4), "2-1.syx");
+    EXPECT_EQ (BankDump::slotFileName (15), "4-4.syx");
+
+    auto bank = patternedBank();
+    const juce::uint8 slotHeader[] = { 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
+
+    for (auto [slot, recordStart] : { std::pair { 0, 23 }, { 1, 426 }, { 15, 6068 } })
+    {
+        auto dump = BankDump::slotDump (bank, slot);
+        ASSERT_EQ (dump.getSize(), (size_t) SysexReader::dumpSize);
+        EXPECT_EQ (slice (dump, 0, 23), juce::MemoryBlock (slotHeader, sizeof (slotHeader))) << slot;
+        EXPECT_EQ (slice (dump, 23, 396), slice (bank, (size_t) recordStart, 396)) << slot;
+        EXPECT_EQ ((juce::uint8) dump[419], 0xf7);
+        EXPECT_TRUE (PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize()));
+    }
+}
+
+TEST (BankDump, ValidityTable)
+{
+    EXPECT_TRUE (BankDump::isValid (patternedBank()));
+
+    struct Case { const char* what; std::function<void (juce::MemoryBlock&)> damage; };
+    const Case cases[] = {
+        { "one byte short",      [] (auto& b) { b.setSize (BankDump::size - 1); b[BankDump::size - 2] = (char) 0xf7; } },
+        { "one byte long",       [] (auto& b) { b.setSize (BankDump::size + 1); b[BankDump::size] = (char) 0xf7; } },
+        { "other manufacturer",  [] (auto& b) { b[1] = 0x05; } },
+        { "other device",        [] (auto& b) { b[2] = 0x07; } },
+        { "preset dump command", [] (auto& b) { b[3] = 0x04; } },
+        { "no F7 at the end",    [] (auto& b) { b[BankDump::size - 1] = 0x00; } },
+        { "an 8-bit data byte",  [] (auto& b) { b[3000] = (char) 0x80; } },
+        { "empty",               [] (auto& b) { b.reset(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto bank = patternedBank();
+        c.damage (bank);
+        EXPECT_FALSE (BankDump::isValid (bank)) << c.what;
+    }
+}
+
+TEST (BankDump, AssemblyFromSlotFiles)
+{
+    auto folder = freshFolder ("bank");
+    auto source = patternedBank();
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        auto dump = BankDump::slotDump (source, slot);
+        ASSERT_TRUE (folder.getChildFile (BankDump::slotFileName (slot)).replaceWithData (dump.getData(), dump.getSize()));
+    }
+
+    // Slot 1 missing, slot 2 cut short, slot 3 damaged by an 8-bit byte in its record.
+    folder.getChildFile ("1-2.syx").deleteFile();
+    auto shortSlot = slice (BankDump::slotDump (source, 2), 0, 100);
+    folder.getChildFile ("1-3.syx").replaceWithData (shortSlot.getData(), shortSlot.getSize());
+    auto damaged = BankDump::slotDump (source, 3);
+    damaged[23 + 50] = (char) 0x9c;
+    folder.getChildFile ("1-4.syx").replaceWithData (damaged.getData(), damaged.getSize());
+
+    auto bank = BankDump::assembleFromSlotFiles (folder);
+    ASSERT_TRUE (BankDump::isValid (bank));
+    const juce::uint8 header[] = { 0xf0, 0x04, 0x06, 0x01, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
+    EXPECT_EQ (slice (bank, 0, 23), juce::MemoryBlock (header, sizeof (header)));
+
+    auto record = [&] (const juce::MemoryBlock& b, int slot) { return slice (b, (size_t) (23 + 403 * slot), 396); };
+    EXPECT_EQ (record (bank, 0), record (source, 0));
+    EXPECT_EQ (record (bank, 1), juce::MemoryBlock (396, true));
+    EXPECT_EQ (slice (bank, 23 + 403 * 2, 77), slice (source, 23 + 403 * 2, 77));
+    EXPECT_EQ (slice (bank, 23 + 403 * 2 + 77, 396 - 77), juce::MemoryBlock (396 - 77, true));
+    EXPECT_EQ (slice (bank, 23 + 403 * 3, 50), slice (source, 23 + 403 * 3, 50));
+    EXPECT_EQ (slice (bank, 23 + 403 * 3 + 50, 346), juce::MemoryBlock (346, true));
+    EXPECT_EQ (record (bank, 15), record (source, 15));
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_EQ (slice (bank, (size_t) (419 + 403 * slot), 7), juce::MemoryBlock (7, true)) << slot;
+
+    // With no slot 0 file the first record still starts as a packed word does.
+    auto empty = BankDump::assembleFromSlotFiles (freshFolder ("empty"));
+    EXPECT_TRUE (BankDump::isValid (empty));
+    EXPECT_EQ ((juce::uint8) empty[23], 0x40);
+}
+
+TEST (HardwareBankWriter, WritesTheSixteenSlotsAndRemovesEverythingElse)
+{
+    auto folder = freshFolder ("Hardware bank");
+    folder.getChildFile ("stray.syx").replaceWithText ("old");
+    folder.getChildFile ("sub").createDirectory();
+
+    std::vector<double> progress;
+    auto bank = patternedBank();
+    ASSERT_TRUE (HardwareBankWriter::write (folder, bank, [&] (double p) { progress.push_back (p); }));
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), BankDump::numSlots);
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        juce::MemoryBlock written;
+        ASSERT_TRUE (folder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (written));
+        EXPECT_EQ (written, BankDump::slotDump (bank, slot)) << slot;
+    }
+
+    ASSERT_EQ (progress.size(), (size_t) BankDump::numSlots);
+    EXPECT_DOUBLE_EQ (progress.front(), 0.0);
+    EXPECT_DOUBLE_EQ (progress.back(), 15.0 / 16.0);
+}
+
+TEST (HardwareBankWriter, RefusesAnInvalidBankAndKeepsTheSlotsOnAFailedWrite)
+{
+    auto folder = freshFolder ("Hardware bank");
+    auto bank = patternedBank();
+    ASSERT_TRUE (HardwareBankWriter::write (folder, bank));
+
+    auto broken = bank;
+    broken[100] = (char) 0xff;
+    EXPECT_FALSE (HardwareBankWriter::write (folder, broken));
+    EXPECT_FALSE (HardwareBankWriter::write (folder, slice (bank, 0, 6000)));
+
+    // A slot that cannot be replaced (a folder stands in its place, which even root cannot
+    // rename over): the write fails there, and no later slot is touched.
+    auto blocked = folder.getChildFile ("2-1.syx");
+    blocked.deleteFile();
+    blocked.getChildFile ("inside").create();
+    auto other = patternedBank();
+    for (int i = 23; i < BankDump::size - 1; ++i)
+        other[(size_t) i] = (char) ((other[(size_t) i] + 1) & 0x7f);
+
+    EXPECT_FALSE (HardwareBankWriter::write (folder, other));
+    EXPECT_TRUE (blocked.getChildFile ("inside").existsAsFile());
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        if (slot == 4)
+            continue;
+
+        juce::MemoryBlock kept;
+        folder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (kept);
+        EXPECT_EQ (kept, BankDump::slotDump (slot < 4 ? other : bank, slot)) << slot;
+    }
+}
+
+TEST (GlobalSettingMessage, TextAndBytes)
+{
+    struct Case { int id, value; bool withLow; int low; const char* bytes; };
+    const Case cases[] = {
+        { 5, 2, false, 0, "F0 04 06 23 05 00 02 00 F7" },
+        { 0x1a, 0x7f, false, 9, "F0 04 06 23 1A 00 7F 00 F7" },
+        { 3, 1, true, 0x44, "F0 04 06 23 03 01 01 44 F7" },
+        { 0, 0, false, 0, "F0 04 06 23 00 00 00 00 F7" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto text = GlobalSettingMessage::text (c.id, c.value, c.withLow, c.low);
+        ASSERT_TRUE (text.has_value());
+        auto bytes = QuorPluginAudioProcessor::hexTextToBytes (*text);
+        EXPECT_EQ (juce::String::toHexString (bytes.getData(), (int) bytes.getSize()).toUpperCase(), c.bytes);
+    }
+
+    EXPECT_EQ (GlobalSettingMessage::text (5, 2, false, 0), juce::String ("F0 04 06 23 5 0 2 0 F7"));
+
+    for (auto [id, value, low] : { std::tuple { 128, 0, 0 }, { 1, 128, 0 }, { 1, -1, 0 }, { -3, 1, 0 }, { 1, 1, 200 } })
+        EXPECT_FALSE (GlobalSettingMessage::text (id, value, true, low).has_value()) << id << " " << value << " " << low;
+
+    EXPECT_TRUE (GlobalSettingMessage::text (1, 1, false, 200).has_value()) << "the low byte is not sent without its flag";
+}
