@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BankDump.h"
+#include "FileSorter.h"
 #include "GlobalSettingMessage.h"
 #include "HardwareBankWriter.h"
 #include "PluginProcessor.h"
@@ -205,4 +206,20 @@ TEST (GlobalSettingMessage, TextAndBytes)
         EXPECT_FALSE (GlobalSettingMessage::text (id, value, true, low).has_value()) << id << " " << value << " " << low;
 
     EXPECT_TRUE (GlobalSettingMessage::text (1, 1, false, 200).has_value()) << "the low byte is not sent without its flag";
+}
+
+TEST (FileSorter, NaturalOrderIgnoringCase)
+{
+    juce::Array<juce::File> files;
+    for (auto name : { "/b/Lead 10.syx", "/a/lead 2.syx", "/c/4-4.syx", "/c/1-10.syx", "/c/1-2.syx", "/z/Bass.syx", "/y/ALPHA.syx" })
+        files.add (juce::File (name));
+
+    FileSorter sorter;
+    files.sort (sorter);
+
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileName());
+
+    EXPECT_EQ (names.joinIntoString ("|"), "1-2.syx|1-10.syx|4-4.syx|ALPHA.syx|Bass.syx|lead 2.syx|Lead 10.syx");
 }
