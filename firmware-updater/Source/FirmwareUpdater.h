@@ -59,6 +59,9 @@ public:
     /** A changed value restarts a running worker at the initial state. */
     void setAdvancedMode (bool shouldBeAdvanced);
 
+    /** The firmware images the definition sends (see StatesMachine::getFirmwareImageNames). */
+    juce::StringArray getFirmwareImageNames() const    { return machine->getFirmwareImageNames(); }
+
     juce::StringArray getAvailableFirmwares() const;
     juce::String getLatestAvailableFirmware() const;
     bool selectFirmware (const juce::String& version);
