@@ -45,8 +45,8 @@ public:
         Timing timing {};
     };
 
-    /** Reads the definition (a file of at most 1 MiB); a definition error comes out as
-        FirmwareUpdaterException. The thread is not started. */
+    /** Reads the definition (at most 1 MiB, nested at most 128 elements deep); a definition error
+        comes out as FirmwareUpdaterException. The thread is not started. */
     FirmwareUpdater (const juce::String& definitionText, const juce::String& deviceName, bool consoleMode, Context context);
     FirmwareUpdater (const juce::File& definitionFile, const juce::String& deviceName, bool consoleMode, Context context);
     ~FirmwareUpdater() override;

@@ -7,7 +7,7 @@ namespace
     // Beyond these a definition means no update that ends: a day of polling, an hour of waiting,
     // ten seconds between two packets.
     constexpr int maxTimeoutSeconds = 86400;
-    constexpr double maxWaitSeconds = 3600.0, maxPacketWait = 10000.0;
+    constexpr double maxWaitSeconds = 3600.0, maxPacketWaitMs = 10000.0;
 
     /** Every message ends in a line break; this completes it. */
     [[noreturn]] void fail (const juce::String& message)
@@ -269,7 +269,7 @@ std::unique_ptr<StatesMachine::State::Instruction> StatesMachineReader::parseSen
 
     send->packetSize = QuorNumberText::readIntWithin (e.getStringAttribute ("packetSize"), 32, 256).value_or (256);
 
-    auto waitTime = QuorNumberText::readLimited (e.getStringAttribute ("waitTime"), 0.0, maxPacketWait);
+    auto waitTime = QuorNumberText::readLimited (e.getStringAttribute ("waitTime"), 0.0, maxPacketWaitMs);
     send->waitTime = waitTime > 0.0 ? (float) waitTime : 0.5f;
 
     for (auto* child : e.getChildIterator())
