@@ -1,4 +1,5 @@
 #include "QuorParametersManager.h"
+#include "QuorNumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -127,26 +128,7 @@ juce::ValueTree QuorParametersManager::createValueTreeFromCsvBinary (const void*
 
 double QuorParametersManager::readNumber (const juce::String& text)
 {
-    auto utf8 = text.toRawUTF8();
-    auto* p = utf8;
-
-    while (*p == ' ' || *p == '\t')
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '+' || *p == '-')
-        negative = (*p++ == '-');
-
-    auto startsNumber = juce::CharacterFunctions::isDigit (p[0])
-                         || (p[0] == '.' && juce::CharacterFunctions::isDigit (p[1]));
-
-    if (! startsNumber)
-        return 0.0;
-
-    double value = 0.0;
-    std::from_chars (p, p + std::strlen (p), value, std::chars_format::general);
-    return negative ? -value : value;
+    return QuorNumberText::read (text);
 }
 
 QuorParametersManager::Row QuorParametersManager::parseRow (const juce::ValueTree& child)

@@ -1,6 +1,8 @@
 #include "QuorPluginAudioProcessor.h"
 #include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
+#include "QuorNumberText.h"
+#include "QuorXmlGuard.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
 #include "PortSharing/QuorPortNames.h"
@@ -15,6 +17,9 @@ std::atomic<int> QuorPluginAudioProcessor::activeInstanceID { -1 };
 namespace
 {
     thread_local bool sendingOnThisThread = true;
+
+    // The settings file holds a few dozen short values, one level below its root.
+    constexpr QuorXmlGuard::Limits settingsFileLimits { 4 << 20, 64 };
 }
 
 //==============================================================================
@@ -262,7 +267,17 @@ void QuorPluginAudioProcessor::openSettings()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = 3000;
 
-    settings = std::make_unique<juce::PropertiesFile> (appFolder.getChildFile (options.applicationName + ".prefs"), options);
+    // A file that cannot be read is kept aside rather than read at every start; one that cannot
+    // even be moved is left alone and the settings live in memory for this run.
+    auto file = appFolder.getChildFile (options.applicationName + ".prefs");
+
+    if (! QuorXmlGuard::setAsideIfUnreadable (file, "PROPERTIES", settingsFileLimits))
+    {
+        options.doNotSave = true;
+        file = juce::File();
+    }
+
+    settings = std::make_unique<juce::PropertiesFile> (file, options);
     settings->saveIfNeeded();
     writeSettingsDefaults();
     settings->saveIfNeeded();
@@ -292,7 +307,8 @@ void QuorPluginAudioProcessor::writeSettingsDefaults()
 void QuorPluginAudioProcessor::readEchoSettings()
 {
     echoMidiFromHost = settings->getBoolValue ("EchoMIDIFromHost");
-    midiChannelSetting = (int) QuorParametersManager::readNumber (settings->getValue ("MIDI_CH_IN"));
+    // -1 and 16 behave as every value beyond them does (channel 1, channel 16 without program changes).
+    midiChannelSetting = QuorNumberText::readInt (settings->getValue ("MIDI_CH_IN"), -1, 16);
 }
 
 int QuorPluginAudioProcessor::getMidiChannel() const noexcept

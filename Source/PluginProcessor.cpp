@@ -2,9 +2,14 @@
 #include "BinaryData.h"
 #include "FactoryData.h"
 #include "QuorFileWriter.h"
+#include "QuorNumberText.h"
+#include "QuorXmlGuard.h"
 
 namespace
 {
+    // The saved record is one empty element of 44 bytes; a host may hand over anything.
+    constexpr QuorXmlGuard::Limits pluginSettingsLimits { 64 << 10, 16 };
+
     const char* const editBufferHeader = "F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01";
 
     /** Where each global setting sits in the instrument's global-settings dump. */
@@ -561,10 +566,12 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (sizeInBytes > SysexReader::dumpSize)
     {
-        if (auto xml = getXmlFromBinary (bytes + SysexReader::dumpSize, sizeInBytes - SysexReader::dumpSize);
+        if (auto xml = QuorXmlGuard::parsePacked (bytes + SysexReader::dumpSize, (size_t) (sizeInBytes - SysexReader::dumpSize),
+                                                  pluginSettingsLimits);
             xml != nullptr && xml->hasTagName ("PLUGINSETTINGS"))
         {
-            auto active = xml->getIntAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? 1 : 0);
+            auto activeText = xml->getStringAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? "1" : "0");
+            auto active = QuorNumberText::readInt (activeText, -1, 1);
             pluginInstanceIsActive = active != 0;
             stateRestored = true;
 

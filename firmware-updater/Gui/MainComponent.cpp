@@ -96,6 +96,7 @@ bool MainComponent::createEngine()
         return false;
     }
 
+    firmwares.requireImages (engine->getFirmwareImageNames());
     firmwares.collectAvailableFirmwares (environment.program, { environment.program.getParentDirectory(), environment.desktop });
     return true;
 }

@@ -3,6 +3,7 @@
 #include "QfuLog.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -89,52 +90,48 @@ namespace
         return {};
     }
 
-    // "digest *name" lines as sha256sum writes them, by name. The two characters between digest
-    // and name are not examined; the first line for a name counts.
-    std::map<juce::String, juce::String> parseChecksumList (const juce::String& list)
-    {
-        std::map<juce::String, juce::String> digests;
-
-        for (auto& line : juce::StringArray::fromLines (list))
-        {
-            auto digest = line.substring (0, 64);
-
-            if (line.length() > 66 && digest.containsOnly ("0123456789abcdefABCDEF"))
-                digests.emplace (line.substring (66), digest);
-        }
-
-        return digests;
-    }
-
     struct Image
     {
         juce::String name;
         juce::MemoryBlock bytes;
     };
 
-    // Every image must be in the list with its digest, and every image of the list in the archive:
-    // an update that erased the instrument and then found nothing to send would leave it unusable.
+    // The list's rule, on its text as a whole: each image's name first occurs at a position p of at
+    // least 66, and the 64 characters from p - 66 are its digest (the two before the name are not
+    // examined).
     juce::String checkImages (const std::vector<Image>& images, const juce::String& list)
     {
-        if (images.empty())
-            return "it holds no firmware image (.syx)";
-
-        auto digests = parseChecksumList (list);
-
         for (auto& image : images)
         {
-            auto listed = digests.find (image.name);
+            auto position = list.indexOf (image.name);
 
-            if (listed == digests.end())
+            if (position < 0)
                 return image.name + " is not in the checksum list";
 
-            if (! listed->second.equalsIgnoreCase (juce::SHA256 (image.bytes).toHexString()))
+            if (position < 66)
+                return image.name + " first appears in the checksum list where no digest can precede it";
+
+            if (! list.substring (position - 66, position - 2).equalsIgnoreCase (juce::SHA256 (image.bytes).toHexString()))
                 return "the checksum of " + image.name + " does not match";
         }
 
-        for (auto& listed : digests)
-            if (std::none_of (images.begin(), images.end(), [&] (const Image& image) { return image.name == listed.first; }))
-                return listed.first + " is in the checksum list but not in the archive";
+        return {};
+    }
+
+    // An update erases the instrument before it sends: every image it will send must be there.
+    juce::String checkRequiredImages (const std::vector<Image>& images, const juce::StringArray& required, int version)
+    {
+        for (auto& pattern : required)
+        {
+            auto name = pattern.replace ("$(version)", MIDIPortsSelector::intVersionToString (version)) + ".syx";
+            auto found = std::find_if (images.begin(), images.end(), [&] (const Image& image) { return image.name == name; });
+
+            if (found == images.end())
+                return "it holds no " + name;
+
+            if (found->bytes.isEmpty())
+                return name + " is empty";
+        }
 
         return {};
     }
@@ -142,7 +139,15 @@ namespace
 
 FirmwareArchives::FirmwareArchives (const juce::String& name) : FirmwareArchives (name, Limits()) {}
 
-FirmwareArchives::FirmwareArchives (const juce::String& name, Limits l) : deviceName (name), limits (l) {}
+FirmwareArchives::FirmwareArchives (const juce::String& name, Limits l)
+    : deviceName (name), limits (l), requiredImages (name.toLowerCase() + "-fw-$(version)")
+{
+}
+
+void FirmwareArchives::requireImages (const juce::StringArray& entryNames)
+{
+    requiredImages = entryNames;
+}
 
 //==============================================================================
 void FirmwareArchives::collectAvailableFirmwares (const juce::File& program, const juce::Array<juce::File>& searchPaths)
@@ -298,6 +303,9 @@ FirmwareArchives::Check FirmwareArchives::checkArchiveBytes (const juce::MemoryB
         return refuse ("the name " + listName + " gives no version");
 
     auto problem = checkImages (images, list);
+
+    if (problem.isEmpty())
+        problem = checkRequiredImages (images, requiredImages, version);
 
     if (problem.isNotEmpty())
         return refuse (problem);

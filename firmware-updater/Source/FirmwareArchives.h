@@ -48,6 +48,11 @@ public:
         version met before replaces the earlier one. Each archive found is logged. */
     void collectAvailableFirmwares (const juce::File& program, const juce::Array<juce::File>& searchPaths);
 
+    /** The images every accepted archive must hold, not empty: entry names without ".syx", in
+        which "$(version)" stands for the archive's version (the definition's firmware messageKinds).
+        Until this is called, the device's own image: "tembrel-fw-$(version)" for the Tembrel. */
+    void requireImages (const juce::StringArray& entryNames);
+
     Check checkFirmwareFile (juce::InputStream& archive) const;
     Check checkFirmwareFile (const juce::File& file) const;
 
@@ -72,6 +77,7 @@ private:
 
     const juce::String deviceName;
     const Limits limits;
+    juce::StringArray requiredImages;
     std::map<int, Archive> archives;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareArchives)

@@ -1,5 +1,6 @@
 #include "FirmwareUpdater.h"
 #include "QfuLog.h"
+#include "QuorXmlGuard.h"
 #include "StatesMachineReader.h"
 #include "UpdaterBinaryData.h"
 #include "UpdaterThreads.h"
@@ -14,25 +15,46 @@ namespace
         return deviceName == "Pellador" || deviceName == "Tembrel" ? 0 : 2;
     }
 
-    // A definition is a few kilobytes; anything near this is no definition.
-    constexpr juce::int64 maxDefinitionFileSize = 1024 * 1024;
+    // A definition is a few kilobytes, its instructions a few elements deep; anything near these
+    // bounds is no definition.
+    constexpr QuorXmlGuard::Limits definitionLimits { 1024 * 1024, 128 };
+
+    [[noreturn]] void refuseDefinition (const juce::String& problem)
+    {
+        throw FirmwareUpdaterException { 0, "The state machine definition is " + problem + ".\n\nThe app will quit." };
+    }
+
+    /** The text, when the framework's XML reader may be given it. Text that is not plain,
+        well-formed XML reads as no document at all, which the reader reports as such. */
+    juce::String checkedDefinition (const juce::String& text)
+    {
+        auto problem = QuorXmlGuard::findProblem (text, definitionLimits);
+
+        if (problem.kind == QuorXmlGuard::Problem::malformed)
+            return {};
+
+        if (problem)
+            refuseDefinition (problem.description);
+
+        return text;
+    }
 
     juce::String readDefinitionFile (const juce::File& file)
     {
-        if (file.getSize() > maxDefinitionFileSize)
-            throw FirmwareUpdaterException { 0, "The state machine definition is larger than 1 MiB.\n\nThe app will quit." };
+        if (file.getSize() > (juce::int64) definitionLimits.maxBytes)
+            refuseDefinition ("larger than 1 MiB");
 
         return file.loadFileAsString();
     }
 }
 
 FirmwareUpdater::FirmwareUpdater (const juce::String& definitionText, const juce::String& name, bool console, Context context)
-    : FirmwareUpdater (juce::XmlDocument (definitionText), name, console, std::move (context))
+    : FirmwareUpdater (juce::XmlDocument (checkedDefinition (definitionText)), name, console, std::move (context))
 {
 }
 
 FirmwareUpdater::FirmwareUpdater (const juce::File& definitionFile, const juce::String& name, bool console, Context context)
-    : FirmwareUpdater (juce::XmlDocument (readDefinitionFile (definitionFile)), name, console, std::move (context))
+    : FirmwareUpdater (readDefinitionFile (definitionFile), name, console, std::move (context))
 {
 }
 
@@ -320,12 +342,12 @@ void FirmwareUpdater::processInstruction (const State::Instruction& instruction)
 
 void FirmwareUpdater::processSendSysEx (const State::SendSysExInstruction& send)
 {
-    if (send.messageKind == "erase")
+    if (send.isEraseCommand())
     {
         sendCommand ({ 0x11 });
         waitAfterErase();
     }
-    else if (send.messageKind == "panel update state")
+    else if (send.isPanelStateCommand())
     {
         sendCommand ({ 0x31, 0x00 });
     }

@@ -45,8 +45,8 @@ public:
         Timing timing {};
     };
 
-    /** Reads the definition (a file of at most 1 MiB); a definition error comes out as
-        FirmwareUpdaterException. The thread is not started. */
+    /** Reads the definition (at most 1 MiB, nested at most 128 elements deep); a definition error
+        comes out as FirmwareUpdaterException. The thread is not started. */
     FirmwareUpdater (const juce::String& definitionText, const juce::String& deviceName, bool consoleMode, Context context);
     FirmwareUpdater (const juce::File& definitionFile, const juce::String& deviceName, bool consoleMode, Context context);
     ~FirmwareUpdater() override;
@@ -58,6 +58,9 @@ public:
 
     /** A changed value restarts a running worker at the initial state. */
     void setAdvancedMode (bool shouldBeAdvanced);
+
+    /** The firmware images the definition sends (see StatesMachine::getFirmwareImageNames). */
+    juce::StringArray getFirmwareImageNames() const    { return machine->getFirmwareImageNames(); }
 
     juce::StringArray getAvailableFirmwares() const;
     juce::String getLatestAvailableFirmware() const;

@@ -20,6 +20,10 @@ public:
     /** Null when no state has that name. */
     const State* findState (const juce::String& name) const;
 
+    /** The firmware images that its SendSysEx instructions send: their messageKinds other than
+        the two commands, each once, "$(version)" still in them. */
+    juce::StringArray getFirmwareImageNames() const;
+
     juce::String initialState;
     std::map<juce::String, std::unique_ptr<State>> states;
 
@@ -86,6 +90,10 @@ public:
 class StatesMachine::State::SendSysExInstruction final : public Instruction
 {
 public:
+    /** Every messageKind but these two names a firmware image. */
+    bool isEraseCommand() const           { return messageKind == "erase"; }
+    bool isPanelStateCommand() const      { return messageKind == "panel update state"; }
+
     juce::String messageKind, endPollingMode;
     int packetSize = 256;
     float waitTime = 0.5f;

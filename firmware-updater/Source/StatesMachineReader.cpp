@@ -1,8 +1,14 @@
 #include "StatesMachineReader.h"
 #include "QfuLog.h"
+#include "QuorNumberText.h"
 
 namespace
 {
+    // Beyond these a definition means no update that ends: a day of polling, an hour of waiting,
+    // ten seconds between two packets.
+    constexpr int maxTimeoutSeconds = 86400;
+    constexpr double maxWaitSeconds = 3600.0, maxPacketWaitMs = 10000.0;
+
     /** Every message ends in a line break; this completes it. */
     [[noreturn]] void fail (const juce::String& message)
     {
@@ -83,7 +89,8 @@ std::unique_ptr<StatesMachine> StatesMachineReader::readMachineSettings (const j
     auto deviceId = e.getStringAttribute ("MIDIDeviceID");
     auto timeoutText = e.getStringAttribute ("timeout");
     machine->initialState = e.getStringAttribute ("initialState");
-    machine->timeout = timeoutText.isEmpty() ? -1 : timeoutText.getIntValue();
+    // Limited to one beyond each end of the range, so that any number beyond it is refused as such.
+    machine->timeout = timeoutText.isEmpty() ? -1 : QuorNumberText::readInt (timeoutText, -2, maxTimeoutSeconds + 1);
     machine->timeoutState = e.getStringAttribute ("timeoutState");
 
     juce::String errors;
@@ -101,7 +108,8 @@ std::unique_ptr<StatesMachine> StatesMachineReader::readMachineSettings (const j
     check (deviceId.length() != 4, "MIDIDeviceID must have a size of 4 hexadecimal numbers.\n");
     check (! deviceId.containsOnly ("0123456789ABCDEF"), "MIDIDeviceID must only contain hexadecimal numbers.\n");
     check (machine->timeout == -1, "timeout argument is missing or empty.\n");
-    check (machine->timeout == 0 || machine->timeout < -1, "timeout must be a whole number of seconds above 0.\n");
+    check (machine->timeout == 0 || machine->timeout < -1 || machine->timeout > maxTimeoutSeconds,
+           "timeout must be a whole number of seconds from 1 to 86400.\n");
     check (machine->timeoutState.isEmpty(), "timeoutState argument is missing or empty.\n");
 
     if (errors.isNotEmpty())
@@ -225,8 +233,7 @@ std::unique_ptr<StatesMachine::State::Instruction> StatesMachineReader::parseIns
     if (isTag (e, "Wait"))
     {
         auto wait = make<State::WaitInstruction>();
-        auto time = (float) e.getDoubleAttribute ("time");
-        wait->time = time > 0.0f ? time : 0.0f;
+        wait->time = (float) QuorNumberText::readLimited (e.getStringAttribute ("time"), 0.0, maxWaitSeconds);
         return wait;
     }
 
@@ -260,11 +267,10 @@ std::unique_ptr<StatesMachine::State::Instruction> StatesMachineReader::parseSen
     send->messageKind = e.getStringAttribute ("messageKind");
     send->endPollingMode = e.getStringAttribute ("endPollingMode");
 
-    auto packetSize = e.getIntAttribute ("packetSize");
-    send->packetSize = packetSize >= 32 && packetSize <= 256 ? packetSize : 256;
+    send->packetSize = QuorNumberText::readIntWithin (e.getStringAttribute ("packetSize"), 32, 256).value_or (256);
 
-    auto waitTime = (float) e.getDoubleAttribute ("waitTime");
-    send->waitTime = waitTime > 0.0f ? waitTime : 0.5f;
+    auto waitTime = QuorNumberText::readLimited (e.getStringAttribute ("waitTime"), 0.0, maxPacketWaitMs);
+    send->waitTime = waitTime > 0.0 ? (float) waitTime : 0.5f;
 
     for (auto* child : e.getChildIterator())
         if (isTag (*child, "PollingState"))

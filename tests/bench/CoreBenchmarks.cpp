@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "QuorParametersManager.h"
+#include "QuorXmlGuard.h"
 #include "SysexReader.h"
 
 namespace
@@ -20,6 +21,23 @@ namespace
         r.ComputePresetChecksum();
         return r;
     }
+
+    // A settings file as the framework writes it, with the values a plug-in keeps.
+    juce::String settingsText()
+    {
+        juce::XmlElement root ("PROPERTIES");
+
+        for (int i = 0; i < 40; ++i)
+        {
+            auto* value = root.createNewChildElement ("VALUE");
+            value->setAttribute ("name", "Setting" + juce::String (i));
+            value->setAttribute ("val", "/home/someone/.config/Quor Inc./Tembrel/Presets Library/User");
+        }
+
+        return root.toString();
+    }
+
+    constexpr QuorXmlGuard::Limits settingsLimits { 4 << 20, 64 };
 }
 
 static void BuildPresetDump (benchmark::State& state)
@@ -76,3 +94,23 @@ static void GetParameterText (benchmark::State& state)
         benchmark::DoNotOptimize (manager().getParameterText (k));
 }
 BENCHMARK (GetParameterText)->Arg (0)->Arg (34)->Arg (39)->ArgName ("parameter");
+
+// What the guard adds to reading the settings file at every construction: the scan alone, and the
+// guarded parse (scan and the framework's reader) against the framework's reader alone.
+static void ScanSettingsFile (benchmark::State& state)
+{
+    auto text = settingsText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (QuorXmlGuard::findProblem (text, settingsLimits));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+}
+BENCHMARK (ScanSettingsFile);
+
+static void ParseSettingsFile (benchmark::State& state)
+{
+    auto text = settingsText();
+    auto guarded = state.range (0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (guarded ? QuorXmlGuard::parse (text, settingsLimits) : juce::parseXML (text));
+}
+BENCHMARK (ParseSettingsFile)->Arg (0)->Arg (1)->ArgName ("guarded");

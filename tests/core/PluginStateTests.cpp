@@ -154,6 +154,52 @@ TEST_F (PluginState, AnythingElseIsRefusedWithoutACrash)
     p->setStateInformation (nullptr, 473);
 }
 
+TEST_F (PluginState, AHostileRecordIsRefusedBeforeItIsParsed)
+{
+    auto p = make();
+    auto dump = stateOf (*p);
+    dump.setSize (420);
+
+    auto withRecord = [&dump] (const juce::String& text)
+    {
+        auto state = dump;
+        juce::MemoryOutputStream out (state, true);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return state;
+    };
+
+    const juce::String open = "<PLUGINSETTINGS pluginInstanceIsActive=\"0\">", close = "</PLUGINSETTINGS>";
+    auto padded = [&] (size_t size) { return open + juce::String::repeatedString (" ", (int) (size - open.length() - close.length())) + close; };
+
+    struct Case { const char* what; juce::String record; bool applied; };
+    const Case cases[] = {
+        { "30,000 nested elements", open + juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000) + close, false },
+        { "100,000 elements never closed", open + juce::String::repeatedString ("<a>", 100000), false },
+        { "17 levels", open + juce::String::repeatedString ("<a>", 16) + juce::String::repeatedString ("</a>", 16) + close, false },
+        { "16 levels", open + juce::String::repeatedString ("<a>", 15) + juce::String::repeatedString ("</a>", 15) + close, true },
+        { "64 KiB", padded (64 << 10), true },
+        { "a byte more", padded ((64 << 10) + 1), false },
+        { "a document type", "<!DOCTYPE x [<!ENTITY e \"&e;&e;\">]>" + open + "&e;" + close, false },
+        { "a huge number", "<PLUGINSETTINGS pluginInstanceIsActive=\"99999999999\"/>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p->pluginInstanceIsActive = true;
+        p->stateRestored = false;
+        QuorPluginAudioProcessor::setActiveInstanceId (p->instanceId);
+
+        restore (*p, withRecord (c.record));
+        EXPECT_EQ (p->stateRestored.load(), true) << "the dump is applied in any case";
+        EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId() == -1, c.applied && c.record.contains ("\"0\""));
+        EXPECT_EQ (p->pluginInstanceIsActive.load(), ! (c.applied && c.record.contains ("\"0\"")));
+    }
+}
+
 TEST_F (PluginState, EditorsChooseTheActiveInstance)
 {
     auto first = make();

@@ -107,6 +107,51 @@ TEST (ProcessorBase, ExistingSettingsAreKept)
     EXPECT_EQ (p.presetSelectorFolder, appFolder().getChildFile ("Hardware bank"));
 }
 
+TEST (ProcessorBase, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed)
+{
+    struct LogLines final : juce::Logger
+    {
+        LogLines()              { juce::Logger::setCurrentLogger (this); }
+        ~LogLines() override    { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& line) override    { lines.add (line); }
+        juce::StringArray lines;
+    };
+
+    const auto deep = juce::String::repeatedString ("<VALUE>", 30000) + juce::String::repeatedString ("</VALUE>", 30000);
+    const juce::String unreadable[] = {
+        "<PROPERTIES>" + deep + "</PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"KnobBehavior\" val=\"" + juce::String::repeatedString ("x", 4 << 20) + "\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"KnobBehavior\" val=\"Rotary\"/>",
+        "<SETTINGS/>",
+    };
+
+    auto file = appFolder().getChildFile ("Tembrel Editor.prefs");
+    ASSERT_TRUE (appFolder().createDirectory());
+
+    for (const auto& text : unreadable)
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        LogLines log;
+        {
+            RecordingProcessor p (testSetup());
+            EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical");
+        }
+
+        EXPECT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].startsWith (file.getFullPathName() + " cannot be read (")) << log.lines[0];
+        auto saved = savedSettings();
+        ASSERT_NE (saved, nullptr) << "the defaults are written in its place";
+        EXPECT_EQ (saved->getChildByAttribute ("name", "KnobBehavior")->getStringAttribute ("val"), "Vertical");
+    }
+
+    auto kept = appFolder().findChildFiles (juce::File::findFiles, false, "Tembrel Editor.prefs*.unreadable");
+    EXPECT_EQ (kept.size(), (int) std::size (unreadable)) << "every unreadable file is kept";
+
+    LogLines log;
+    RecordingProcessor p (testSetup());
+    EXPECT_TRUE (log.lines.isEmpty()) << "its own file reads at the next start";
+}
+
 TEST (ProcessorBase, TheStandaloneKeepsItsOwnSettingsAndIsNotCounted)
 {
     auto before = QuorPluginAudioProcessor::howMuchInstances.load();
@@ -153,7 +198,8 @@ TEST (ProcessorBase, FixedAnswersToTheHost)
 TEST (ProcessorBase, EchoesHostMidiOnTheInstrumentChannel)
 {
     struct Case { const char* channelSetting; int expectedChannel; bool programChangeHandled; };
-    const Case cases[] = { { "3", 4, true }, { "20", 16, false }, { "", 1, true }, { "-2", 1, false } };
+    const Case cases[] = { { "3", 4, true }, { "20", 16, false }, { "", 1, true }, { "-2", 1, false },
+                           { "2147483647", 16, false }, { "1e300", 16, false }, { "-1e300", 1, false }, { "15.5", 16, true } };
 
     for (const auto& c : cases)
     {

@@ -219,6 +219,7 @@ TEST (DefinitionReader, RejectsEveryBrokenDefinitionWithItsOwnMessage)
     auto base = [] (const juce::String& replace, const juce::String& with) { return goodAttributes.replace (replace, with); };
 
     struct Case { const char* what; juce::String xml, message; };
+    const juce::String outOfRange = "timeout must be a whole number of seconds from 1 to 86400." + quit;
 
     const Case cases[] = {
         { "text that is not XML", "<FirmwareUpdaters><FirmwareUpdater", "<FirmwareUpdaters> must be the root element." + quit },
@@ -234,9 +235,13 @@ TEST (DefinitionReader, RejectsEveryBrokenDefinitionWithItsOwnMessage)
         { "a lower-case device id", withAttributes (base ("0006", "000c")), "MIDIDeviceID must only contain hexadecimal numbers." + quit },
         { "a five-digit device id", withAttributes (base ("0006", "00006")), "MIDIDeviceID must have a size of 4 hexadecimal numbers." + quit },
         { "a time-out of -1", withAttributes (base ("\"60\"", "\"-1\"")), "timeout argument is missing or empty." + quit },
-        { "a time-out of 0", withAttributes (base ("\"60\"", "\"0\"")), "timeout must be a whole number of seconds above 0." + quit },
-        { "a negative time-out", withAttributes (base ("\"60\"", "\"-5\"")), "timeout must be a whole number of seconds above 0." + quit },
-        { "a time-out that is no number", withAttributes (base ("\"60\"", "\"soon\"")), "timeout must be a whole number of seconds above 0." + quit },
+        { "a time-out of 0", withAttributes (base ("\"60\"", "\"0\"")), outOfRange },
+        { "a negative time-out", withAttributes (base ("\"60\"", "\"-5\"")), outOfRange },
+        { "a time-out that is no number", withAttributes (base ("\"60\"", "\"soon\"")), outOfRange },
+        { "a time-out above a day", withAttributes (base ("\"60\"", "\"86401\"")), outOfRange },
+        { "a time-out beyond an int", withAttributes (base ("\"60\"", "\"99999999999\"")), outOfRange },
+        { "a time-out of 1e300", withAttributes (base ("\"60\"", "\"1e300\"")), outOfRange },
+        { "a time-out of -1e300", withAttributes (base ("\"60\"", "\"-1e300\"")), outOfRange },
         { "two machines for the device", document (good + good), "Multiple <FirmwareUpdater> elements for 'Tembrel' with consoleMode = false." + quit },
         { "a state without a name", document (machine (twoStates + "<State pollingMode=\"none\"/>")), "Missing or empty State name." + quit },
         { "a state without a polling mode", document (machine (twoStates + "<State name=\"C\"/>")), "State 'C' : pollingMode attribute is missing." + quit },
@@ -267,6 +272,8 @@ TEST (DefinitionReader, RejectsEveryBrokenDefinitionWithItsOwnMessage)
         SCOPED_TRACE (c.what);
         EXPECT_EQ (errorOf (c.xml), c.message);
     }
+
+    EXPECT_EQ (read (withAttributes (base ("\"60\"", "\"86400\"")))->timeout, 86400) << "a day is allowed";
 }
 
 TEST (DefinitionReader, ChecksOnlyTheNameOfOtherMachinesAndFindsTheConsoleModeMachine)
@@ -295,8 +302,10 @@ TEST (DefinitionReader, AppliesTheDefaultsAndLimitsOfEveryInstruction)
         "<SendSysEx messageKind=\"b\" packetSize=\"32\" waitTime=\"-1\" endPollingMode=\"MIDI ports\"/>"
         "<SendSysEx messageKind=\"c\" packetSize=\"256\" waitTime=\"0.082\"/>"
         "<SendSysEx messageKind=\"d\" packetSize=\"257\"/>"
+        "<SendSysEx messageKind=\"big\" packetSize=\"4294967328\" waitTime=\"1e300\"/>"
+        "<SendSysEx messageKind=\"huge\" packetSize=\"1e300\" waitTime=\"99999999999\"/>"
         "<SendSysEx messageKind=\"e\"><Wait time=\"1\"/><PollingState value=\"bootloader DETECTED\" gotoState=\"B\"/></SendSysEx>"
-        "<Wait time=\"-2\"/><Wait time=\"1.5\"/>"
+        "<Wait time=\"-2\"/><Wait time=\"1.5\"/><Wait time=\"1e300\"/><Wait time=\"-1e300\"/>"
         "<TextField name=\"f1\" text=\"t\" visible=\"False\">inner</TextField>"
         "<TextField name=\"f2\" visible=\"false\">" + longText + "</TextField>"
         "<Button name=\"b\" text=\"Go\" state=\"Enabled\"/>"
@@ -310,7 +319,8 @@ TEST (DefinitionReader, AppliesTheDefaultsAndLimitsOfEveryInstruction)
     auto& a = *tembrel->findState ("A");
     EXPECT_EQ (describe (a.instructions),
                "SendSysEx a '' 256 0.5 {} | SendSysEx b 'MIDI ports' 32 0.5 {} | SendSysEx c '' 256 0.082 {} | SendSysEx d '' 256 0.5 {} | "
-               "SendSysEx e '' 256 0.5 {Bootloader detected > B} | Wait 0 | Wait 1.5 | TextField f1 'tinner' | "
+               "SendSysEx big '' 256 10000 {} | SendSysEx huge '' 256 10000 {} | "
+               "SendSysEx e '' 256 0.5 {Bootloader detected > B} | Wait 0 | Wait 1.5 | Wait 3600 | Wait 0 | TextField f1 'tinner' | "
                "TextField f2 '" + longText.substring (0, 1024) + "' hidden | Button b 'Go' Enabled | Print 'true' flag | Print 'hello' | "
                "Check versionNumber false [GotoState B]");
     EXPECT_EQ (describe (a.transitions), "{No device > B; panel > B}") << "the first of two results wins; unknown names mean no device";

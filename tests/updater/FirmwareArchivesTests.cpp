@@ -40,6 +40,12 @@ namespace
                                  { "tembrel-fw-2.2.0.sha", synthetic::textBytes (synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx")) } });
     }
 
+    // The image under `name`, listed with its digest in tembrel-fw-2.2.0.sha.
+    juce::MemoryBlock withImage (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        return synthetic::zip ({ { name, bytes }, { "tembrel-fw-2.2.0.sha", synthetic::textBytes (synthetic::checksumLine (bytes, name)) } });
+    }
+
     juce::MemoryBlock withSecondListedImage()
     {
         auto list = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx") + synthetic::checksumLine (firmware, "tembrel-dsp-2.2.0.syx");
@@ -67,10 +73,17 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
         { "upper-case digest", withList ("tembrel-fw-2.2.0.sha", line.replace (digest, digest.toUpperCase())), 2020099, {} },
         { "version after fw.", withList ("tembrel-fw.2.2.0.sha", line), 2020099, {} },
         { "bad digest", withChangedImage(), -1, "the checksum of tembrel-fw-2.2.0.syx does not match" },
-        { "missing image", listOnly(), -1, "it holds no firmware image (.syx)" },
-        { "listed image missing", withSecondListedImage(), -1, "tembrel-dsp-2.2.0.syx is in the checksum list but not in the archive" },
+        { "missing image", listOnly(), -1, "it holds no tembrel-fw-2.2.0.syx" },
+        { "only another version's image", withImage ("tembrel-fw-2.2.1.syx", firmware), -1, "it holds no tembrel-fw-2.2.0.syx" },
+        { "empty image", withImage ("tembrel-fw-2.2.0.syx", {}), -1, "tembrel-fw-2.2.0.syx is empty" },
+        { "another listed image missing", withSecondListedImage(), 2020099, {} },
         { "image not listed", withOtherImage(), -1, "tembrel-fw-2.2.0.syx is not in the checksum list" },
-        { "name before its digest", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx " + digest + "\n"), -1, "is not in the checksum list" },
+        { "name before its digest", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx " + digest + "\n"), -1,
+          "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
+        { "name as the list's first word", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx\n" + line), -1,
+          "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
+        { "name first inside another name", withList ("tembrel-fw-2.2.0.sha", synthetic::checksumLine (firmware, "old-tembrel-fw-2.2.0.syx") + line),
+          -1, "the checksum of tembrel-fw-2.2.0.syx does not match" },
         { "missing list", withoutList(), -1, "it holds no checksum list (.sha)" },
         { "list name without a version", withList ("firmware.sha", line), -1, "the name firmware.sha gives no version" },
         { "version too large", withList ("tembrel-fw-4294967.2.0.sha", line), -1, "gives no version" },
@@ -100,6 +113,22 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
             EXPECT_EQ (check.archive->images.begin()->second, firmware) << c.what;
         }
     }
+}
+
+TEST (FirmwareArchives, RequiresEveryImageTheDefinitionSends)
+{
+    auto dsp = synthetic::image (500, 7);
+    auto list = synthetic::checksumLine (firmware, "tembrel-fw-1.1.0p3.syx") + synthetic::checksumLine (dsp, "tembrel-dsp-1.1.0p3.syx");
+    auto both = synthetic::zip ({ { "tembrel-fw-1.1.0p3.syx", firmware }, { "tembrel-dsp-1.1.0p3.syx", dsp },
+                                  { "tembrel-fw-1.1.0p3.sha", synthetic::textBytes (list) } });
+    auto one = synthetic::archive ("1.1.0p3", firmware);
+
+    FirmwareArchives archives ("Tembrel");
+    archives.requireImages ({ "tembrel-fw-$(version)", "tembrel-dsp-$(version)" });
+
+    juce::MemoryInputStream bothIn (both, false), oneIn (one, false);
+    EXPECT_EQ (archives.checkFirmwareFile (bothIn).archive->version, 1010003);
+    EXPECT_EQ (archives.checkFirmwareFile (oneIn).refusal, "it holds no tembrel-dsp-1.1.0p3.syx");
 }
 
 TEST (FirmwareArchives, RefusesArchivesAboveTheLimitsWithoutReadingThemWhole)

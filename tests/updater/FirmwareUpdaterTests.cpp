@@ -295,6 +295,70 @@ TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller
     EXPECT_EQ (errorOf (huge), "The state machine definition is larger than 1 MiB.\n\nThe app will quit.");
 }
 
+TEST_F (FirmwareUpdaterTest, RefusesHostileDefinitionsBeforeTheXmlReaderSeesThem)
+{
+    auto errorOf = [this] (const juce::String& definition)
+    {
+        try
+        {
+            FirmwareUpdater engine (definition, "Tembrel", false, { window, selector, firmwares, {}, quick() });
+        }
+        catch (const FirmwareUpdater::FirmwareUpdaterException& e)
+        {
+            return e.message;
+        }
+
+        return juce::String ("(accepted)");
+    };
+
+    const juce::String quit = "\n\nThe app will quit.";
+    auto inbuilt = FirmwareUpdater::getInbuiltDefinition();
+    auto nested = [] (int depth) { return juce::String::repeatedString ("<Check>", depth) + juce::String::repeatedString ("</Check>", depth); };
+    auto inStateOfTembrel = [&] (const juce::String& xml)
+    {
+        return inbuilt.replace ("<State name=\"Waiting\" pollingMode=\"MIDI Device inquiry\">",
+                                "<State name=\"Waiting\" pollingMode=\"MIDI Device inquiry\">" + xml);
+    };
+    ASSERT_NE (inStateOfTembrel ("x"), inbuilt);
+
+    struct Case { const char* what; juce::String definition, error; };
+    const Case cases[] = {
+        { "30,000 nested elements", "<FirmwareUpdaters>" + nested (30000) + "</FirmwareUpdaters>",
+          "The state machine definition is nested deeper than 128 elements." + quit },
+        { "100,000 elements never closed", "<FirmwareUpdaters>" + juce::String::repeatedString ("<Check>", 100000),
+          "The state machine definition is nested deeper than 128 elements." + quit },
+        { "128 deep with checks in a state", inStateOfTembrel (nested (125)), "(accepted)" },
+        { "129 deep with checks in a state", inStateOfTembrel (nested (126)), "The state machine definition is nested deeper than 128 elements." + quit },
+        { "above 1 MiB", "<FirmwareUpdaters>" + juce::String::repeatedString (" ", 1 << 20) + "</FirmwareUpdaters>",
+          "The state machine definition is larger than 1048576 bytes." + quit },
+        { "a document type", "<!DOCTYPE FirmwareUpdaters [<!ENTITY e \"&e;&e;\">]>" + inbuilt, "<FirmwareUpdaters> must be the root element." + quit },
+        { "nesting behind an unquoted value", "<FirmwareUpdaters><a b=c\">" + juce::String::repeatedString ("<Check>", 30000) + "\"/></FirmwareUpdaters>",
+          "<FirmwareUpdaters> must be the root element." + quit },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (errorOf (c.definition), c.error) << c.what;
+
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("StateMachines.xml");
+    ASSERT_TRUE (file.replaceWithText (cases[0].definition));
+    EXPECT_THROW (FirmwareUpdater (file, "Tembrel", false, { window, selector, firmwares, {}, quick() }), FirmwareUpdaterException);
+}
+
+TEST_F (FirmwareUpdaterTest, NamesTheImagesItsDefinitionSends)
+{
+    EXPECT_EQ (makeEngine()->getFirmwareImageNames(), juce::StringArray ("tembrel-fw-$(version)"));
+
+    auto definition = "<FirmwareUpdaters><FirmwareUpdater deviceName=\"Tembrel\" communicationMode=\"MIDI\" MIDIDeviceID=\"0006\" "
+                      "fileNamePattern=\"t\" initialState=\"A\" timeout=\"1\" timeoutState=\"A\">"
+                      "<State name=\"A\" pollingMode=\"none\"><SendSysEx messageKind=\"erase\"/><SendSysEx messageKind=\"dsp-$(version)\"/>"
+                      "<Check name=\"versionNumber\" value=\"true\"><Check><SendSysEx messageKind=\"panel-$(version)\"/></Check></Check>"
+                      "<SendSysEx messageKind=\"panel update state\"/><SendSysEx messageKind=\"dsp-$(version)\"/></State>"
+                      "</FirmwareUpdater></FirmwareUpdaters>";
+    auto names = makeEngine (quick(), definition)->getFirmwareImageNames();
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "dsp-$(version),panel-$(version)");
+}
+
 //==============================================================================
 /** Stops the engine, with its real waits, in each state of the Tembrel machine: right at
     the start, while the worker waits for the message thread, and inside the state's work. */

@@ -121,7 +121,10 @@ TEST_F (UpdaterWindowTest, EveryBadArchiveIsRefusedAndTheApplicationEndsWithNoFi
     const std::tuple<const char*, juce::String, juce::MemoryBlock, juce::String> cases[] = {
         { "bad digest", "tembrel-fw-2.2.0.qfw", synthetic::zip ({ { "tembrel-fw-2.2.0.syx", changed }, { "tembrel-fw-2.2.0.sha", list } }),
           "refused: the checksum of tembrel-fw-2.2.0.syx does not match" },
-        { "missing image", "tembrel-fw-2.2.0.qfw", synthetic::zip ({ { "tembrel-fw-2.2.0.sha", list } }), "refused: it holds no firmware image (.syx)" },
+        { "missing image", "tembrel-fw-2.2.0.qfw", synthetic::zip ({ { "tembrel-fw-2.2.0.sha", list } }), "refused: it holds no tembrel-fw-2.2.0.syx" },
+        { "empty image", "tembrel-fw-2.2.0.qfw",
+          synthetic::zip ({ { "tembrel-fw-2.2.0.syx", {} }, { "tembrel-fw-2.2.0.sha", synthetic::textBytes (synthetic::checksumLine ({}, "tembrel-fw-2.2.0.syx")) } }),
+          "refused: tembrel-fw-2.2.0.syx is empty" },
         { "missing list", "tembrel-fw-2.2.0.qfw", synthetic::zip ({ { "tembrel-fw-2.2.0.syx", firmware } }), "refused: it holds no checksum list (.sha)" },
         { "wrong device name", "pellador-fw-2.2.0.qfw", synthetic::archive ("2.2.0", firmware), "skipped: it is not for the Tembrel" },
         { "gigabytes claimed", "tembrel-fw-2.2.0.qfw",

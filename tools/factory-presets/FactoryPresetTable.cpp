@@ -1,5 +1,6 @@
 #include "FactoryPresetTable.h"
 #include "QuorConverters.h"
+#include "QuorXmlGuard.h"
 
 namespace
 {
@@ -194,7 +195,7 @@ juce::StringArray FactoryPresetTable::readCategoryNames (const juce::String& cat
 {
     juce::StringArray names;
 
-    if (auto root = juce::parseXML (categoryFileText))
+    if (auto root = QuorXmlGuard::parse (categoryFileText, QuorXmlGuard::categoryFileLimits))
         for (auto* category : root->getChildIterator())
             names.add (category->getStringAttribute ("Name"));
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+/** Stands before the framework's XML reader for every document that comes from outside.
+
+    That reader recurses once per nested element (some tens of thousands of them end the stack),
+    and it expands whatever a DTD declares. So a text reaches it only when a scan that keeps no
+    stack has found it within a size and a depth, and well-formed XML of the plain kind that the
+    system's files are: one document element, elements, attributes in quotes, text, comments,
+    CDATA, processing instructions and the five named or numeric character references; no DTD.
+    On such a text the framework's reader builds exactly the structure the scan has seen.
+*/
+class QuorXmlGuard
+{
+public:
+    struct Limits
+    {
+        size_t maxBytes;   // of the text as UTF-8
+        int maxDepth;      // elements inside one another, the document element counting 1
+    };
+
+    /** "PresetCategories.xml", shared by its readers: 32 elements one level below the root. */
+    static constexpr Limits categoryFileLimits { 1 << 20, 16 };
+
+    struct Problem
+    {
+        enum Kind { none, tooLarge, tooDeep, malformed };
+
+        Kind kind = none;
+        juce::String description;
+
+        explicit operator bool() const noexcept    { return kind != none; }
+    };
+
+    /** What keeps the text from the framework's reader; kind none when nothing does. */
+    static Problem findProblem (const juce::String& text, Limits limits);
+
+    /** The document element, or null when the text is refused (`problem`, if given, says why). */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits, Problem* problem = nullptr);
+
+    /** The same for a file, which is read only when its size is within the limit. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::File& file, Limits limits, Problem* problem = nullptr);
+
+    /** An element in the framework's packed form (magic 0x21324356, 32-bit little-endian length,
+        UTF-8 text), as AudioProcessor::copyXmlToBinary writes it; the text is checked once unpacked. */
+    static std::unique_ptr<juce::XmlElement> parsePacked (const void* data, size_t size, Limits limits);
+
+    /** For a file that the framework itself reads later (a PropertiesFile): when it exists but is
+        refused, or its document element is not `rootTag`, it is renamed beside itself with the
+        suffix ".unreadable" (kept, never overwritten) and one log line says so. False only when
+        such a file could not be moved: it must then not be read. */
+    static bool setAsideIfUnreadable (const juce::File& file, const juce::String& rootTag, Limits limits);
+};
