@@ -181,7 +181,7 @@ TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
     EXPECT_TRUE (dialogs->shown.isEmpty());
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
 
-    juce::PropertiesFile saved (processor->settings->getFile(), processor->settings->getOptions());
+    juce::PropertiesFile saved (processor->settings->getFile(), {});
     EXPECT_EQ (saved.getValue ("shareReceiverEmail"), "you@example.org");
     EXPECT_EQ (saved.getValue ("shareSubject"), "");
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <regex>
 
 #include "ShareAddressCheck.h"
 #include "ShareEmailRequest.h"
@@ -27,22 +26,24 @@ TEST (ShareCopyNames, CopiesAreNamedCleanNameUnderscoreNumberAndExtensionWithThe
 {
     ShareFolders folders;
     const std::pair<const char*, const char*> cases[] = {
-        { "My Preset.new.syx", R"(My_Preset_new_\d+\.syx)" },
-        { "808 Bass.syx", R"(Tembrel_808_Bass_\d+\.syx)" },
+        { "My Preset.new.syx", "My_Preset_new_" },
+        { "808 Bass.syx", "Tembrel_808_Bass_" },
     };
 
     SharedPresetCopies copies (folders.temporary);
 
-    for (const auto& [fileName, pattern] : cases)
+    for (const auto& [fileName, prefix] : cases)
     {
         auto preset = folders.makePreset (fileName, 3);
         ASSERT_TRUE (copies.add (preset));
         auto copy = juce::File (copies.getPaths().strings.getLast());
 
-        EXPECT_TRUE (std::regex_match (copy.getFileName().toStdString(), std::regex (pattern))) << copy.getFileName();
+        auto number = copy.getFileNameWithoutExtension().fromFirstOccurrenceOf (prefix, false, false);
+
+        EXPECT_TRUE (copy.getFileName().startsWith (prefix) && copy.getFileExtension() == ".syx") << copy.getFileName();
+        EXPECT_TRUE (number.isNotEmpty() && number.containsOnly ("0123456789") && number.getIntValue() < 16384) << copy.getFileName();
         EXPECT_EQ (copy.getParentDirectory(), folders.temporary);
         EXPECT_EQ (ShareFolders::contentOf (copy), ShareFolders::contentOf (preset));
-        EXPECT_LT (copy.getFileNameWithoutExtension().fromLastOccurrenceOf ("_", false, false).getIntValue(), 16384);
     }
 }
 
