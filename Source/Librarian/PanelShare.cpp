@@ -1,6 +1,7 @@
 #include "PanelShare.h"
 #include "PluginProcessor.h"
 #include "ShareAddressCheck.h"
+#include "UploadSysexThread.h"
 #include "UrlShareTransport.h"
 
 PanelShare::PanelShare (PluginAudioProcessor* p) : processor (p)
@@ -147,7 +148,7 @@ void PanelShare::send()
 
     UrlShareTransport transport;
     auto report = PresetShare::send (ShareServiceAddress::fromSettings (*processor->settings), filesToShare, texts,
-                                     { transport, runUploads });
+                                     { transport, UploadSysexThread::runWithProgressWindow });
 
     if (report.hidesPanel())
         setVisible (false);

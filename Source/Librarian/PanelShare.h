@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "PresetShare.h"
-#include "UploadSysexThread.h"
+#include <array>
 
 class PluginAudioProcessor;
 
@@ -27,9 +27,6 @@ public:
     juce::Label bodyLabel, subjectLabel, recipientLabel, senderLabel;
     juce::TextEditor senderEditor, recipientEditor, subjectEditor, bodyEditor;
     juce::TextButton sendButton;
-
-    /** How SEND runs the uploads: in a worker behind the progress window. */
-    PresetShare::UploadRunner runUploads { UploadSysexThread::runWithProgressWindow };
 
 private:
     struct EditorSetting

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "ShareUploader.h"
+#include <atomic>
 
 /** Uploads the temporary copies in a worker behind a modal progress window. Its cancel button
     also aborts the upload in flight, so the worker ends well before the window would kill it. */
