@@ -166,6 +166,7 @@ TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
 {
     auto panel = makeReadyPanel();
     panel->subjectEditor.setText ("");
+    CapturingLogger logger;
 
     panel->buttonClicked (&panel->sendButton);
 
@@ -180,6 +181,7 @@ TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
     EXPECT_FALSE (panel->isVisible());
     EXPECT_TRUE (dialogs->shown.isEmpty());
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+    EXPECT_FALSE (logger.logged.contains ("example"));
 
     juce::PropertiesFile saved (processor->settings->getFile(), {});
     EXPECT_EQ (saved.getValue ("shareReceiverEmail"), "you@example.org");
@@ -204,12 +206,12 @@ TEST_F (PanelShareTest, CancellingTheProgressWindowAbortsTheUploadAndKeepsThePan
     service.holdUploads();
     auto panel = makeReadyPanel();
     CancelOnceUploading canceller (service);
+    CapturingLogger logger;
 
-    auto started = juce::Time::getMillisecondCounter();
     panel->buttonClicked (&panel->sendButton);
 
-    // The window would wait 10 s before killing a worker that ignored the cancel.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 9000u);
+    // A worker that ignored the cancel would be killed by the window after 10 s, which it logs.
+    EXPECT_FALSE (logger.logged.contains ("killing thread"));
     EXPECT_TRUE (service.waitForAbandonedUpload());
     EXPECT_EQ (service.requests().size(), 1u);
     EXPECT_TRUE (panel->isVisible());

@@ -55,3 +55,18 @@ struct ShareFolders
         return names;
     }
 };
+
+/** Keeps everything written to the framework's log while it lives. */
+struct CapturingLogger final : juce::Logger
+{
+    CapturingLogger()     { juce::Logger::setCurrentLogger (this); }
+    ~CapturingLogger() override    { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        logged << message << "\n";
+    }
+
+    juce::CriticalSection lock;
+    juce::String logged;
+};
