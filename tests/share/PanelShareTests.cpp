@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "LocalShareService.h"
+#include "PanelShare.h"
+#include "ProcessorFixture.h"
+#include "ShareTestSupport.h"
+
+namespace
+{
+    /** Presses the progress window's cancel button once the service holds an upload. */
+    struct CancelOnceUploading final : juce::Timer
+    {
+        explicit CancelOnceUploading (const LocalShareService& s) : service (s)    { startTimer (20); }
+
+        void timerCallback() override
+        {
+            if (service.requests().empty())
+                return;
+
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window->getName() == "Sharing Presets...")
+                    for (auto* child : window->getChildren())
+                        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                        {
+                            stopTimer();
+                            button->triggerClick();
+                            return;
+                        }
+        }
+
+        const LocalShareService& service;
+    };
+
+    struct PanelShareTest : ProcessorFixture
+    {
+        ShareFolders folders;
+        LocalShareService service;
+        std::unique_ptr<PluginAudioProcessor> processor;
+
+        PanelShareTest()
+        {
+            ::setenv ("TMPDIR", folders.temporary.getFullPathName().toRawUTF8(), 1);
+            processor = make();
+        }
+
+        std::unique_ptr<PanelShare> makePanel()
+        {
+            auto panel = std::make_unique<PanelShare> (processor.get());
+            panel->setBounds (0, 0, 1024, 686);
+            panel->setVisible (true);
+            return panel;
+        }
+
+        std::unique_ptr<PanelShare> makeReadyPanel()
+        {
+            processor->settings->setValue ("ShareServiceURL", service.address());
+            auto panel = makePanel();
+            panel->senderEditor.setText ("me@example.com");
+            panel->recipientEditor.setText ("you@example.org");
+            panel->filesToShare = { folders.makePreset ("My Preset.new.syx", 1), folders.makePreset ("808 Bass.syx", 2) };
+            return panel;
+        }
+
+        static juce::MouseEvent clickOn (juce::Component& target)
+        {
+            auto now = juce::Time::getCurrentTime();
+            return { juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     &target, &target, now, { 5.0f, 5.0f }, now, 1, false };
+        }
+    };
+}
+
+TEST_F (PanelShareTest, FieldsStartWithTheDefaultTextsOrTheStoredOnes)
+{
+    {
+        auto panel = makePanel();
+        EXPECT_EQ (panel->getWidth(), 1024);
+        EXPECT_EQ (panel->senderLabel.getText(), "Your email:");
+        EXPECT_EQ (panel->recipientLabel.getText(), "Recipient's email:");
+        EXPECT_EQ (panel->subjectLabel.getText(), "Subject:");
+        EXPECT_EQ (panel->bodyLabel.getText(), "Message:");
+        EXPECT_EQ (panel->sendButton.getButtonText(), "SEND");
+        EXPECT_EQ (panel->senderEditor.getText(), "");
+        EXPECT_EQ (panel->subjectEditor.getText(), "Check out these new Tembrel presets");
+        EXPECT_EQ (panel->bodyEditor.getText(), "Hi,\n\nI have just created some great new Tembrel presets I'd like to share.\n\n"
+                                                "You may find them attached to this email.\n\nEnjoy !\n");
+        EXPECT_TRUE (panel->bodyEditor.isMultiLine() && panel->bodyEditor.getReturnKeyStartsNewLine());
+        EXPECT_FALSE (panel->subjectEditor.isMultiLine() || panel->subjectEditor.getReturnKeyStartsNewLine());
+    }
+
+    processor->settings->setValue ("shareSenderEmail", "me@example.com");
+    processor->settings->setValue ("shareSubject", "");
+    processor->settings->setValue ("shareBody", "Stored message");
+
+    auto panel = makePanel();
+    EXPECT_EQ (panel->senderEditor.getText(), "me@example.com");
+    EXPECT_EQ (panel->recipientEditor.getText(), "");
+    EXPECT_EQ (panel->subjectEditor.getText(), "Check out these new Tembrel presets");
+    EXPECT_EQ (panel->bodyEditor.getText(), "Stored message");
+}
+
+TEST_F (PanelShareTest, ChildrenArePlacedByProportionsOfThePanel)
+{
+    auto panel = makePanel();
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> cases[] = {
+        { &panel->senderLabel, { 126, 117, 137, 41 } },
+        { &panel->senderEditor, { 259, 126, 276, 24 } },
+        { &panel->bodyEditor, { 259, 278, 516, 171 } },
+        { &panel->sendButton, { 257, 472, 96, 24 } },
+    };
+
+    for (const auto& [child, bounds] : cases)
+        EXPECT_EQ (child->getBounds(), bounds) << child->getName();
+}
+
+TEST_F (PanelShareTest, EscapeOrAClickOnTheDarkAreaHidesThePanelWithoutSending)
+{
+    auto panel = makeReadyPanel();
+
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
+    panel->mouseDown (clickOn (panel->sendButton));
+    EXPECT_TRUE (panel->isVisible());
+
+    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel->isVisible());
+
+    panel->setVisible (true);
+    panel->mouseDown (clickOn (*panel));
+    EXPECT_FALSE (panel->isVisible());
+
+    EXPECT_TRUE (service.requests().empty());
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+}
+
+TEST_F (PanelShareTest, AnAddressErrorShowsItsBoxAndNothingIsStoredOrSent)
+{
+    auto panel = makeReadyPanel();
+    panel->senderEditor.setText ("someone");
+    panel->recipientEditor.setText ("");
+
+    panel->buttonClicked (&panel->sendButton);
+
+    EXPECT_EQ (dialogs->shown, juce::StringArray ("Please correct the following error/s:|Recipient's email address is missing or is not valid."));
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_FALSE (processor->settings->containsKey ("shareSenderEmail"));
+    EXPECT_TRUE (service.requests().empty());
+}
+
+TEST_F (PanelShareTest, WithoutAServiceAddressSendSaysSharingIsNotSetUp)
+{
+    auto panel = makeReadyPanel();
+    processor->settings->removeValue ("ShareServiceURL");
+
+    panel->buttonClicked (&panel->sendButton);
+
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].startsWith ("Error : Quor Tembrel|Preset sharing is not set up"));
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (processor->settings->getValue ("shareSenderEmail"), "me@example.com");
+    EXPECT_TRUE (service.requests().empty());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+}
+
+TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
+{
+    auto panel = makeReadyPanel();
+    panel->subjectEditor.setText ("");
+    CapturingLogger logger;
+
+    panel->buttonClicked (&panel->sendButton);
+
+    auto uploads = service.requestsTo ("/upload.php");
+    auto emails = service.requestsTo ("/sendEmail.php");
+    ASSERT_EQ (uploads.size(), 2u);
+    ASSERT_EQ (emails.size(), 1u);
+    EXPECT_EQ (LocalShareService::formParts (uploads[1])[0].data.size(), 420u);
+    EXPECT_EQ (emails[0].query().find ("files%5B%5D="), 0u);
+    EXPECT_EQ (emails[0].query().find ("Subject="), std::string::npos);
+
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+    EXPECT_FALSE (logger.logged.contains ("example"));
+
+    juce::PropertiesFile saved (processor->settings->getFile(), {});
+    EXPECT_EQ (saved.getValue ("shareReceiverEmail"), "you@example.org");
+    EXPECT_EQ (saved.getValue ("shareSubject"), "");
+}
+
+TEST_F (PanelShareTest, AFailedUploadShowsTheErrorBoxAndSendsNoEmailRequest)
+{
+    service.answer ("/upload.php", 500);
+    auto panel = makeReadyPanel();
+
+    panel->buttonClicked (&panel->sendButton);
+
+    EXPECT_EQ (service.requests().size(), 1u);
+    EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Failed to share presets. Please check your Internet connection and try again."));
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+}
+
+TEST_F (PanelShareTest, CancellingTheProgressWindowAbortsTheUploadAndKeepsThePanelOpen)
+{
+    service.holdUploads();
+    auto panel = makeReadyPanel();
+    CancelOnceUploading canceller (service);
+    CapturingLogger logger;
+
+    panel->buttonClicked (&panel->sendButton);
+
+    // A worker that ignored the cancel would be killed by the window after 10 s, which it logs.
+    EXPECT_FALSE (logger.logged.contains ("killing thread"));
+    EXPECT_TRUE (service.waitForAbandonedUpload());
+    EXPECT_EQ (service.requests().size(), 1u);
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+}
