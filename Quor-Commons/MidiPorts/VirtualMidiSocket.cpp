@@ -160,6 +160,25 @@ bool VirtualMidiSocket::writeAll (const void* data, size_t size)
     return false;
 }
 
+bool VirtualMidiSocket::writeAllWhile (const void* data, size_t size, int sliceMs, const std::function<bool()>& keepWaiting)
+{
+    auto bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t sent = 0;;)
+    {
+        sent += sendWithin (bytes + sent, size - sent, sliceMs);
+
+        if (sent == size)
+            return true;
+
+        if (broken.load() || ! keepWaiting())
+            break;
+    }
+
+    shutdown();
+    return false;
+}
+
 bool VirtualMidiSocket::writeMessage (const void* data, size_t size)
 {
     auto bytes = static_cast<const juce::uint8*> (data);

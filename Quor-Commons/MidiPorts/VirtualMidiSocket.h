@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
 
     /** All the bytes within the bound; false, with the stream shut down, when they did not all go. */
     bool writeAll (const void* data, size_t size);
+
+    /** All the bytes, however slowly the peer reads, for as long as `keepWaiting` says so: it is
+        asked whenever sliceMs pass with bytes still to go. False, with the stream shut down, when
+        the bytes did not all go. */
+    bool writeAllWhile (const void* data, size_t size, int sliceMs, const std::function<bool()>& keepWaiting);
 
     /** One whole message. While the peer is not reading it is dropped whole and the stream stays
         usable; false only when the stream broke (or was already shut down). */
