@@ -104,11 +104,18 @@ public:
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);
+    /** Messages that belong together, such as those of one parameter change, leave as one write. */
+    void sendMidiMessages (const juce::MidiMessage* messages, size_t count);
     void createCCMidiMessage (int controller, int value);
+    /** Control changes that leave together as one write, each a controller and its value; a pair
+        holding -1 is left out. */
+    void createCCMidiMessages (std::initializer_list<std::pair<int, int>> controllersAndValues);
+    static constexpr size_t maxControlChangesAtOnce = 4;   // an NRPN's
     void createAndSendSysex (const juce::String& hexText);
 
     /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
     int getMidiChannel() const noexcept;
+    juce::MidiMessage controlChange (int controller, int value) const;
 
     /** Hexadecimal text, one byte per blank-separated token, as the SysEx templates are written. */
     static juce::MemoryBlock hexTextToBytes (const juce::String& hexText);
