@@ -21,7 +21,8 @@ public:
 
     /** Null when nothing listens there or the path does not fit a socket address. */
     static std::unique_ptr<VirtualMidiSocket> connectTo (const std::string& path);
-    /** Null when the path is taken or does not fit a socket address. */
+    /** Null when the path is taken or does not fit a socket address. The file appears only once
+        the socket takes connections. */
     static std::unique_ptr<VirtualMidiSocket> listenAt (const std::string& path);
     /** True when a socket file is there that nothing listens on any more, as a crashed device leaves it. */
     static bool isAbandoned (const std::string& path);
