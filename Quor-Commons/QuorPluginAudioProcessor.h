@@ -115,7 +115,6 @@ public:
 
     /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
     int getMidiChannel() const noexcept;
-    juce::MidiMessage controlChange (int controller, int value) const;
 
     /** Hexadecimal text, one byte per blank-separated token, as the SysEx templates are written. */
     static juce::MemoryBlock hexTextToBytes (const juce::String& hexText);
@@ -198,6 +197,8 @@ private:
     void choosePortMode (const void* program, size_t size);
     bool portsAreOffLimits() const;
     bool rememberOpenedPort (const juce::String& settingsKey, const juce::String& name);
+    /** On the instrument's channel, controller and value each taken modulo 128. */
+    juce::MidiMessage controlChange (int controller, int value) const;
 
     class SettingsWatcher;
     class ProgramChangeRelay;
