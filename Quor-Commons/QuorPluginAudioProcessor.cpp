@@ -527,30 +527,50 @@ void QuorPluginAudioProcessor::closeMidiPorts()
 
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
 {
+    sendMidiMessages (&message, 1);
+}
+
+void QuorPluginAudioProcessor::sendMidiMessages (const juce::MidiMessage* messages, size_t count)
+{
     if (! pluginInstanceIsActive.load())
         return;
 
     if (midiPortMode != 0)
     {
         if (portHandler != nullptr)
-            portHandler->sendMidiMessage (message);
+            std::for_each (messages, messages + count, [this] (auto& m) { portHandler->sendMidiMessage (m); });
 
         return;
     }
 
-    std::shared_ptr<QuorMidiOutputPort> output;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        output = midiOutput;
-    }
+    // Held over the queueing, which is brief, so that no sending thread is left to close a port.
+    const juce::SpinLock::ScopedLockType lock (outputLock);
 
-    if (output != nullptr)
-        output->sendMessageNow (message);
+    if (midiOutput != nullptr)
+        midiOutput->sendMessagesNow (messages, count);
+}
+
+juce::MidiMessage QuorPluginAudioProcessor::controlChange (int controller, int value) const
+{
+    return juce::MidiMessage::controllerEvent (getMidiChannel(), controller & 0x7f, value & 0x7f);
 }
 
 void QuorPluginAudioProcessor::createCCMidiMessage (int controller, int value)
 {
-    sendMidiMessage (juce::MidiMessage::controllerEvent (getMidiChannel(), controller & 0x7f, value & 0x7f));
+    sendMidiMessage (controlChange (controller, value));
+}
+
+void QuorPluginAudioProcessor::createCCMidiMessages (std::initializer_list<std::pair<int, int>> controllersAndValues)
+{
+    std::array<juce::MidiMessage, maxControlChangesAtOnce> messages;
+    size_t count = 0;
+
+    for (auto [controller, value] : controllersAndValues)
+        if (controller != -1 && value != -1 && count < messages.size())
+            messages[count++] = controlChange (controller, value);
+
+    if (count > 0)
+        sendMidiMessages (messages.data(), count);
 }
 
 juce::MemoryBlock QuorPluginAudioProcessor::hexTextToBytes (const juce::String& hexText)

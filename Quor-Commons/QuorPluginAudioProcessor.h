@@ -104,7 +104,13 @@ public:
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);
+    /** Messages that belong together, such as those of one parameter change, leave as one write. */
+    void sendMidiMessages (const juce::MidiMessage* messages, size_t count);
     void createCCMidiMessage (int controller, int value);
+    /** Control changes that leave together as one write, each a controller and its value; a pair
+        holding -1 is left out. */
+    void createCCMidiMessages (std::initializer_list<std::pair<int, int>> controllersAndValues);
+    static constexpr size_t maxControlChangesAtOnce = 4;   // an NRPN's
     void createAndSendSysex (const juce::String& hexText);
 
     /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
@@ -191,6 +197,8 @@ private:
     void choosePortMode (const void* program, size_t size);
     bool portsAreOffLimits() const;
     bool rememberOpenedPort (const juce::String& settingsKey, const juce::String& name);
+    /** On the instrument's channel, controller and value each taken modulo 128. */
+    juce::MidiMessage controlChange (int controller, int value) const;
 
     class SettingsWatcher;
     class ProgramChangeRelay;

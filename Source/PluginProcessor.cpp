@@ -218,19 +218,16 @@ void PluginAudioProcessor::sendValueTo14BitsMSBLSB (int ccMSB, int ccLSB, float 
 {
     auto w = (int) (value * 16383.0);
 
-    for (auto [cc, data] : { std::pair { ccMSB, w / 128 }, std::pair { ccLSB, w % 128 } })
-        if (isSendingMidi() && cc != -1 && data != -1)
-            createCCMidiMessage (cc, data);
+    if (isSendingMidi())
+        createCCMidiMessages ({ { ccMSB, w / 128 }, { ccLSB, w % 128 } });
 }
 
 void PluginAudioProcessor::sendValueTo14BitsNRPN (int nrpn, float value)
 {
     auto w = (int) (value * 16383.0);
-    const std::pair<int, int> messages[] = { { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, w / 128 }, { 38, w % 128 } };
 
-    for (auto [cc, data] : messages)
-        if (isSendingMidi() && data != -1)
-            createCCMidiMessage (cc, data);
+    if (isSendingMidi())
+        createCCMidiMessages ({ { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, w / 128 }, { 38, w % 128 } });
 }
 
 void PluginAudioProcessor::sendValueToSteppedMSB (int cc, float value, int index, int step, int offset)

@@ -91,10 +91,24 @@ void MidiPortHandlerPorts::closeInput()
 
 void MidiPortHandlerPorts::sendMessageNow (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (lock);
+    std::unique_ptr<QuorMidiOutputPort> lost;
+    {
+        const juce::ScopedLock sl (lock);
 
-    if (midiOutput != nullptr)
-        midiOutput->sendMessageNow (message);
+        if (midiOutput == nullptr)
+            return;
+
+        if (! midiOutput->isDeviceGone())
+        {
+            midiOutput->sendMessageNow (message);
+            return;
+        }
+
+        lost = std::move (midiOutput);
+    }
+
+    // Told as a failed opening: the plug-in's next opening (its device watch's) brings the output back.
+    toPlugin (QuorPortSharingMessages::createString ("openMidiOut-FAIL"));
 }
 
 void MidiPortHandlerPorts::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)

@@ -8,7 +8,7 @@
 
 /** The MIDI input and output that the program holds for its plug-in, and the port lists, numbered
     as the plug-in numbers them. What arrives at the input goes to the plug-in as port-sharing
-    messages, from the input's thread. Safe to use from any thread. */
+    messages, from the input's thread. Safe to use from any thread; sending never waits for the device. */
 class MidiPortHandlerPorts  : private juce::MidiInputCallback
 {
 public:
@@ -27,7 +27,9 @@ public:
     bool openMidiOut (const juce::String& name);
     void closeMidiPorts();
 
-    /** At once on the open output; dropped when none is open. */
+    /** Queued on the open output, which waits for a slow device; dropped when none is open. The
+        first message to find the output's device gone closes the output and tells the plug-in
+        "openMidiOut-FAIL". */
     void sendMessageNow (const juce::MidiMessage& message);
 
 private:

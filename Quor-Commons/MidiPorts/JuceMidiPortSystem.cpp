@@ -1,7 +1,7 @@
 #include "JuceMidiPortSystem.h"
 #include "MidiDeliveryGate.h"
-
-#include <mutex>
+#include "MidiStreamParser.h"
+#include "QueuedMidiOutputPort.h"
 
 namespace
 {
@@ -39,23 +39,48 @@ namespace
         std::unique_ptr<juce::MidiInput> input;
     };
 
-    class JuceOutputPort final  : public QuorMidiOutputPort
+    /** JUCE's outputs take one message, or one packet of raw bytes, at a time, and wait for the
+        device themselves; they never tell that a device has gone. */
+    class JuceOutputWriter final  : public QueuedMidiOutputPort::Writer
     {
     public:
-        explicit JuceOutputPort (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
+        explicit JuceOutputWriter (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
 
-        // JUCE's ALSA output shares one encoder between the sends of a port.
-        void sendMessageNow (const juce::MidiMessage& message) override
+        bool write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units) override
         {
-            const std::lock_guard<std::mutex> guard (sendLock);
-            output->sendMessageNow (message);
+            for (auto& unit : units)
+            {
+                if (unit.isRawPacket)
+                    send (bytes, unit.size);
+                else
+                    sendEachMessage (bytes, unit.size);
+
+                bytes += unit.size;
+            }
+
+            return true;
         }
 
-        juce::String getName() const override   { return output->getName(); }
+        void interrupt() override {}
 
     private:
+        /** The unit's messages, whole ones only as the port queued them, one by one. */
+        void sendEachMessage (const juce::uint8* bytes, size_t size)
+        {
+            while (auto messageSize = MidiStreamParser::firstMessageSize (bytes, size))
+            {
+                send (bytes, messageSize);
+                bytes += messageSize;
+                size -= messageSize;
+            }
+        }
+
+        void send (const juce::uint8* data, size_t size)
+        {
+            output->sendMessageNow (juce::MidiMessage (data, (int) size));
+        }
+
         std::unique_ptr<juce::MidiOutput> output;
-        std::mutex sendLock;
     };
 }
 
@@ -89,5 +114,10 @@ std::unique_ptr<QuorMidiOutputPort> JuceMidiPortSystem::openOutput (int index)
         return {};
 
     auto output = juce::MidiOutput::openDevice (devices.getReference (index).identifier);
-    return output != nullptr ? std::make_unique<JuceOutputPort> (std::move (output)) : nullptr;
+
+    if (output == nullptr)
+        return {};
+
+    auto name = output->getName();
+    return std::make_unique<QueuedMidiOutputPort> (name, std::make_unique<JuceOutputWriter> (std::move (output)));
 }

@@ -15,14 +15,27 @@ public:
     virtual juce::String getName() const = 0;
 };
 
-/** An open MIDI output. Sending never blocks for long and never throws; a vanished device drops.
-    Several threads may send at once: each message goes out whole. */
+/** An open MIDI output. Sending never waits for the device and never throws: messages leave in
+    the order they were sent, each whole, however slowly the device reads, and drop only once the
+    device has gone. Several threads may send at once. */
 class QuorMidiOutputPort
 {
 public:
     virtual ~QuorMidiOutputPort() = default;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     virtual juce::String getName() const = 0;
+
+    /** Messages that belong together, such as the control changes of one parameter: they leave
+        together, in one write where the device allows it. */
+    virtual void sendMessagesNow (const juce::MidiMessage* messages, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            sendMessageNow (messages[i]);
+    }
+
+    /** True once the device has gone: nothing sent through this port reaches it any more, and
+        only opening the port again brings it back. */
+    virtual bool isDeviceGone() const   { return false; }
 
     /** Bytes as they are, such as one packet of a SysEx message too long to send at once. The
         packets of one message must come from one thread with nothing sent between them. */

@@ -1,6 +1,6 @@
 #include "VirtualMidiPortSystem.h"
 #include "VirtualMidiInputPort.h"
-#include "VirtualMidiOutputPort.h"
+#include "VirtualMidiOutputWriter.h"
 
 VirtualMidiPortSystem::VirtualMidiPortSystem (const juce::File& f) : folder (f) {}
 
@@ -34,5 +34,10 @@ std::unique_ptr<QuorMidiInputPort> VirtualMidiPortSystem::openInput (int index, 
 std::unique_ptr<QuorMidiOutputPort> VirtualMidiPortSystem::openOutput (int index)
 {
     auto link = openLink (index, "output");
-    return link != nullptr ? std::make_unique<VirtualMidiOutputPort> (std::move (link)) : nullptr;
+
+    if (link == nullptr)
+        return {};
+
+    auto name = link->getDeviceName();
+    return std::make_unique<QueuedMidiOutputPort> (name, std::make_unique<VirtualMidiOutputWriter> (std::move (link)));
 }

@@ -96,10 +96,30 @@ std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::connectTo (const std::stri
 
 std::unique_ptr<VirtualMidiSocket> VirtualMidiSocket::listenAt (const std::string& path)
 {
-    return socketAt (path, [] (int handle, const sockaddr* address, socklen_t size)
+    auto listenHere = [] (const std::string& where)
     {
-        return ::bind (handle, address, size) == 0 && ::listen (handle, listenBacklog) == 0;
-    });
+        return socketAt (where, [] (int handle, const sockaddr* address, socklen_t size)
+        {
+            return ::bind (handle, address, size) == 0 && ::listen (handle, listenBacklog) == 0;
+        });
+    };
+
+    // Made listening under a hidden name of the same folder, then linked to its own name, which
+    // fails when that is taken: a device's file is never there before it takes connections.
+    static std::atomic<int> counter { 0 };
+    const auto hidden = path.substr (0, path.rfind ('/') + 1) + ".l" + std::to_string (::getpid()) + "-" + std::to_string (++counter);
+    sockaddr_un address;
+
+    if (! makeAddress (path, address))
+        return {};
+
+    if (! makeAddress (hidden, address))
+        return listenHere (path);   // a name too long for a hidden twin: bound in place
+
+    auto listener = listenHere (hidden);
+    const auto linked = listener != nullptr && ::link (hidden.c_str(), path.c_str()) == 0;
+    ::unlink (hidden.c_str());
+    return linked ? std::move (listener) : nullptr;
 }
 
 bool VirtualMidiSocket::isAbandoned (const std::string& path)
@@ -155,6 +175,25 @@ bool VirtualMidiSocket::writeAll (const void* data, size_t size)
 {
     if (sendWithin (static_cast<const juce::uint8*> (data), size, writeBoundMs) == size)
         return true;
+
+    shutdown();
+    return false;
+}
+
+bool VirtualMidiSocket::writeAllWhile (const void* data, size_t size, int sliceMs, const std::function<bool()>& keepWaiting)
+{
+    auto bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t sent = 0;;)
+    {
+        sent += sendWithin (bytes + sent, size - sent, sliceMs);
+
+        if (sent == size)
+            return true;
+
+        if (broken.load() || ! keepWaiting())
+            break;
+    }
 
     shutdown();
     return false;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,8 @@ public:
 
     /** Null when nothing listens there or the path does not fit a socket address. */
     static std::unique_ptr<VirtualMidiSocket> connectTo (const std::string& path);
-    /** Null when the path is taken or does not fit a socket address. */
+    /** Null when the path is taken or does not fit a socket address. The file appears only once
+        the socket takes connections. */
     static std::unique_ptr<VirtualMidiSocket> listenAt (const std::string& path);
     /** True when a socket file is there that nothing listens on any more, as a crashed device leaves it. */
     static bool isAbandoned (const std::string& path);
@@ -29,6 +31,11 @@ public:
 
     /** All the bytes within the bound; false, with the stream shut down, when they did not all go. */
     bool writeAll (const void* data, size_t size);
+
+    /** All the bytes, however slowly the peer reads, for as long as `keepWaiting` says so: it is
+        asked whenever sliceMs pass with bytes still to go. False, with the stream shut down, when
+        the bytes did not all go. */
+    bool writeAllWhile (const void* data, size_t size, int sliceMs, const std::function<bool()>& keepWaiting);
 
     /** One whole message. While the peer is not reading it is dropped whole and the stream stays
         usable; false only when the stream broke (or was already shut down). */

@@ -2,6 +2,11 @@
 
 #include "PluginProcessor.h"
 #include "QuorDialogs.h"
+#include "VirtualMidiDevice.h"
+#include "VirtualMidiPortSystem.h"
+
+#include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -44,7 +49,7 @@ namespace
         int count = 0;
     };
 
-    std::unique_ptr<PluginAudioProcessor> makeProcessor (std::shared_ptr<CountingPorts> ports)
+    std::unique_ptr<PluginAudioProcessor> makeProcessor (std::shared_ptr<QuorMidiPortSystem> ports)
     {
         QuorProcessorSetup setup;
         setup.midiPorts = ports;
@@ -54,6 +59,72 @@ namespace
 }
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    /** The processor on virtual ports, with the instrument's device counting what reaches it. */
+    struct VirtualInstrumentRig
+    {
+        VirtualInstrumentRig()
+        {
+            folder.createDirectory();
+            device = std::make_unique<VirtualMidiDevice> (folder, "Quor Tembrel", [this] (const juce::MidiMessage&) { ++atDevice; });
+            processor = makeProcessor (std::make_shared<VirtualMidiPortSystem> (folder));
+
+            if (processor->midiOutput == nullptr)
+                throw std::runtime_error ("cannot open a virtual device in " + folder.getFullPathName().toStdString());
+        }
+
+        ~VirtualInstrumentRig()
+        {
+            processor.reset();
+            device.reset();
+            folder.deleteRecursively();
+        }
+
+        /** Spins: a sleep would measure the scheduler. Messages that never come end the run. */
+        void waitForMessages (int64_t target) const
+        {
+            auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
+
+            while (atDevice.load() < target)
+            {
+                if (juce::Time::getMillisecondCounterHiRes() > end)
+                    throw std::runtime_error ("messages went missing");
+
+                std::this_thread::yield();
+            }
+        }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tembrel-bench", {});
+        std::unique_ptr<VirtualMidiDevice> device;
+        std::unique_ptr<PluginAudioProcessor> processor;
+        std::atomic<int64_t> atDevice { 0 };
+    };
+
+    /** A host's change of one parameter until the device has parsed all of its messages. */
+    void hostChangeToDevice (benchmark::State& state, int parameter, int messagesPerChange)
+    {
+        VirtualInstrumentRig rig;
+        float value = 0.0f;
+        int64_t expected = 0;
+
+        for (auto _ : state)
+        {
+            value = value > 0.5f ? 0.25f : 0.75f;
+            rig.processor->setParameter (parameter, value);
+            rig.waitForMessages (expected += messagesPerChange);
+        }
+    }
+}
+
+// A 14-bit pair (row 0), from setParameter to the bytes parsed at the device, through the output's queue and socket.
+static void HostChangeToDevice (benchmark::State& state)    { hostChangeToDevice (state, 0, 2); }
+BENCHMARK (HostChangeToDevice)->UseRealTime();
+
+// The same for the NRPN row (43): four control changes.
+static void HostNrpnChangeToDevice (benchmark::State& state)    { hostChangeToDevice (state, 43, 4); }
+BENCHMARK (HostNrpnChangeToDevice)->UseRealTime();
 
 // A host's parameter change, to the bytes handed to the output port (a 14-bit pair: two messages).
 static void HostChangeToPort (benchmark::State& state)

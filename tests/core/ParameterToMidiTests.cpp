@@ -179,3 +179,15 @@ TEST_F (ParameterToMidi, SendingOffOnOneThreadNeverSilencesAnother)
     stop = true;
     quietThread.join();
 }
+
+TEST_F (ParameterToMidi, EachChangeLeavesAsOneWrite)
+{
+    for (const auto& r : routes)
+    {
+        for (float v : { 1.0f, 0.25f })
+        {
+            set (r.id, v);
+            EXPECT_EQ (ports->getNumWrites(), 1) << p->parametersManager.getParameterName (r.id) << " at " << v;
+        }
+    }
+}

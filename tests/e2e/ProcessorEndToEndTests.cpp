@@ -4,6 +4,7 @@
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
 #include "PluginProcessor.h"
+#include "SlowReadingDevice.h"
 
 namespace
 {
@@ -72,6 +73,36 @@ TEST_F (ProcessorEndToEnd, TheDeviceWatchFollowsTheInstrumentAway)
 
     instrument.tell ("turn VolumeEGAttack 1");
     EXPECT_TRUE (waitForValue (*p, 0, 1.0f));
+}
+
+TEST_F (ProcessorEndToEnd, ABurstOfHostChangesReachesASlowInstrumentWholeAndInOrder)
+{
+    SlowReadingDevice slowInstrument (instrumenttest::virtualFolder(), "Quor Tembrel", {});
+    ASSERT_TRUE (slowInstrument.isListening());
+    auto p = makeProcessor();
+    ASSERT_NE (p->midiOutput, nullptr);
+
+    // VolumeEGAttack, a 14-bit pair (CC 28 and 60), automated by a host through 3000 values.
+    const int changes = 3000;
+    auto valueOf = [] (int i) { return (float) i / (float) changes; };
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    for (int i = 1; i <= changes; ++i)
+        p->setParameter (0, valueOf (i));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    ASSERT_TRUE (slowInstrument.waitForMessages (2 * changes));
+    auto received = slowInstrument.getMessages();
+    ASSERT_EQ (received.size(), (size_t) (2 * changes)) << "nothing was lost, nothing added";
+
+    for (int i = 1; i <= changes; ++i)
+    {
+        auto w = (int) (valueOf (i) * 16383.0);
+        ASSERT_EQ (received[(size_t) (2 * i - 2)], (SlowReadingDevice::Bytes { 0xb0, 28, (juce::uint8) (w / 128) })) << i;
+        ASSERT_EQ (received[(size_t) (2 * i - 1)], (SlowReadingDevice::Bytes { 0xb0, 60, (juce::uint8) (w % 128) })) << i;
+    }
+
+    EXPECT_EQ (received.back(), (SlowReadingDevice::Bytes { 0xb0, 60, 127 })) << "the last value came last";
 }
 
 TEST_F (ProcessorEndToEnd, BadInputFromTheInstrumentIsDropped)

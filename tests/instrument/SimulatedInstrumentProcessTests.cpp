@@ -96,6 +96,7 @@ TEST (SimulatedInstrumentProcess, StartsFromABankFileAndServesSeveralDevices)
     ASSERT_TRUE (waitForDevice ("Quor Tembrel") && waitForDevice ("Quor Tembrel 2"));
 
     PortClient fromFirst ("Quor Tembrel", "input"), fromSecond ("Quor Tembrel 2", "input"), toSecond ("Quor Tembrel 2", "output");
+    ASSERT_TRUE (fromFirst.waitUntilServed (5000)) << "before the instrument is told to send by itself";
     toSecond.send (request (0x02));
     auto received = fromSecond.next (5000);
     ASSERT_TRUE (received.has_value());

@@ -1,5 +1,7 @@
 #include "JuceMidiPortSystem.h"
 #include "MidiTestSupport.h"
+#include "QueuedMidiOutputPort.h"
+#include "SlowReadingDevice.h"
 #include "VirtualMidiDevice.h"
 #include "VirtualMidiPortSystem.h"
 
@@ -264,7 +266,7 @@ TEST_F (VirtualMidiPortTest, AVanishedSocketFileDisconnectsBothPorts)
     EXPECT_TRUE (atPort.getMessages().empty());
 }
 
-TEST_F (VirtualMidiPortTest, APeerThatNeverReadsDoesNotHoldUpTheSender)
+TEST_F (VirtualMidiPortTest, APeerThatNeverReadsHoldsUpNeitherTheSendersNorTheClosing)
 {
     // Listens, but never accepts nor reads: the socket buffer fills and stays full.
     auto deaf = VirtualMidiSocket::listenAt (folder.getChildFile ("Deaf.midi").getFullPathName().toStdString());
@@ -274,19 +276,67 @@ TEST_F (VirtualMidiPortTest, APeerThatNeverReadsDoesNotHoldUpTheSender)
 
     auto dump = messageOf (sysex (6472));
     double slowest = 0;
-    int waited = 0;
 
     for (int i = 0; i < 2000; ++i)   // far more than any socket buffer holds
     {
         auto before = juce::Time::getMillisecondCounterHiRes();
         output->sendMessageNow (i % 2 == 0 ? dump : juce::MidiMessage::controllerEvent (1, 7, i % 128));
-        auto took = juce::Time::getMillisecondCounterHiRes() - before;
-        slowest = std::max (slowest, took);
-        waited += took >= VirtualMidiSocket::writeBoundMs ? 1 : 0;
+        slowest = std::max (slowest, juce::Time::getMillisecondCounterHiRes() - before);
     }
 
-    EXPECT_LT (slowest, VirtualMidiSocket::writeBoundMs + 1000.0);
-    EXPECT_LE (waited, 2) << "a peer that has stopped reading must not cost the bound again at every send";
+    EXPECT_LT (slowest, 100.0) << "a send only queues";
+    EXPECT_FALSE (output->isDeviceGone()) << "a device that is there but slow keeps its messages";
+
+    auto before = juce::Time::getMillisecondCounterHiRes();
+    output.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, QueuedMidiOutputPort::closeTimeoutMs + 2000.0);
+}
+
+TEST_F (VirtualMidiPortTest, ABurstIntoASlowReaderArrivesWholeAndInOrder)
+{
+    SlowReadingDevice device (folder, "Slow", {});
+    ASSERT_TRUE (device.isListening());
+    auto output = openOutput ("Slow");
+    ASSERT_NE (output, nullptr);
+
+    // 14-bit pairs, each change one unit, as a host's automation sends them.
+    const int changes = 3000;
+
+    for (int i = 0; i < changes; ++i)
+    {
+        const juce::MidiMessage pair[] = { juce::MidiMessage::controllerEvent (1, 7, (i >> 7) & 0x7f),
+                                           juce::MidiMessage::controllerEvent (1, 39, i & 0x7f) };
+        output->sendMessagesNow (pair, 2);
+    }
+
+    ASSERT_TRUE (device.waitForMessages (2 * changes));
+    auto received = device.getMessages();
+    ASSERT_EQ (received.size(), (size_t) (2 * changes));
+
+    for (int i = 0; i < changes; ++i)
+    {
+        ASSERT_EQ (received[(size_t) (2 * i)], (Bytes { 0xb0, 7, (juce::uint8) ((i >> 7) & 0x7f) })) << i;
+        ASSERT_EQ (received[(size_t) (2 * i + 1)], (Bytes { 0xb0, 39, (juce::uint8) (i & 0x7f) })) << i;
+    }
+}
+
+TEST_F (VirtualMidiPortTest, ADeviceVanishingWithAFullQueueDropsItWithoutHanging)
+{
+    auto device = std::make_unique<SlowReadingDevice> (folder, "Slow", SlowReadingDevice::Pace { 600000, 64, 1 });
+    auto output = openOutput ("Slow");
+    ASSERT_NE (output, nullptr);
+    auto dump = messageOf (sysex (6472));
+
+    for (int i = 0; i < 1000; ++i)   // more than any socket buffer holds
+        output->sendMessageNow (dump);
+
+    device->vanish();
+    EXPECT_TRUE (eventually ([&] { return output->isDeviceGone(); }));
+
+    auto before = juce::Time::getMillisecondCounterHiRes();
+    output->sendMessageNow (dump);
+    output.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0) << "nothing is left to wait for";
 }
 
 TEST_F (VirtualMidiPortTest, SendsFromSeveralThreadsArriveWhole)

@@ -31,6 +31,7 @@ namespace
             Output (FlakyPorts& s, juce::String n) : system (s), name (n)  {}
             void sendMessageNow (const juce::MidiMessage& m) override  { system.sent.add (name + ": " + juce::String::toHexString (m.getRawData(), m.getRawDataSize())); }
             juce::String getName() const override  { return name; }
+            bool isDeviceGone() const override     { return system.outputsGone; }
 
             FlakyPorts& system;
             juce::String name;
@@ -57,6 +58,7 @@ namespace
 
         juce::StringArray names;
         int failuresLeft = 0, attempts = 0, liveInputs = 0;
+        bool outputsGone = false;
         Input* started = nullptr;
         juce::StringArray sent;
     };
@@ -132,4 +134,23 @@ TEST (MidiPortHandlerPorts, InputMessagesGoToThePluginWithoutAChannel)
     EXPECT_TRUE (p.toPlugin[0].isEquivalentTo (Messages::createMidiMessage (juce::MidiMessage::controllerEvent (4, 7, 100))));
     EXPECT_FALSE (p.toPlugin[0].hasProperty (Messages::channel));
     EXPECT_TRUE (p.toPlugin[1].isEquivalentTo (Messages::createMidiMessagePartial (3)));
+}
+
+TEST (MidiPortHandlerPorts, AnOutputWhoseDeviceWentClosesAndThePluginHearsOfIt)
+{
+    PortsUnderTest p ({ "Quor Tembrel" });
+    ASSERT_TRUE (p.ports.openMidiOut ("Quor Tembrel"));
+
+    p.system->outputsGone = true;
+    p.ports.sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 100));
+    p.ports.sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 101));
+    EXPECT_TRUE (p.system->sent.isEmpty());
+    ASSERT_EQ (p.toPlugin.size(), 1u) << "told once, as the output closed";
+    EXPECT_TRUE (p.toPlugin[0].isEquivalentTo (Messages::createString ("openMidiOut-FAIL")));
+
+    // The device is back: the plug-in's next opening (its device watch's) brings the output back.
+    p.system->outputsGone = false;
+    ASSERT_TRUE (p.ports.openMidiOut ("Quor Tembrel"));
+    p.ports.sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 102));
+    EXPECT_EQ (p.system->sent, juce::StringArray ({ "Quor Tembrel #0: b0 07 66" }));
 }

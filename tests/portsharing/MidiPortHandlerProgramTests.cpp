@@ -1,5 +1,6 @@
 #include "PortHandlerTestSupport.h"
 #include "PortSharing/QuorMasterProcess.h"
+#include "SlowReadingDevice.h"
 
 using namespace portsharing;
 using Messages = QuorPortSharingMessages;
@@ -136,6 +137,37 @@ TEST (MidiPortHandlerProgram, OpensPortsRepliesAndSendsOnlyGoodMidiWithItsChanne
     EXPECT_EQ (fromProgram.getNumProperties(), 1);   // "MidiData" only
     ASSERT_TRUE (Messages::readMidiMessage (fromProgram).has_value());
     EXPECT_EQ (bytesOf (*Messages::readMidiMessage (fromProgram)), (Bytes { 0xb3, 0x01, 0x02 }));
+}
+
+TEST (MidiPortHandlerProgram, CarriesLargeSysexIntoASlowInstrumentAndWhatComesAfter)
+{
+    SlowReadingDevice slowInstrument (Instrument::folder(), "Quor Tembrel", { 500, 32768, 2 });
+    ASSERT_TRUE (slowInstrument.isListening());
+    PipePlugin plugin;
+
+    ASSERT_TRUE (plugin.send (Messages::createOpenPort (Messages::openMidiOut, "Quor Tembrel")));
+    ASSERT_TRUE (plugin.waitForTrees (1));
+    ASSERT_EQ (replies (plugin.trees()), juce::StringArray ({ "openMidiOut-OK" }));
+
+    // The largest SysEx a port takes, 30 times over, then a control change.
+    const auto large = sysex (MidiStreamParser::maxSysexSize);
+    const auto largePayload = Messages::valueTreeToMemoryBlock (midiTree (large));
+    const int count = 30;
+
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE (plugin.connection.sendMessage (largePayload)) << i;
+
+    ASSERT_TRUE (plugin.send (midiTree ({ 0xb0, 0x07, 0x64 })));
+
+    ASSERT_TRUE (slowInstrument.waitForMessages (count + 1, 120000));
+    auto received = slowInstrument.getMessages();
+    ASSERT_EQ (received.size(), (size_t) count + 1);
+    EXPECT_EQ (received.back(), (Bytes { 0xb0, 0x07, 0x64 })) << "the output lives on after the burst";
+
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE (received[(size_t) i] == large) << i;
+
+    EXPECT_EQ (replies (plugin.trees()).size(), 1) << "nothing failed";
 }
 
 TEST (MidiPortHandlerProgram, EndsByItselfWhenNoPluginComes)

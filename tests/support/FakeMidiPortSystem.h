@@ -64,6 +64,14 @@ public:
     {
         const std::lock_guard<std::mutex> lock (mutex);
         sent.clear();
+        writes = 0;
+    }
+
+    /** Calls that sent messages since the last clearSent(): several messages may go in one. */
+    int getNumWrites() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return writes;
     }
 
     juce::StringArray openInputNames() const
@@ -99,8 +107,16 @@ private:
 
         void sendMessageNow (const juce::MidiMessage& message) override
         {
+            sendMessagesNow (&message, 1);
+        }
+
+        void sendMessagesNow (const juce::MidiMessage* messages, size_t count) override
+        {
             const std::lock_guard<std::mutex> lock (system.mutex);
-            system.sent.emplace_back (name, message);
+            ++system.writes;
+
+            for (size_t i = 0; i < count; ++i)
+                system.sent.emplace_back (name, messages[i]);
         }
 
         FakeMidiPortSystem& system;
@@ -109,5 +125,6 @@ private:
 
     std::vector<Input*> openInputs;
     std::vector<std::pair<juce::String, juce::MidiMessage>> sent;
+    int writes = 0;
     mutable std::mutex mutex;
 };

@@ -90,8 +90,9 @@ namespace instrumenttest
     }
 
     //==============================================================================
-    PortClient::PortClient (const juce::String& deviceName, const char* role)
-        : socket (VirtualMidiSocket::connectTo (virtualFolder().getChildFile (deviceName + ".midi").getFullPathName().toStdString()))
+    PortClient::PortClient (const juce::String& name, const char* role)
+        : deviceName (name),
+          socket (VirtualMidiSocket::connectTo (virtualFolder().getChildFile (name + ".midi").getFullPathName().toStdString()))
     {
         auto line = std::string (role) + "\n";
 
@@ -129,6 +130,18 @@ namespace instrumenttest
         auto message = received.front();
         received.pop_front();
         return message;
+    }
+
+    bool PortClient::waitUntilServed (int timeoutMs)
+    {
+        const juce::uint8 identityRequest[] { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+        PortClient asking (deviceName, "output");
+
+        if (! asking.isConnected())
+            return false;
+
+        asking.send (juce::MidiMessage (identityRequest, (int) sizeof (identityRequest)));
+        return next (timeoutMs).has_value();
     }
 
     void PortClient::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)

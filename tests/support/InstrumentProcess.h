@@ -42,6 +42,11 @@ namespace instrumenttest
         /** The next whole message within the time. */
         std::optional<juce::MidiMessage> next (int timeoutMs);
 
+        /** An input counts for the device only once the device has read its role line, some time
+            after the connection was made: this waits for that, shown by the reply to an identity
+            request sent through a connection of its own. The reply is read and dropped. */
+        bool waitUntilServed (int timeoutMs);
+
         /** Bytes of the SysEx message being received, as the last progress report gave them. */
         int partialSysexBytes() const noexcept    { return partialBytes; }
 
@@ -49,6 +54,7 @@ namespace instrumenttest
         void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
         void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int numBytesSoFar, double) override;
 
+        const juce::String deviceName;
         std::unique_ptr<VirtualMidiSocket> socket;
         MidiStreamParser parser;
         std::deque<juce::MidiMessage> received;
