@@ -508,7 +508,10 @@ SysexReader PluginAudioProcessor::getCurrentPreset() const
 //==============================================================================
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // Parameter changes leave the checksum as it was: the saved dump carries a current one, so
+    // that it restores to exactly these words.
     auto preset = getCurrentPreset();
+    preset.ComputePresetChecksum();
     preset.fillMemoryFromPreset();
     destination = preset.dump;
 
