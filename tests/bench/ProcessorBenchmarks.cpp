@@ -36,8 +36,9 @@ namespace
 
     struct NoDialogs final : QuorDialogs
     {
-        void showInformation (const juce::String&, const juce::String&) override {}
-        void showWarning (const juce::String&, const juce::String&) override {}
+    protected:
+        bool hasDisplay() override    { return false; }
+        void openMessageBox (Kind, const juce::String&, const juce::String&, std::function<void()>) override {}
     };
 
     struct Notifications final : juce::AudioProcessorListener

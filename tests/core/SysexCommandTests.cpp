@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <thread>
+
 namespace
 {
     struct SysexCommands : ProcessorFixture
@@ -171,10 +173,24 @@ TEST_F (SysexCommands, AGlobalDumpOfAnotherSizeOnlyReportsItsSize)
     EXPECT_FALSE (p->parametersChanged.load());
 }
 
-TEST_F (SysexCommands, TheFirmwareNoticeIsShown)
+TEST_F (SysexCommands, TheFirmwareNoticeIsShownOnceHoweverOftenItComes)
 {
-    receive (juce::MemoryBlock ("\xf0\x04\x06\x0a\xf7", 5));
+    const juce::MidiMessage notice ("\xf0\x04\x06\x0a\xf7", 5);
+
+    for (bool display : { false, true })
+    {
+        SCOPED_TRACE (display ? "display" : "no display");
+        dialogs->display = display;
+        std::thread input ([&] { for (int i = 0; i < 1000; ++i) ports->deliver (notice); });
+        input.join();
+        testsupport::runMessageLoopFor (50);
+        EXPECT_EQ (dialogs->shown.size(), display ? 1 : 0);
+    }
+
     EXPECT_EQ (dialogs->shown, juce::StringArray { " |Firmware successefully updated" });
+    dialogs->closeAll();
+    receive (juce::MemoryBlock (notice.getRawData(), 5));
+    EXPECT_EQ (dialogs->shown.size(), 2) << "the next notice after the box was closed";
 }
 
 TEST_F (SysexCommands, RandomSysexNeverCrashesNorSends)
