@@ -1,6 +1,7 @@
 #include "QuorPluginAudioProcessor.h"
 #include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
+#include "QuorProgramInstaller.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
 #include "PortSharing/QuorPortNames.h"
@@ -146,7 +147,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
     createFolders();
 
     if (! isStandalone)
-        installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize);
+        installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize, setup.choosesPortMode);
 
     programs = parametersManager.getProgramsTree();
     openSettings();
@@ -212,21 +213,14 @@ juce::File QuorPluginAudioProcessor::getPortHandlerFile() const
     return appFolder.getChildFile (productName + " MidiPortHandler(x64).exe");
 }
 
-void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size)
+void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size, bool willRunIt)
 {
     appFolder.getChildFile (productName + " MidiPortHandler.exe").deleteFile();
 
-    if (program == nullptr)
-        return;
-
-    // These builds can read no file version: the installed program is rewritten whenever its bytes differ.
-    auto file = getPortHandlerFile();
-    juce::MemoryBlock installed;
-
-    if (! file.loadFileAsData (installed) || installed != juce::MemoryBlock (program, size))
-        QuorFileWriter::replaceWithData (file, program, size);
-
-    file.setExecutePermission (true);
+    // These builds can read no file version. The size tells another build apart; the bytes are
+    // compared as well only where a port mode runs the program, since elsewhere nothing runs it.
+    if (program != nullptr)
+        QuorProgramInstaller::install (getPortHandlerFile(), program, size, willRunIt);
 }
 
 void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
