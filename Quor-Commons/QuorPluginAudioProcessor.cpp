@@ -32,23 +32,28 @@ private:
     QuorPluginAudioProcessor& owner;
 };
 
-/** A lock-free queue from the audio thread to the message thread, drained by a timer. */
-class QuorPluginAudioProcessor::ProgramChangeRelay final : private juce::Timer
+/** A lock-free queue from the audio thread to the message thread, drained when the audio thread
+    has put something in it: an instance that relays nothing costs no wake-ups. */
+class QuorPluginAudioProcessor::ProgramChangeRelay final : private juce::AsyncUpdater
 {
 public:
-    explicit ProgramChangeRelay (QuorPluginAudioProcessor& p) : owner (p)   { startTimer (10); }
-    ~ProgramChangeRelay() override                                          { stopTimer(); }
+    explicit ProgramChangeRelay (QuorPluginAudioProcessor& p) : owner (p)   {}
+    ~ProgramChangeRelay() override                                          { cancelPendingUpdate(); }
 
     void push (const juce::MidiMessage& message)
     {
-        const auto scope = fifo.write (1);
+        {
+            const auto scope = fifo.write (1);
 
-        if (scope.blockSize1 > 0)
-            slots[(size_t) scope.startIndex1] = message;
+            if (scope.blockSize1 > 0)
+                slots[(size_t) scope.startIndex1] = message;
+        }
+
+        triggerAsyncUpdate();
     }
 
 private:
-    void timerCallback() override
+    void handleAsyncUpdate() override
     {
         for (;;)
         {

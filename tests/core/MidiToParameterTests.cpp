@@ -106,6 +106,27 @@ TEST_F (MidiToParameters, ChangesReachTheHostOnTheMessageThreadInsideOneGesture)
     EXPECT_EQ (listener.events.size(), 8);
 }
 
+TEST_F (MidiToParameters, AGestureEnds750MillisecondsAfterItsLastChange)
+{
+    juce::uint32 firstChange = 0, lastChange = 0, ended = 0;
+    receive ({ cc (28, 10) });
+    firstChange = juce::Time::getMillisecondCounter();
+
+    for (int value = 11; juce::Time::getMillisecondCounter() - firstChange < 1200; ++value)
+    {
+        lastChange = juce::Time::getMillisecondCounter();   // before the change is applied
+        receive ({ cc (28, value & 0x7f) });
+        testsupport::runMessageLoopFor (80);
+    }
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return listener.events.contains ("end 0"); }, 5000));
+    ended = juce::Time::getMillisecondCounter();
+
+    EXPECT_EQ (listener.events.indexOf ("begin 0"), 0);
+    EXPECT_EQ (listener.events.indexOf ("end 0"), listener.events.size() - 1) << "one gesture around the whole stream";
+    EXPECT_GE (ended - lastChange, 750u) << "the gesture outlives the last change, not the first";
+}
+
 TEST_F (MidiToParameters, Cc95AsksForThePanelSound)
 {
     for (int value : { 0, 64 })
