@@ -252,6 +252,19 @@ bool QuorParametersManager::setHostValue (int k, float hostValue)
     return true;
 }
 
+bool QuorParametersManager::holdsHostValue (int k, float hostValue) const
+{
+    if (! isValidIndex (k))
+        return false;
+
+    auto clamped = std::isnan (hostValue) ? 0.0f : juce::jlimit (0.0f, 1.0f, hostValue);
+
+    if (row (k).type == "float")
+        return (int) (16383.0f * clamped) == (int) (16383.0f * getHostValue (k));
+
+    return getValue (k) == convertFrom01 (k, clamped);
+}
+
 float QuorParametersManager::convertTo01 (int k, float realValue) const
 {
     const auto& r = row (k);

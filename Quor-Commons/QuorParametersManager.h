@@ -33,6 +33,10 @@ public:
     bool setValue (int k, float realValue);
     float getHostValue (int k) const;
     bool setHostValue (int k, float hostValue);
+    /** Whether row k already holds what a host value would store: a "float" row its 14-bit word,
+        any other row its real value. Never compared after a round trip through 0..1, so the same
+        value delivered again always matches. */
+    bool holdsHostValue (int k, float hostValue) const;
 
     float convertTo01 (int k, float realValue) const;
     float convertFrom01 (int k, float hostValue) const;

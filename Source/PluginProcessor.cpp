@@ -48,7 +48,8 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup))
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup)),
+      parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
     presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
     installCategoriesFile();
@@ -165,14 +166,24 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     // A host may hand over anything: out-of-range and NaN values never reach the instrument as such.
     auto value = clampHostValue (newValue);
 
-    if (getParameter (index) == value)
+    if (! juce::isPositiveAndBelow (index, parametersManager.getNumParameters()))
+    {
+        // Nothing to store or send; a value other than 0 still counts as a change, as for any row.
+        if (value != 0.0f)
+            parametersChanged = true;
+
+        return;
+    }
+
+    // A row's check, store, record word and messages go together: of two host threads writing
+    // one row, the value stored last is the value sent last, and a value delivered again sends nothing.
+    const std::lock_guard<std::mutex> lock (parameterLocks[(size_t) index]);
+
+    if (parametersManager.holdsHostValue (index, value))
         return;
 
     parametersChanged = true;
-
-    if (! parametersManager.setHostValue (index, value))
-        return;
-
+    parametersManager.setHostValue (index, value);
     writePresetWord (index, value);
     sendParameter (index, value);
 }
