@@ -404,11 +404,11 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
     {
         settings->setValue ("FirmwareVersion", "Invalid sysex: " + juce::String ((int) size));
         settings->setValue ("HardwareIsConnected", true);
-        settings->saveIfNeeded();
         return;
     }
 
-    // A fresh record: a setting the dump does not carry keeps its value.
+    // A fresh record: a setting the dump does not carry keeps its value. The settings file writes
+    // itself once, on the message thread, shortly after the last of these changes.
     SysexReader record;
     auto wordsCarried = record.fillGlobalsFromMemory ({ bytes, size });
 
@@ -426,8 +426,6 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
                                                      + "." + juce::String (record.globals[25]));
             settings->setValue ("HardwareIsConnected", true);
         }
-
-        settings->saveIfNeeded();
     }
 
     currentHardwarePreset = (int) record.globals[4];

@@ -193,6 +193,23 @@ TEST_F (SysexCommands, TheFirmwareNoticeIsShownOnceHoweverOftenItComes)
     EXPECT_EQ (dialogs->shown.size(), 2) << "the next notice after the box was closed";
 }
 
+TEST_F (SysexCommands, AGlobalDumpWritesTheSettingsFileOnceOffTheInputThread)
+{
+    auto words = [] (int i) { return i == 23 ? 1 : i == 24 ? 2 : i == 25 ? 7 : i == 5 ? 3 : 0; };
+    auto file = p->settings->getFile();
+    auto saved = [&] (const char* text) { return file.loadFileAsString().contains (text); };
+    ASSERT_FALSE (saved ("1.2.7"));
+
+    auto dump = globalDump (522, 0x00, words);
+    std::thread input ([&] { ports->deliver (juce::MidiMessage (dump.getData(), (int) dump.getSize())); });
+    input.join();
+    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "1.2.7");
+    EXPECT_FALSE (saved ("1.2.7")) << "nothing written on the input thread";
+
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return saved ("1.2.7"); }, 15000));
+    EXPECT_TRUE (saved ("MidiPathUSBMerge")) << "every setting in the one write";
+}
+
 TEST_F (SysexCommands, RandomSysexNeverCrashesNorSends)
 {
     juce::Random random (7);
