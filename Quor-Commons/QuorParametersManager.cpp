@@ -169,6 +169,7 @@ QuorParametersManager::Row QuorParametersManager::parseRow (const juce::ValueTre
     r.max = (float) readNumber (child[idMax].toString());
     r.defaultValue = (float) readNumber (child[idDefault].toString());
     r.optionList = r.type.containsAnyOf (" |");
+    r.fourteenBitWord = r.type == "float";
 
     if (r.optionList)
         for (auto item : splitOptionItems (r.type))
@@ -259,7 +260,7 @@ bool QuorParametersManager::holdsHostValue (int k, float hostValue) const
 
     auto clamped = std::isnan (hostValue) ? 0.0f : juce::jlimit (0.0f, 1.0f, hostValue);
 
-    if (row (k).type == "float")
+    if (row (k).fourteenBitWord)
         return (int) (16383.0f * clamped) == (int) (16383.0f * getHostValue (k));
 
     return getValue (k) == convertFrom01 (k, clamped);

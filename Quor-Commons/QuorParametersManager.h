@@ -65,6 +65,7 @@ private:
         float min = 0.0f, max = 0.0f, defaultValue = 0.0f;
         juce::StringArray optionTexts;   // host texts of an option list, ready to show
         bool optionList = false;
+        bool fourteenBitWord = false;   // a "float" row: its record word is the value times 16383
     };
 
     static Row parseRow (const juce::ValueTree& child);
