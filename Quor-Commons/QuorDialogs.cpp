@@ -19,11 +19,14 @@ void QuorDialogs::show (Kind kind, const juce::String& title, const juce::String
     if (messageManager != nullptr && messageManager->isThisTheMessageThread())
         return present (kind, title, text, key);
 
-    juce::MessageManager::callAsync ([weak = weak_from_this(), kind, title, text, key]
+    auto posted = juce::MessageManager::callAsync ([weak = weak_from_this(), kind, title, text, key]
     {
         if (auto self = weak.lock())
             self->present (kind, title, text, key);
     });
+
+    if (! posted)
+        release (key);
 }
 
 void QuorDialogs::present (Kind kind, const juce::String& title, const juce::String& text, const juce::String& key)
