@@ -108,23 +108,28 @@ TEST_F (MidiToParameters, ChangesReachTheHostOnTheMessageThreadInsideOneGesture)
 
 TEST_F (MidiToParameters, AGestureEnds750MillisecondsAfterItsLastChange)
 {
-    juce::uint32 firstChange = 0, lastChange = 0, ended = 0;
-    receive ({ cc (28, 10) });
-    firstChange = juce::Time::getMillisecondCounter();
+    auto firstChange = juce::Time::getMillisecondCounter(), lastChange = firstChange;
+    juce::uint32 longestPause = 0;
 
-    for (int value = 11; juce::Time::getMillisecondCounter() - firstChange < 1200; ++value)
+    for (int value = 10; lastChange - firstChange < 1200; ++value)
     {
-        lastChange = juce::Time::getMillisecondCounter();   // before the change is applied
+        auto now = juce::Time::getMillisecondCounter();   // before the change is applied
+        longestPause = juce::jmax (longestPause, now - lastChange);
+        lastChange = now;
         receive ({ cc (28, value & 0x7f) });
         testsupport::runMessageLoopFor (80);
     }
 
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return listener.events.contains ("end 0"); }, 5000));
-    ended = juce::Time::getMillisecondCounter();
+    auto count = [&] (const char* event) { int n = 0; for (auto& e : listener.events) n += e == event ? 1 : 0; return n; };
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return count ("end 0") == count ("begin 0"); }, 5000));
+    auto ended = juce::Time::getMillisecondCounter();
 
-    EXPECT_EQ (listener.events.indexOf ("begin 0"), 0);
-    EXPECT_EQ (listener.events.indexOf ("end 0"), listener.events.size() - 1) << "one gesture around the whole stream";
     EXPECT_GE (ended - lastChange, 750u) << "the gesture outlives the last change, not the first";
+
+    if (longestPause < 600)   // a machine that stalls for longer may rightly end a gesture in between
+    {
+        EXPECT_EQ (count ("begin 0"), 1) << "one gesture around the whole stream";
+    }
 }
 
 TEST_F (MidiToParameters, Cc95AsksForThePanelSound)
