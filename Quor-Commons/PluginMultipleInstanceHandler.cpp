@@ -15,9 +15,7 @@ PluginMultipleInstanceHandler::~PluginMultipleInstanceHandler()
 
 PluginMultipleInstanceHandler* PluginMultipleInstanceHandler::getInstance()
 {
-    if (auto* existing = _singletonInstance)
-        return existing;
-
+    // Under the lock even when it is set: the last instance may be deleting it on another thread.
     const juce::ScopedLock lock (_singletonLock);
     static bool creating = false;
 

@@ -21,14 +21,17 @@ void QuorAutomationTimers::startAutomation (int index)
     if (! juce::isPositiveAndBelow (index, numGestures))
         return;
 
-    // Each parameter's gesture ends by its own timer: another parameter starting never ends it.
-    if (! inGesture[(size_t) index])
-    {
-        owner.beginParameterChangeGesture (index);
-        inGesture[(size_t) index] = true;
-        lastParam = index;
-    }
+    lastChange[(size_t) index] = juce::Time::getMillisecondCounter();
 
+    // A change inside an open gesture only moves its end: the running timer finds that out when
+    // it fires, so a stream of changes restarts no timer. Each parameter's gesture ends by its own
+    // timer: another parameter starting never ends it.
+    if (inGesture[(size_t) index])
+        return;
+
+    owner.beginParameterChangeGesture (index);
+    inGesture[(size_t) index] = true;
+    lastParam = index;
     startTimer (index, gestureMilliseconds);
 }
 
@@ -36,6 +39,11 @@ void QuorAutomationTimers::timerCallback (int timerId)
 {
     if (! juce::isPositiveAndBelow (timerId, numGestures))
         return;
+
+    auto quiet = (int) (juce::Time::getMillisecondCounter() - lastChange[(size_t) timerId]);
+
+    if (inGesture[(size_t) timerId] && quiet < gestureMilliseconds)
+        return startTimer (timerId, gestureMilliseconds - quiet);
 
     if (inGesture[(size_t) timerId])
         owner.endParameterChangeGesture (timerId);

@@ -24,5 +24,6 @@ public:
 private:
     juce::AudioProcessor& owner;
     std::array<bool, numGestures> inGesture {};
+    std::array<juce::uint32, numGestures> lastChange {};   // millisecond counter at each parameter's last change
     int lastParam = -1;
 };

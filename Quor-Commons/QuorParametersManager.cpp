@@ -151,6 +151,7 @@ QuorParametersManager::Row QuorParametersManager::parseRow (const juce::ValueTre
     r.max = (float) readNumber (child[idMax].toString());
     r.defaultValue = (float) readNumber (child[idDefault].toString());
     r.optionList = r.type.containsAnyOf (" |");
+    r.fourteenBitWord = r.type == "float";
 
     if (r.optionList)
         for (auto item : splitOptionItems (r.type))
@@ -232,6 +233,19 @@ bool QuorParametersManager::setHostValue (int k, float hostValue)
     auto clamped = std::isnan (hostValue) ? 0.0f : juce::jlimit (0.0f, 1.0f, hostValue);
     values[(size_t) k].store ((double) convertFrom01 (k, clamped), std::memory_order_relaxed);
     return true;
+}
+
+bool QuorParametersManager::holdsHostValue (int k, float hostValue) const
+{
+    if (! isValidIndex (k))
+        return false;
+
+    auto clamped = std::isnan (hostValue) ? 0.0f : juce::jlimit (0.0f, 1.0f, hostValue);
+
+    if (row (k).fourteenBitWord)
+        return (int) (16383.0f * clamped) == (int) (16383.0f * getHostValue (k));
+
+    return getValue (k) == convertFrom01 (k, clamped);
 }
 
 float QuorParametersManager::convertTo01 (int k, float realValue) const

@@ -33,6 +33,10 @@ public:
     bool setValue (int k, float realValue);
     float getHostValue (int k) const;
     bool setHostValue (int k, float hostValue);
+    /** Whether row k already holds what a host value would store: a "float" row its 14-bit word,
+        any other row its real value. Never compared after a round trip through 0..1, so the same
+        value delivered again always matches. */
+    bool holdsHostValue (int k, float hostValue) const;
 
     float convertTo01 (int k, float realValue) const;
     float convertFrom01 (int k, float hostValue) const;
@@ -61,6 +65,7 @@ private:
         float min = 0.0f, max = 0.0f, defaultValue = 0.0f;
         juce::StringArray optionTexts;   // host texts of an option list, ready to show
         bool optionList = false;
+        bool fourteenBitWord = false;   // a "float" row: its record word is the value times 16383
     };
 
     static Row parseRow (const juce::ValueTree& child);

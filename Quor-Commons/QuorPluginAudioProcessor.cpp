@@ -3,6 +3,7 @@
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
+#include "QuorProgramInstaller.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
 #include "PortSharing/QuorPortNames.h"
@@ -36,23 +37,28 @@ private:
     QuorPluginAudioProcessor& owner;
 };
 
-/** A lock-free queue from the audio thread to the message thread, drained by a timer. */
-class QuorPluginAudioProcessor::ProgramChangeRelay final : private juce::Timer
+/** A lock-free queue from the audio thread to the message thread, drained when the audio thread
+    has put something in it: an instance that relays nothing costs no wake-ups. */
+class QuorPluginAudioProcessor::ProgramChangeRelay final : private juce::AsyncUpdater
 {
 public:
-    explicit ProgramChangeRelay (QuorPluginAudioProcessor& p) : owner (p)   { startTimer (10); }
-    ~ProgramChangeRelay() override                                          { stopTimer(); }
+    explicit ProgramChangeRelay (QuorPluginAudioProcessor& p) : owner (p)   {}
+    ~ProgramChangeRelay() override                                          { cancelPendingUpdate(); }
 
     void push (const juce::MidiMessage& message)
     {
-        const auto scope = fifo.write (1);
+        {
+            const auto scope = fifo.write (1);
 
-        if (scope.blockSize1 > 0)
-            slots[(size_t) scope.startIndex1] = message;
+            if (scope.blockSize1 > 0)
+                slots[(size_t) scope.startIndex1] = message;
+        }
+
+        triggerAsyncUpdate();
     }
 
 private:
-    void timerCallback() override
+    void handleAsyncUpdate() override
     {
         for (;;)
         {
@@ -151,7 +157,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
     createFolders();
 
     if (! isStandalone)
-        installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize);
+        installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize, setup.choosesPortMode);
 
     programs = parametersManager.getProgramsTree();
     openSettings();
@@ -217,21 +223,14 @@ juce::File QuorPluginAudioProcessor::getPortHandlerFile() const
     return appFolder.getChildFile (productName + " MidiPortHandler(x64).exe");
 }
 
-void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size)
+void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size, bool willRunIt)
 {
     appFolder.getChildFile (productName + " MidiPortHandler.exe").deleteFile();
 
-    if (program == nullptr)
-        return;
-
-    // These builds can read no file version: the installed program is rewritten whenever its bytes differ.
-    auto file = getPortHandlerFile();
-    juce::MemoryBlock installed;
-
-    if (! file.loadFileAsData (installed) || installed != juce::MemoryBlock (program, size))
-        QuorFileWriter::replaceWithData (file, program, size);
-
-    file.setExecutePermission (true);
+    // These builds can read no file version. The size tells another build apart; the bytes are
+    // compared as well only where a port mode runs the program, since elsewhere nothing runs it.
+    if (program != nullptr)
+        QuorProgramInstaller::install (getPortHandlerFile(), program, size, willRunIt);
 }
 
 void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)

@@ -193,7 +193,7 @@ private:
     void openSettings();
     void writeSettingsDefaults();
     void registerInstance();
-    void installPortHandler (const void* program, size_t size);
+    void installPortHandler (const void* program, size_t size, bool willRunIt);
     void choosePortMode (const void* program, size_t size);
     bool portsAreOffLimits() const;
     bool rememberOpenedPort (const juce::String& settingsKey, const juce::String& name);

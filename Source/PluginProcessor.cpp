@@ -53,7 +53,8 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup))
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup)),
+      parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
     presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
     installCategoriesFile();
@@ -170,14 +171,24 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     // A host may hand over anything: out-of-range and NaN values never reach the instrument as such.
     auto value = clampHostValue (newValue);
 
-    if (getParameter (index) == value)
+    if (! juce::isPositiveAndBelow (index, parametersManager.getNumParameters()))
+    {
+        // Nothing to store or send; a value other than 0 still counts as a change, as for any row.
+        if (value != 0.0f)
+            parametersChanged = true;
+
+        return;
+    }
+
+    // A row's check, store, record word and messages go together: of two host threads writing
+    // one row, the value stored last is the value sent last, and a value delivered again sends nothing.
+    const std::lock_guard<std::mutex> lock (parameterLocks[(size_t) index]);
+
+    if (parametersManager.holdsHostValue (index, value))
         return;
 
     parametersChanged = true;
-
-    if (! parametersManager.setHostValue (index, value))
-        return;
-
+    parametersManager.setHostValue (index, value);
     writePresetWord (index, value);
     sendParameter (index, value);
 }
@@ -395,11 +406,11 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
     {
         settings->setValue ("FirmwareVersion", "Invalid sysex: " + juce::String ((int) size));
         settings->setValue ("HardwareIsConnected", true);
-        settings->saveIfNeeded();
         return;
     }
 
-    // A fresh record: a setting the dump does not carry keeps its value.
+    // A fresh record: a setting the dump does not carry keeps its value. The settings file writes
+    // itself once, on the message thread, shortly after the last of these changes.
     SysexReader record;
     auto wordsCarried = record.fillGlobalsFromMemory ({ bytes, size });
 
@@ -417,8 +428,6 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
                                                      + "." + juce::String (record.globals[25]));
             settings->setValue ("HardwareIsConnected", true);
         }
-
-        settings->saveIfNeeded();
     }
 
     currentHardwarePreset = (int) record.globals[4];
@@ -510,7 +519,10 @@ SysexReader PluginAudioProcessor::getCurrentPreset() const
 //==============================================================================
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // Parameter changes leave the checksum as it was: the saved dump carries a current one, so
+    // that it restores to exactly these words.
     auto preset = getCurrentPreset();
+    preset.ComputePresetChecksum();
     preset.fillMemoryFromPreset();
     destination = preset.dump;
 

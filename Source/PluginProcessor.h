@@ -3,6 +3,8 @@
 #include "QuorPluginAudioProcessor.h"
 #include "SysexReader.h"
 
+#include <mutex>
+
 /** The Tembrel's processor, as the plug-ins and the standalone build it: the parameter
     translation to and from MIDI, the SysEx command set, presets, plug-in state and the
     device watch. */
@@ -80,4 +82,5 @@ private:
     juce::File slotFile (int slot) const;
 
     juce::SpinLock presetLock;   // guards currentPreset, written by host automation and the message thread
+    std::unique_ptr<std::mutex[]> parameterLocks;   // one per row: a change is checked, stored and sent as one
 };

@@ -154,7 +154,8 @@ void SysexReader::fillMemoryFromPreset()
     dump.setSize ((size_t) dumpSize);
     auto* d = static_cast<juce::uint8*> (dump.getData());
     std::memcpy (d, dumpHeader, sizeof (dumpHeader));
-    d[4] = (juce::uint8) (words[130] & 0xff);
+    // A SysEx data byte carries seven bits; the word itself travels whole in its own triple.
+    d[4] = (juce::uint8) (words[130] & 0x7f);
 
     for (auto w : words)
     {

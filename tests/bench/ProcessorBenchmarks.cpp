@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include "PluginProcessor.h"
+#include "PortHandlerData.h"
 #include "QuorDialogs.h"
 #include "VirtualMidiDevice.h"
 #include "VirtualMidiPortSystem.h"
 
 #include <stdexcept>
 #include <thread>
+
+#include <chrono>
 
 namespace
 {
@@ -38,8 +41,9 @@ namespace
 
     struct NoDialogs final : QuorDialogs
     {
-        void showInformation (const juce::String&, const juce::String&) override {}
-        void showWarning (const juce::String&, const juce::String&) override {}
+    protected:
+        bool hasDisplay() override    { return false; }
+        void openMessageBox (Kind, const juce::String&, const juce::String&, std::function<void()>) override {}
     };
 
     struct Notifications final : juce::AudioProcessorListener
@@ -55,6 +59,58 @@ namespace
         setup.midiPorts = ports;
         setup.dialogs = std::make_shared<NoDialogs>();
         return std::make_unique<PluginAudioProcessor> (setup);
+    }
+
+    /** A plug-in's processor as a host makes it: carrying the port-handler program. */
+    std::unique_ptr<PluginAudioProcessor> makePluginProcessor (std::shared_ptr<CountingPorts> ports)
+    {
+        QuorProcessorSetup setup;
+        setup.midiPorts = ports;
+        setup.dialogs = std::make_shared<NoDialogs>();
+        setup.portHandlerProgram = PortHandlerData::Tembrel_MidiPortHandlerx64_exe;
+        setup.portHandlerProgramSize = (size_t) PortHandlerData::Tembrel_MidiPortHandlerx64_exeSize;
+        return std::make_unique<PluginAudioProcessor> (setup);
+    }
+
+    /** How often, so far, the framework's timer thread (which runs every timer of the process) woke up. */
+    long timerThreadWakeUps()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+                continue;
+
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return 0;
+    }
+
+    /** Runs the message loop for `seconds`, calling `everyMillisecond` about once a millisecond;
+        gives the timer thread's wake-ups per second over that window. */
+    double timerWakeUpsPerSecond (double seconds, const std::function<void()>& everyMillisecond)
+    {
+        auto* messageManager = juce::MessageManager::getInstance();
+        messageManager->runDispatchLoopUntil (200);   // let construction's own work settle
+
+        const auto before = timerThreadWakeUps();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto end = start + seconds * 1000.0;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            if (everyMillisecond != nullptr)
+                everyMillisecond();
+
+            messageManager->runDispatchLoopUntil (1);
+        }
+
+        return (double) (timerThreadWakeUps() - before) * 1000.0 / (juce::Time::getMillisecondCounterHiRes() - start);
     }
 }
 
@@ -190,6 +246,47 @@ static void IncomingControlChangeBurstToHost (benchmark::State& state)
     processor->removeListener (&notifications);
 }
 BENCHMARK (IncomingControlChangeBurstToHost)->Arg (16);
+
+// A host making the plug-in's processor (a scan, a project load) where the port-handler program
+// is already installed: construction alone, destruction outside the timing.
+static void PluginProcessorConstruction (benchmark::State& state)
+{
+    auto ports = std::make_shared<CountingPorts>();
+    makePluginProcessor (ports).reset();   // the first one installs the program
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto processor = makePluginProcessor (ports);
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        processor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
+BENCHMARK (PluginProcessorConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// Wake-ups of the framework's timer thread over two seconds: with no instance (the framework's own
+// floor: it wakes ten times a second whatever runs), with one instance left alone, and with one
+// receiving 1,000 control changes a second. An instance's own share is its figure less the floor.
+static void TimerWakeUpsPerSecond (benchmark::State& state)
+{
+    enum { noInstance, idleInstance, changeStream };
+    const auto mode = (int) state.range (0);
+    auto ports = std::make_shared<CountingPorts>();
+    auto processor = mode == noInstance ? nullptr : makePluginProcessor (ports);
+    int value = 0;
+    double wakeUps = 0.0;
+
+    for (auto _ : state)
+        wakeUps = timerWakeUpsPerSecond (2.0, mode != changeStream ? std::function<void()>() : [&]
+        {
+            value = (value + 1) & 0x7f;
+            processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 110, value));
+        });
+
+    state.counters["wakeups_per_s"] = wakeUps;
+}
+BENCHMARK (TimerWakeUpsPerSecond)->ArgName ("none_idle_stream")->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 

@@ -106,6 +106,32 @@ TEST_F (MidiToParameters, ChangesReachTheHostOnTheMessageThreadInsideOneGesture)
     EXPECT_EQ (listener.events.size(), 8);
 }
 
+TEST_F (MidiToParameters, AGestureEnds750MillisecondsAfterItsLastChange)
+{
+    auto firstChange = juce::Time::getMillisecondCounter(), lastChange = firstChange;
+    juce::uint32 longestPause = 0;
+
+    for (int value = 10; lastChange - firstChange < 1200; ++value)
+    {
+        auto now = juce::Time::getMillisecondCounter();   // before the change is applied
+        longestPause = juce::jmax (longestPause, now - lastChange);
+        lastChange = now;
+        receive ({ cc (28, value & 0x7f) });
+        testsupport::runMessageLoopFor (80);
+    }
+
+    auto count = [&] (const char* event) { int n = 0; for (auto& e : listener.events) n += e == event ? 1 : 0; return n; };
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return count ("end 0") == count ("begin 0"); }, 5000));
+    auto ended = juce::Time::getMillisecondCounter();
+
+    EXPECT_GE (ended - lastChange, 750u) << "the gesture outlives the last change, not the first";
+
+    if (longestPause < 600)   // a machine that stalls for longer may rightly end a gesture in between
+    {
+        EXPECT_EQ (count ("begin 0"), 1) << "one gesture around the whole stream";
+    }
+}
+
 TEST_F (MidiToParameters, Cc95AsksForThePanelSound)
 {
     for (int value : { 0, 64 })

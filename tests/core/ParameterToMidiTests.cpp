@@ -1,5 +1,8 @@
 #include "ProcessorFixture.h"
 
+#include <cmath>
+#include <thread>
+
 namespace
 {
     enum class Kind { nrpn, pair, onOff, stepped, sevenBit };
@@ -189,5 +192,62 @@ TEST_F (ParameterToMidi, EachChangeLeavesAsOneWrite)
             set (r.id, v);
             EXPECT_EQ (ports->getNumWrites(), 1) << p->parametersManager.getParameterName (r.id) << " at " << v;
         }
+    }
+}
+
+TEST_F (ParameterToMidi, TheSameValueDeliveredAgainSendsNothing)
+{
+    juce::Random random (11);
+
+    for (const auto& r : routes)
+    {
+        auto steps = (int) p->parametersManager.getMax (r.id) - (int) p->parametersManager.getMin (r.id);
+        std::vector<float> values;
+        for (int k = 0; k <= steps; ++k)
+            values.push_back ((float) k / (float) juce::jmax (1, steps));
+        for (int i = 0; i < 100; ++i)
+            values.push_back (random.nextFloat());
+
+        for (auto v : values)
+        {
+            set (r.id, v);
+            p->parametersChanged = false;
+            EXPECT_TRUE (set (r.id, v).empty()) << p->parametersManager.getParameterName (r.id) << " at " << v;
+            EXPECT_FALSE (p->parametersChanged.load());
+        }
+    }
+}
+
+TEST_F (ParameterToMidi, AFloatRowSendsOnlyWhenItsWordChanges)
+{
+    set (0, 0.25f);
+    EXPECT_TRUE (set (0, std::nextafter (0.25f, 1.0f)).empty()) << "the same 14-bit word";
+    EXPECT_EQ (set (0, 0.25f + 1.0f / 16383.0f).size(), 2u);
+}
+
+TEST_F (ParameterToMidi, OfTwoHostThreadsTheValueStoredLastIsSentLast)
+{
+    auto transpose = p->parametersManager.getParameterIDFromName ("KeyboardTranspose");
+
+    for (int round = 0; round < 200; ++round)
+    {
+        ports->clearSent();
+        std::atomic<int> ready { 0 };
+        auto writer = [&] (float value)
+        {
+            ++ready;
+            while (ready.load() < 2) {}
+            JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+            p->setParameter (transpose, value);
+            JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        };
+
+        std::thread a (writer, (float) (round % 25) / 24.0f), b (writer, (float) ((round + 7) % 25) / 24.0f);
+        a.join();
+        b.join();
+
+        auto sent = sentControllers();
+        ASSERT_FALSE (sent.empty());
+        EXPECT_EQ (std::get<2> (sent.back()), (int) p->parametersManager.getValue (transpose)) << round;
     }
 }

@@ -249,3 +249,56 @@ TEST_F (PluginState, TheFrameworksOwnPackedFormIsAcceptedToo)
     EXPECT_FALSE (p->pluginInstanceIsActive.load());
     EXPECT_TRUE (p->stateRestored.load());
 }
+
+TEST_F (PluginState, EveryWord130ComesBackAndEverySavedDumpIsSevenBit)
+{
+    for (int word130 : { 0x00, 0x03, 0x7f, 0x80, 0xc8, 0xff, 0x1234, 0xffff })
+    {
+        SCOPED_TRACE (word130);
+
+        // An incoming dump carries the word whole in its triple; its header byte 4 stays 7-bit.
+        SysexReader incoming;
+        incoming.setPresetName ("Word 130");
+        incoming.words[97] = 7;
+        incoming.words[130] = (juce::uint16) word130;
+        incoming.ComputePresetChecksum();
+        incoming.fillMemoryFromPreset();
+        incoming.dump[4] = 0x06;
+
+        auto source = make();
+        restore (*source, incoming.dump);
+        ASSERT_EQ (source->getCurrentPreset().words[130], word130);
+
+        auto state = stateOf (*source);
+        ASSERT_EQ (state.getSize(), 473u);
+        auto* bytes = static_cast<const juce::uint8*> (state.getData());
+        EXPECT_TRUE (PluginAudioProcessor::isValidPresetDump (bytes, 420));
+        EXPECT_EQ (bytes[4], word130 & 0x7f) << "the low byte itself wherever it is 7-bit";
+
+        auto target = make();
+        restore (*target, state);
+        EXPECT_EQ (target->getCurrentPreset().words, source->getCurrentPreset().words);
+        EXPECT_EQ (target->parametersManager.getHostValue (58), source->parametersManager.getHostValue (58));
+        EXPECT_EQ (sentSysex().size(), 1u) << "the restored sound reaches the instrument";
+    }
+}
+
+TEST_F (PluginState, ASavedStateCarriesACurrentChecksum)
+{
+    auto source = make();
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    source->setParameter (0, 0.3f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    auto state = stateOf (*source);
+
+    auto savedWord = [&] (int i) { return (juce::uint16) ((state[23 + 3 * i] & 0x0f) << 12 | state[24 + 3 * i] << 6 | state[25 + 3 * i]); };
+    juce::uint16 sum = 0;
+    for (int i = 0; i < 132; ++i)
+        sum = (juce::uint16) (sum + savedWord (i));
+    EXPECT_EQ (sum, 0) << "the words as saved sum to 0";
+
+    auto target = make();
+    restore (*target, state);
+    for (int i = 0; i < 132; ++i)
+        EXPECT_EQ (target->getCurrentPreset().words[(size_t) i], savedWord (i)) << i;
+}

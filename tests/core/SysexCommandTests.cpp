@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <thread>
+
 namespace
 {
     struct SysexCommands : ProcessorFixture
@@ -171,10 +173,41 @@ TEST_F (SysexCommands, AGlobalDumpOfAnotherSizeOnlyReportsItsSize)
     EXPECT_FALSE (p->parametersChanged.load());
 }
 
-TEST_F (SysexCommands, TheFirmwareNoticeIsShown)
+TEST_F (SysexCommands, TheFirmwareNoticeIsShownOnceHoweverOftenItComes)
 {
-    receive (juce::MemoryBlock ("\xf0\x04\x06\x0a\xf7", 5));
+    const juce::MidiMessage notice ("\xf0\x04\x06\x0a\xf7", 5);
+
+    for (bool display : { false, true })
+    {
+        SCOPED_TRACE (display ? "display" : "no display");
+        dialogs->display = display;
+        std::thread input ([&] { for (int i = 0; i < 1000; ++i) ports->deliver (notice); });
+        input.join();
+        testsupport::runMessageLoopFor (50);
+        EXPECT_EQ (dialogs->shown.size(), display ? 1 : 0);
+    }
+
     EXPECT_EQ (dialogs->shown, juce::StringArray { " |Firmware successefully updated" });
+    dialogs->closeAll();
+    receive (juce::MemoryBlock (notice.getRawData(), 5));
+    EXPECT_EQ (dialogs->shown.size(), 2) << "the next notice after the box was closed";
+}
+
+TEST_F (SysexCommands, AGlobalDumpWritesTheSettingsFileOnceOffTheInputThread)
+{
+    auto words = [] (int i) { return i == 23 ? 1 : i == 24 ? 2 : i == 25 ? 7 : i == 5 ? 3 : 0; };
+    auto file = p->settings->getFile();
+    auto saved = [&] (const char* text) { return file.loadFileAsString().contains (text); };
+    ASSERT_FALSE (saved ("1.2.7"));
+
+    auto dump = globalDump (522, 0x00, words);
+    std::thread input ([&] { ports->deliver (juce::MidiMessage (dump.getData(), (int) dump.getSize())); });
+    input.join();
+    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "1.2.7");
+    EXPECT_FALSE (saved ("1.2.7")) << "nothing written on the input thread";
+
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return saved ("1.2.7"); }, 15000));
+    EXPECT_TRUE (saved ("MidiPathUSBMerge")) << "every setting in the one write";
 }
 
 TEST_F (SysexCommands, RandomSysexNeverCrashesNorSends)

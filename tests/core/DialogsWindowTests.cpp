@@ -1,0 +1,43 @@
+#include "QuorDialogs.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <thread>
+
+// The framework's own boxes on a private X server (see XvfbEnvironment.cpp).
+namespace
+{
+    std::vector<juce::AlertWindow*> openAlerts()
+    {
+        std::vector<juce::AlertWindow*> alerts;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                alerts.push_back (alert);
+        return alerts;
+    }
+
+    void closeTheAlert()
+    {
+        auto alerts = openAlerts();
+        ASSERT_EQ (alerts.size(), 1u);
+        alerts.front()->exitModalState (0);   // as its button does
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return openAlerts().empty(); }));
+    }
+}
+
+TEST (DialogsOnADisplay, AThousandNoticesOpenOneWindow)
+{
+    auto dialogs = QuorDialogs::createForThisMachine();
+    std::thread input ([&] { for (int i = 0; i < 1000; ++i) dialogs->showInformation (" ", "Firmware successefully updated"); });
+    input.join();
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return ! openAlerts().empty(); }));
+    testsupport::runMessageLoopFor (200);
+    EXPECT_EQ (openAlerts().size(), 1u);
+    closeTheAlert();
+
+    dialogs->showInformation (" ", "Firmware successefully updated");
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([] { return openAlerts().size() == 1; })) << "a closed box can open again";
+    closeTheAlert();
+}
