@@ -50,11 +50,6 @@ PreferencesWindow::PreferencesWindow (PluginAudioProcessor* p)
         t->setVisible (false);
 }
 
-PreferencesWindow::~PreferencesWindow()
-{
-    stopTimer (requestGlobalTimer);
-}
-
 void PreferencesWindow::createFixedComponents()
 {
     addLabel (panelBackground, {}, 15.0f);

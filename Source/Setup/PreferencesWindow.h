@@ -24,7 +24,6 @@ public:
     static constexpr int refreshPortsCommand = 1;
 
     explicit PreferencesWindow (PluginAudioProcessor* processor);
-    ~PreferencesWindow() override;
 
     void addPreferencesFromTree();
     void recallSettingsFromPrefs();
@@ -40,7 +39,7 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
 
     /** A row control's value as the instrument takes it; nothing when it has none to send
-        (an empty combo box, a slider, a control of no row). */
+        (a combo box with nothing selected, a slider). */
     static std::optional<int> rowValueOf (juce::Component& control);
 
     //==============================================================================
