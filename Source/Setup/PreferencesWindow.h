@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <optional>
+
+#include "NumSlider.h"
+
+class PluginAudioProcessor;
+
+/** The Setup page: a full-editor overlay with the editor's own settings (MIDI ports, knob
+    behaviour, port warnings, echo of host MIDI) and one row per global setting of the instrument,
+    built from the compiled-in settings table. The page stores the editor's settings itself; a
+    changed instrument setting goes to `onGlobalSettingChanged`, which its owner connects. */
+class PreferencesWindow : public juce::Component,
+                          public juce::MultiTimer,
+                          public juce::Button::Listener,
+                          public juce::ComboBox::Listener,
+                          public juce::Slider::Listener,
+                          private juce::ChangeListener
+{
+public:
+    static constexpr int requestGlobalTimer = 2;
+    static constexpr int refreshPortsCommand = 1;
+
+    explicit PreferencesWindow (PluginAudioProcessor* processor);
+
+    void addPreferencesFromTree();
+    void recallSettingsFromPrefs();
+    void fillMidiPortCombos();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleCommandMessage (int commandId) override;
+    void timerCallback (int timerId) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderValueChanged (juce::Slider*) override {}
+
+    /** A row control's value as the instrument takes it; nothing when it has none to send
+        (a combo box with nothing selected, a slider). */
+    static std::optional<int> rowValueOf (juce::Component& control);
+
+    //==============================================================================
+    PluginAudioProcessor* processor;
+    juce::PropertiesFile* settings;
+    juce::ComponentAnimator animator;
+    juce::ValueTree preferencesTree;
+    juce::OwnedArray<juce::Label> rowLabels;
+    juce::OwnedArray<juce::ComboBox> rowComboBoxes;
+    juce::OwnedArray<juce::ImageButton> rowImageButtons;
+    juce::OwnedArray<juce::TextButton> rowTextButtons;
+    juce::OwnedArray<juce::Slider> rowSliders;
+    juce::OwnedArray<NumSlider> rowNumSliders;
+
+    juce::Label panelBackground;
+    juce::TextButton doneButton { "exit" };
+    juce::Label titleLabel;
+    juce::Label versionLabel;
+    juce::ComboBox midiOutputBox { "MidiOutputs" };
+    juce::ComboBox midiInputBox { "Midiinputs" };
+    juce::Label midiInputLabel, midiOutputLabel;
+    juce::ImageButton templateImageButton;
+    juce::Label templateLabel;
+    juce::ComboBox templateComboBox;
+    juce::Label firmwareLabel;
+    juce::ComboBox knobBehaviorBox;
+    juce::Label knobBehaviorLabel;
+    juce::ImageButton portWarningButton;
+    juce::Label portWarningLabel;
+    juce::Label editorSettingsLabel;
+    juce::Label globalSettingsLabel;
+    juce::Slider templateSlider;
+    juce::Component templateNumSlider;
+    juce::ImageButton echoButton;
+    juce::Label echoLabel;
+
+    /** Hears every change of an instrument setting made on the page: the row's name and value. */
+    std::function<void (const juce::String& rowName, int value)> onGlobalSettingChanged;
+    /** Hears that the stored input (true) or output (false) port is no longer listed, so that
+        the owner can mark the instrument as disconnected. */
+    std::function<void (bool isInput)> onPortMissing;
+
+private:
+    void createFixedComponents();
+    void addLabel (juce::Label& label, const juce::String& text, float fontSize = 13.0f);
+    void addComboBox (juce::ComboBox& box);
+    void addSwitch (juce::ImageButton& button, const juce::String& tooltip);
+    void addRowControl (const juce::ValueTree& row, juce::Point<int> position);
+    void recallRow (juce::Component& control, const juce::String& stored);
+    void showStoredPortNames();
+    bool markPortBox (juce::ComboBox& box, const juce::StringArray& names);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void announceRowChange (juce::Component& control);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesWindow)
+};
