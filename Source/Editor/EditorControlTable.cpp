@@ -8,8 +8,8 @@ namespace
 
     ControlSpec knob (const char* name, const char* member, L look, int x, int y, const char* caption)
     {
-        const int size = look == L::knobBig ? 126 : 72;
-        return { name, member, K::knob, look, x, y, size, look == L::knobBig ? 126 : 78, 0.0, 1.0, 0.0, A::none, caption, false,
+        const bool big = look == L::knobBig;
+        return { name, member, K::knob, look, x, y, big ? 126 : 72, big ? 126 : 78, 0.0, 1.0, 0.0, A::none, caption, false,
                  CaptionPlace::bottomEdge };
     }
 

@@ -38,6 +38,9 @@ ProgressWindow::~ProgressWindow()
 
 void ProgressWindow::visibilityChanged()
 {
+    // The bar animates on a timer of its own: only while the overlay is shown.
+    progressBar->setVisible (isVisible());
+
     if (isVisible() && (isShowing() || isOnDesktop()))
     {
         setWantsKeyboardFocus (true);

@@ -71,20 +71,53 @@ static void EditorConstructionToFirstPaint (benchmark::State& state)
 }
 BENCHMARK (EditorConstructionToFirstPaint)->Unit (benchmark::kMillisecond)->Iterations (10);
 
-// An open editor left alone for ten seconds: processor time used, as a share of one core.
-static void IdleEditorLoad (benchmark::State& state)
-{
-    auto processor = makeProcessor();
-    EditorWindow window (*processor);
-    testsupport::runMessageLoopFor (1500);   // start-up ticks and the first repaints
+// The framework's own blocking dispatch (the tests' timed loop polls every millisecond, which
+// would cost more than an idle editor): it waits for the next event as an application's loop does.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
-    for (auto _ : state)
+namespace
+{
+    /** Processor time of the whole process over ten seconds of events, as a share of one core. */
+    double coreShareOverTenSeconds()
     {
         const auto before = processorSeconds();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        testsupport::runMessageLoopFor (10000);
+        std::atomic<bool> due { false };
+        juce::Timer::callAfterDelay (10000, [&due] { due = true; });
+
+        while (! due)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        state.counters["core_percent"] = 100.0 * (processorSeconds() - before) / wall;
+        return 100.0 * (processorSeconds() - before) / wall;
+    }
+}
+
+// An open editor left alone: the whole process's load, and what the editor adds to the same
+// processor with an empty window of the same size (the framework's own window timers included).
+static void IdleEditorLoad (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+
+    for (auto _ : state)
+    {
+        double baseline = 0.0;
+        {
+            juce::Component empty;
+            empty.setSize (EditorControlTable::panelWidth, EditorControlTable::expandedHeight);
+            empty.addToDesktop (0);
+            empty.setVisible (true);
+            testsupport::runMessageLoopFor (500);
+            baseline = coreShareOverTenSeconds();
+        }
+
+        EditorWindow window (*processor);
+        testsupport::runMessageLoopFor (1500);   // start-up ticks and the first repaints
+        const auto withEditor = coreShareOverTenSeconds();
+
+        state.counters["core_percent"] = withEditor;
+        state.counters["baseline_core_percent"] = baseline;
+        state.counters["editor_core_percent"] = withEditor - baseline;
     }
 }
 BENCHMARK (IdleEditorLoad)->Unit (benchmark::kSecond)->Iterations (1);
