@@ -262,3 +262,38 @@ TEST_F (EditorWindow, ScreenshotsOfBothViewsAndTheOverlays)
 
     e.getProgressWindow()->setVisible (false);
 }
+
+TEST_F (EditorWindow, TheProcessorReachesItsEditorOnTheMessageThread)
+{
+    processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (1, 12000));
+    EXPECT_EQ (processor->pitchWheel.load(), 8192);   // no editor: dropped
+
+    auto& e = openEditor();
+    processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (1, 12000));
+    EXPECT_EQ (processor->pitchWheel.load(), 12000);
+
+    // A restored state that makes the instance inactive shows the overlay once the message thread runs.
+    processor->setPluginActive (false, false);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
+    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::instanceDisabled);
+}
+
+TEST_F (EditorWindow, OnlyThePreferencesButtonCarriesATooltip)
+{
+    for (bool active : { true, false })
+    {
+        processor->settings->setValue ("TooltipsActive", active);
+        auto& e = openEditor();
+
+        for (auto* c : e.getChildren())
+        {
+            if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (c); client != nullptr && c != e.getControl ("preferencesButton"))
+            {
+                EXPECT_TRUE (client->getTooltip().isEmpty()) << c->getComponentID();
+            }
+        }
+
+        EXPECT_EQ (child<juce::ImageButton> ("preferencesButton").getTooltip(),
+                   active ? "Click to open the preferences window" : "");
+    }
+}
