@@ -8,31 +8,6 @@
 namespace
 {
     struct EditorWindow : EditorFixture {};
-
-    /** A press and release of the left button at `position` of the editor, through its window. */
-    void clickAt (juce::Component& editor, juce::Point<int> position)
-    {
-        auto* peer = editor.getPeer();
-        ASSERT_NE (peer, nullptr);
-        auto where = peer->globalToLocal (editor.localPointToGlobal (position).toFloat());
-        auto time = juce::Time::currentTimeMillis();
-
-        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
-    }
-
-    bool isMostlyOneColour (const juce::Image& image)
-    {
-        const auto first = image.getPixelAt (0, 0);
-        int same = 0, total = 0;
-
-        for (int y = 0; y < image.getHeight(); y += 7)
-            for (int x = 0; x < image.getWidth(); x += 7, ++total)
-                same += image.getPixelAt (x, y) == first;
-
-        return same > total * 95 / 100;
-    }
 }
 
 TEST_F (EditorWindow, OpensInTheViewOfTheSettings)
@@ -71,14 +46,14 @@ TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)
     const auto polesValue = poles.getValue();
     EXPECT_NE (e.getComponentAt (630, 410), &poles);
     EXPECT_NE (e.getComponentAt (50, 412), &pitch);
-    clickAt (e, { 630, 410 });
-    clickAt (e, { 50, 412 });
+    guitest::clickAt (e, { 630, 410 });
+    guitest::clickAt (e, { 50, 412 });
     EXPECT_EQ (poles.getValue(), polesValue);
     EXPECT_EQ (pitch.getValue(), 0.5);
 
     // The transparent expand button over the tray still answers.
     EXPECT_EQ (e.getComponentAt (511, 390), &child ("expandViewButton"));
-    clickAt (e, { 511, 390 });
+    guitest::clickAt (e, { 511, 390 });
     EXPECT_EQ (e.getHeight(), 674);
     EXPECT_EQ (poles.getAlpha(), 1.0f);
     EXPECT_EQ (e.getComponentAt (630, 420), &poles);
@@ -256,7 +231,7 @@ TEST_F (EditorWindow, ScreenshotsOfBothViewsAndTheOverlays)
 
         EXPECT_EQ (image.getWidth(), 1024) << shot.name;
         EXPECT_EQ (image.getHeight(), shot.height) << shot.name;
-        EXPECT_FALSE (isMostlyOneColour (image)) << shot.name;
+        EXPECT_GT (guitest::distinctColours (image), 50) << shot.name;
         EXPECT_TRUE (screenshotFile (shot.name).existsAsFile());
     }
 

@@ -3,10 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "QuorFileWriter.h"
-#include "TestSupport.h"
-
-#include <set>
+#include "GuiTestSupport.h"
 
 namespace
 {
@@ -23,14 +20,6 @@ namespace
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                    .getChildFile ("Quor Inc./Tembrel/Tembrel Editor.prefs");
-    }
-
-    void writePng (const juce::Image& image, const juce::File& file)
-    {
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (image, png);
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (QuorFileWriter::replaceWithData (file, png.getData(), png.getDataSize()));
     }
 
     /** What the X server shows in `area` of the screen: the plug-in draws into a window of its own
@@ -58,16 +47,6 @@ namespace
 
         XCloseDisplay (display);
         return picture;
-    }
-
-    /** Distinct colours on a coarse grid: a drawn panel has many, an empty window one or two. */
-    int colourCount (const juce::Image& image)
-    {
-        std::set<juce::uint32> colours;
-        for (int y = 0; y < image.getHeight(); y += 5)
-            for (int x = 0; x < image.getWidth(); x += 5)
-                colours.insert (image.getPixelAt (x, y).getARGB());
-        return (int) colours.size();
     }
 
     class Vst3EditorTest : public testing::TestWithParam<Bundle>
@@ -107,10 +86,10 @@ namespace
             testsupport::runMessageLoopUntil ([&]
             {
                 picture = grabScreen (editor->getScreenBounds());
-                return colourCount (picture) > 50;
+                return guitest::distinctColours (picture) > 50;
             }, 20000);
 
-            writePng (picture, screenshotFile (juce::String (GetParam().name) + "-" + shot));
+            EXPECT_TRUE (guitest::writePng (picture, screenshotFile (juce::String (GetParam().name) + "-" + shot)));
 
             editor.reset();
             testsupport::runMessageLoopFor (100);
@@ -131,7 +110,7 @@ TEST_P (Vst3EditorTest, ShowsThePanelInBothViewsAndTheInactiveOverlay)
         // The first start's defaults open the expanded view.
         auto expanded = showAndPhotograph (*instance, "expanded", 674);
         EXPECT_EQ (expanded.getHeight(), 674);
-        EXPECT_GT (colourCount (expanded), 50);
+        EXPECT_GT (guitest::distinctColours (expanded), 50);
     }
 
     {
@@ -147,12 +126,12 @@ TEST_P (Vst3EditorTest, ShowsThePanelInBothViewsAndTheInactiveOverlay)
     ASSERT_NE (second, nullptr);
 
     auto collapsed = showAndPhotograph (*first, "collapsed", 414);
-    EXPECT_GT (colourCount (collapsed), 50);
+    EXPECT_GT (guitest::distinctColours (collapsed), 50);
 
     // The first editor took the active id: the second instance's editor shows the overlay.
     std::unique_ptr<juce::AudioProcessorEditor> keepOpen (first->createEditorIfNeeded());
     auto inactive = showAndPhotograph (*second, "overlay-inactive", 414);
-    EXPECT_GT (colourCount (inactive), 5);
+    EXPECT_GT (guitest::distinctColours (inactive), 5);
     keepOpen.reset();
 }
 

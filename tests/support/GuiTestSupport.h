@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <set>
 #include <stdexcept>
 
 /** Finding, clicking and photographing components in tests that draw on the private X server of
@@ -56,18 +57,24 @@ namespace guitest
         return existing (findChild<juce::ComboBox> (parent, [&] (juce::ComboBox& b) { return b.getName() == name; }), "combo box " + name);
     }
 
-    /** A press and release of the left mouse button on the middle of `target`, as the window
+    /** A press and release of the left mouse button at `position` of `target`, as the window
         system hands them to the window. */
-    inline void click (juce::Component& target)
+    inline void clickAt (juce::Component& target, juce::Point<int> position)
     {
         auto* peer = target.getPeer();
         jassert (peer != nullptr);
-        auto position = peer->globalToLocal (target.getScreenBounds().getCentre().toFloat());
+        auto where = peer->globalToLocal (target.localPointToGlobal (position).toFloat());
         auto time = juce::Time::currentTimeMillis();
 
         for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
+    }
+
+    /** A click on the middle of `target`. */
+    inline void click (juce::Component& target)
+    {
+        clickAt (target, target.getLocalBounds().getCentre());
     }
 
     /** Calls `show`, which returns only when its modal dialog has closed, while `act` works the
@@ -95,14 +102,30 @@ namespace guitest
         return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     }
 
-    /** Writes a picture of `component` to `file` (a test artefact); the picture is returned too. */
-    inline juce::Image writeScreenshot (juce::Component& component, const juce::File& file)
+    /** Keeps `image` as a PNG test artefact. */
+    inline bool writePng (const juce::Image& image, const juce::File& file)
     {
-        auto image = component.createComponentSnapshot (component.getLocalBounds());
         juce::MemoryOutputStream png;
         juce::PNGImageFormat().writeImageToStream (image, png);
         file.getParentDirectory().createDirectory();
-        QuorFileWriter::replaceWithData (file, png.getData(), png.getDataSize());
+        return QuorFileWriter::replaceWithData (file, png.getData(), png.getDataSize());
+    }
+
+    /** Writes a picture of `component` to `file`; the picture is returned too. */
+    inline juce::Image writeScreenshot (juce::Component& component, const juce::File& file)
+    {
+        auto image = component.createComponentSnapshot (component.getLocalBounds());
+        writePng (image, file);
         return image;
+    }
+
+    /** Distinct colours on a coarse grid: a drawn panel has many, a blank window one or two. */
+    inline int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 5)
+            for (int x = 0; x < image.getWidth(); x += 5)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        return (int) colours.size();
     }
 }
