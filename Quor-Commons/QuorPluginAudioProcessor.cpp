@@ -379,6 +379,12 @@ void QuorPluginAudioProcessor::applyFromInstrument (std::function<void()> change
         messageHandler->post (std::move (change));
 }
 
+void QuorPluginAudioProcessor::postToMessageThread (std::function<void()> action)
+{
+    if (messageHandler != nullptr)
+        messageHandler->post (std::move (action));
+}
+
 bool QuorPluginAudioProcessor::portsAreOffLimits() const
 {
     return host->isPluginScanner();

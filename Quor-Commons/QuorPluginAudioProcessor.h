@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "QuorAutomationTimers.h"
@@ -184,6 +185,9 @@ protected:
     /** Runs `change` on the message thread (or at once in the standalone), unless this
         processor is gone by then. */
     void applyFromInstrument (std::function<void()> change);
+
+    /** Runs `action` later on the message thread, from any thread, unless this processor is gone by then. */
+    void postToMessageThread (std::function<void()> action);
 
     /** Refreshes the settings that the audio thread reads; call after writing them. */
     void readEchoSettings();

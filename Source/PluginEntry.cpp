@@ -1,3 +1,4 @@
+#include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
 #include "PortHandlerData.h"
 
@@ -7,5 +8,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     setup.buildName = JucePlugin_Name;
     setup.portHandlerProgram = PortHandlerData::Tembrel_MidiPortHandlerx64_exe;
     setup.portHandlerProgramSize = (size_t) PortHandlerData::Tembrel_MidiPortHandlerx64_exeSize;
-    return new PluginAudioProcessor (std::move (setup));
+    return new PluginAudioProcessor (std::move (setup), [] (PluginAudioProcessor& processor)
+    {
+        return new PluginAudioProcessorEditor (&processor);
+    });
 }

@@ -52,8 +52,9 @@ namespace
 }
 
 //==============================================================================
-PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup)
+PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFactory editorFactory)
     : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup)),
+      makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
     presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
@@ -129,7 +130,58 @@ void PluginAudioProcessor::writeProductSettingsDefaults()
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
     chooseActiveInstance();
-    return nullptr;
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
+}
+
+void PluginAudioProcessor::attachEditor (QuorEditorHandle& newEditor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    editor = &newEditor;
+    editorOpen = true;
+}
+
+void PluginAudioProcessor::detachEditor (QuorEditorHandle& closingEditor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (editor != &closingEditor)
+        return;
+
+    editorOpen = false;
+    editor = nullptr;
+    librarian = nullptr;
+}
+
+void PluginAudioProcessor::setLibrarian (juce::Component* newLibrarian)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    librarian = newLibrarian;
+}
+
+bool PluginAudioProcessor::isAmplifierEnvelopeShown() const
+{
+    return (bool) programs.getProperty ("FilterAmplifierSwitch", false);
+}
+
+void PluginAudioProcessor::showAmplifierEnvelope (bool amplifier)
+{
+    programs.setProperty ("FilterAmplifierSwitch", amplifier ? 1 : 0, nullptr);
+}
+
+void PluginAudioProcessor::setViewExpanded (bool expanded)
+{
+    viewExpanded = expanded;
+    settings->setValue ("expandView", expanded);
+    settings->saveIfNeeded();
+}
+
+void PluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandle&)> action)
+{
+    // The editor is looked up when the action runs, on the message thread where editors close.
+    postToMessageThread ([this, action = std::move (action)]
+    {
+        if (editor != nullptr)
+            action (*editor);
+    });
 }
 
 //==============================================================================
@@ -282,7 +334,12 @@ void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const ju
         if (! handleControlChange (message))
             return;
     }
-    // The pitch wheel only moves the editor's wheel, and this build has no editor.
+    else if (message.isPitchWheel())
+    {
+        // Only the editor's wheel follows the instrument's; without an editor the value is dropped.
+        if (isEditorOpen())
+            pitchWheel = message.getPitchWheelValue();
+    }
 
     parametersChanged = true;
 }
@@ -627,4 +684,5 @@ void PluginAudioProcessor::setPluginActive (bool active, bool)
     auto mine = instanceId;
     activeInstanceID.compare_exchange_strong (mine, -1);
     closeMidiPorts();
+    postToEditor ([] (QuorEditorHandle& open) { open.setUiActive (false); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "QuorEditorHandle.h"
 #include "QuorPluginAudioProcessor.h"
 #include "SysexReader.h"
 
+#include <functional>
 #include <mutex>
 
 /** The Tembrel's processor, as the plug-ins and the standalone build it: the parameter
@@ -15,14 +17,17 @@ public:
     static constexpr int deviceWatchTimer = 4;
     static constexpr int deviceWatchMilliseconds = 5000;
 
-    explicit PluginAudioProcessor (QuorProcessorSetup setup = {});
+    /** Makes the panel editor; the plug-ins pass one, headless processors none. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (PluginAudioProcessor&)>;
+
+    explicit PluginAudioProcessor (QuorProcessorSetup setup = {}, EditorFactory editorFactory = {});
     ~PluginAudioProcessor() override;
 
     void timerCallback (int timerId) override;
 
-    // This build carries no panel editor: hosts show their own view of the 72 parameters.
+    /** Decides whether this instance is the active one, then makes the panel editor. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override    { return false; }
+    bool hasEditor() const override    { return makeEditor != nullptr; }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     void setParameter (int index, float newValue) override;
@@ -52,6 +57,30 @@ public:
     void chooseActiveInstance();
     void setPluginActive (bool active, bool sendPanelSound);
 
+    //==============================================================================
+    // The open editor and its librarian. The editor attaches itself as it is built and detaches
+    // first thing as it is destroyed, both on the message thread; getEditor and getLibrarian are
+    // for the message thread too. Other threads (MIDI input, host) never hold the editor: they
+    // post to it, and what they post runs on the message thread only if an editor is open then.
+    void attachEditor (QuorEditorHandle& editor);
+    void detachEditor (QuorEditorHandle& editor);
+    void setLibrarian (juce::Component* librarian);
+    QuorEditorHandle* getEditor() const noexcept        { return editor; }
+    juce::Component* getLibrarian() const noexcept      { return librarian; }
+    /** Any thread: whether an editor is open now. */
+    bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
+    /** Any thread: runs `action` later on the message thread with the editor open then, if any. */
+    void postToEditor (std::function<void (QuorEditorHandle&)> action);
+
+    /** Message thread: the envelope target the editor shows (false FILTER, true AMPLIFIER), kept
+        in the programs tree for the processor's life, not in the saved state. */
+    bool isAmplifierEnvelopeShown() const;
+    void showAmplifierEnvelope (bool amplifier);
+
+    /** Message thread: whether the editor shows its lower panel; stored in the processor and the settings. */
+    bool isViewExpanded() const noexcept                { return viewExpanded; }
+    void setViewExpanded (bool expanded);
+
     /** A copy of the current panel preset, safe to take from any thread. */
     SysexReader getCurrentPreset() const;
 
@@ -80,6 +109,11 @@ private:
     void sendParameter (int index, float value);
     void writePresetWord (int index, float value);
     juce::File slotFile (int slot) const;
+
+    const EditorFactory makeEditor;
+    QuorEditorHandle* editor = nullptr;
+    juce::Component* librarian = nullptr;
+    std::atomic<bool> editorOpen { false };
 
     juce::SpinLock presetLock;   // guards currentPreset, written by host automation and the message thread
     std::unique_ptr<std::mutex[]> parameterLocks;   // one per row: a change is checked, stored and sent as one

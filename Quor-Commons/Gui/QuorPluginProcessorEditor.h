@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "DefaultLookAndFeel.h"
+#include "QuorEditorHandle.h"
+#include "QuorEditorPipe.h"
+#include "QuorProbeActions.h"
+
+class PluginAudioProcessor;
+class WarningWindow;
+
+/** The common base of the product's editor window: the overlay slot, the knobs' drag style, the
+    editor pipe and the shared look-and-feel. Everything here runs on the message thread. */
+class QuorPluginProcessorEditor : public juce::AudioProcessorEditor,
+                                  public juce::MultiTimer,
+                                  public QuorEditorHandle
+{
+public:
+    /** Timer ids: 1 and 2 are the product editor's; 3 the standalone's probe; 11 one delayed
+        repaint; 12 a once-a-second tick that keeps the editor pipe served (and repaints on Windows). */
+    enum TimerId { startupTimer = 1, settingsTimer = 2, probeTimer = 3, repaintOnceTimer = 11, secondTimer = 12 };
+
+    static constexpr int uiActiveTickMs = 500, probeIntervalMs = 1000;
+
+    explicit QuorPluginProcessorEditor (PluginAudioProcessor* processor);
+    ~QuorPluginProcessorEditor() override;
+
+    bool keyPressed (const juce::KeyPress&) override    { return false; }
+    void focusOfChildComponentChanged (FocusChangeType) override {}
+    void timerCallback (int timerId) override;
+
+    /** "Rotary", "Vertical" or "Horizontal" for every rotary knob among the direct children;
+        any other text changes nothing. */
+    void setSliderDraggingStyle (const juce::String& style);
+
+    /** false shows the inactive-instance overlay; true removes any overlay and restarts the
+        start-up ticks. */
+    void setUiActive (bool active) override;
+    juce::Component& getEditorComponent() override  { return *this; }
+
+    /** Shows the sync warning in place of any overlay. */
+    void warnAboutSync();
+
+    /** Replaces the overlay (deleting the previous one) and shows it in front of every child. */
+    void showOverlay (std::unique_ptr<WarningWindow> overlay);
+
+    /** The overlay shown now, if any (it may be hidden). */
+    WarningWindow* getOverlay() const noexcept      { return warningOverlay.get(); }
+
+    /** Serves the editor pipe for the standalone's probe; an active instance's editor does this once. */
+    void serveEditorPipe();
+    bool servesEditorPipe() const noexcept          { return editorPipe.isServing(); }
+
+    /** The standalone's probe: drops this editor's pipe and looks once a second for a plug-in
+        editor; when one answers, `actions` tells the user and quits. */
+    void startProbingForPluginEditor (std::unique_ptr<QuorProbeActions> actions);
+
+    static const char* const editorPipeName;
+
+protected:
+    void deleteOverlay();
+
+    std::unique_ptr<WarningWindow> warningOverlay;
+    PluginAudioProcessor* const processor;
+    juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
+    int tickCounter = 0;
+    int dragSensitivity = 100;
+    int fineDragSensitivity = 400;
+
+private:
+    void probeForPluginEditor();
+
+    QuorEditorPipe editorPipe;
+    bool pipeWanted = false;
+    std::unique_ptr<QuorProbeActions> probeActions;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorPluginProcessorEditor)
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace juce { class Component; }
+
+/** What the processor may ask of its open editor, on the message thread. The processor's
+    library stays free of GUI code; the editor base implements this. */
+class QuorEditorHandle
+{
+public:
+    virtual ~QuorEditorHandle() = default;
+
+    /** Shows (false) or removes (true) the inactive-instance state. */
+    virtual void setUiActive (bool active) = 0;
+    /** The editor's component, to post commands to. */
+    virtual juce::Component& getEditorComponent() = 0;
+};

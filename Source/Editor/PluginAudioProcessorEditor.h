@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QuorPluginProcessorEditor.h"
+#include "EditorControlTable.h"
+#include "Chickenhead_x3_LookAndFeel.h"
+#include "Chickenhead_x4_LookAndFeel.h"
+#include "Chickenhead_x6_LookAndFeel.h"
+#include "ComboboxQuartzFont.h"
+#include "FilterPoles_LookAndFeel.h"
+#include "Knob_big_LookAndFeel.h"
+#include "Knob_small_270_LookAndFeel.h"
+#include "Knob_small_280_LookAndFeel.h"
+#include "Wheel_LookAndFeel.h"
+
+class ProgressWindow;
+
+/** The instrument's panel: every control of the editor's control table over the panel's
+    background, in a collapsed (upper panel) and an expanded (whole panel) view. Controls that
+    edit a parameter carry the parameter's name. Everything here runs on the message thread. */
+class PluginAudioProcessorEditor : public QuorPluginProcessorEditor,
+                                   public juce::ChangeListener,
+                                   public juce::Label::Listener,
+                                   public juce::Button::Listener,
+                                   public juce::ComboBox::Listener,
+                                   public juce::Slider::Listener
+{
+public:
+    static constexpr int tooltipDelayMs = 500;
+
+    explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
+    ~PluginAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback (int timerId) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void labelTextChanged (juce::Label*) override {}
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void sliderValueChanged (juce::Slider*) override {}
+
+    void setTooltipsActive (bool active);
+    void setExpandView (bool expand);
+
+    /** The control built from the table row called `member` (for example "trayButton"). */
+    juce::Component* getControl (const juce::String& member) const;
+    /** Every control, in table order. */
+    const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept    { return controls; }
+    ProgressWindow* getProgressWindow() const noexcept  { return progressWindow.get(); }
+
+private:
+    void createControl (const ControlSpec&);
+    std::unique_ptr<juce::Component> makeSlider (const ControlSpec&);
+    std::unique_ptr<juce::Component> makeComboBox (const ControlSpec&);
+    std::unique_ptr<juce::Component> makeLabel (const ControlSpec&);
+    std::unique_ptr<juce::Component> makeImageButton (const ControlSpec&);
+    std::unique_ptr<juce::Component> makeTextButton (const ControlSpec&);
+    juce::LookAndFeel* lookAndFeelFor (ControlLook);
+
+    void prepareControlsOfActiveInstance();
+    void openSavedPorts();
+    void restoreShownPanel();
+    /** Names the envelope widgets after the filter's or the amplifier's envelope parameters. */
+    void showEnvelope (bool amplifier);
+    /** Hidden children of the collapsed view neither show nor take clicks. */
+    static void setShownInView (juce::Component&, bool shown);
+
+    template <typename Type>
+    Type* control (const char* member) const    { return dynamic_cast<Type*> (getControl (member)); }
+
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    Chickenhead_x3_LookAndFeel chickenheadX3;
+    Chickenhead_x4_LookAndFeel chickenheadX4;
+    Chickenhead_x6_LookAndFeel chickenheadX6;
+    Knob_small_270_LookAndFeel knobSmall270;
+    Knob_small_280_LookAndFeel knobSmall280;
+    Knob_big_LookAndFeel knobBig;
+    FilterPoles_LookAndFeel filterPoles;
+    Wheel_LookAndFeel wheel;
+    ComboboxQuartzFont quartzFont;
+    juce::Image closedViewImage;
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    juce::Image openViewImage;
+    // Until the librarian lands, the editor holds the librarian's progress overlay itself.
+    std::unique_ptr<ProgressWindow> progressWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
+};

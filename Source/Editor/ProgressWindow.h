@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginAudioProcessor;
+
+/** A full-window veil with a message, a progress bar and the bar's text, shown while the
+    librarian talks to the instrument. The librarian drives its fields directly, on the message thread. */
+class ProgressWindow : public juce::Component,
+                       public juce::Button::Listener
+{
+public:
+    static const juce::Colour veilColour;
+    enum Command { cancelTransferCommand = 201 };
+
+    explicit ProgressWindow (PluginAudioProcessor* processor);
+    ~ProgressWindow() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    PluginAudioProcessor* const processor;
+    double progress = 1.0;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    juce::String barText;
+    std::unique_ptr<juce::TextButton> cancelButton;
+    std::unique_ptr<juce::Label> messageLabel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
+};

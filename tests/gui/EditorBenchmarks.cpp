@@ -1,0 +1,145 @@
+// Speed figures of the editor window, on a private X server and in a home folder of its own:
+// construction to the first paint, and the processor time an open, idle editor takes.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "FakeDialogs.h"
+#include "FakeHostInfo.h"
+#include "FakeMidiPortSystem.h"
+#include "PluginAudioProcessorEditor.h"
+#include "PluginProcessor.h"
+#include "TestSupport.h"
+#include "XvfbServer.h"
+
+namespace
+{
+    std::unique_ptr<PluginAudioProcessor> makeProcessor()
+    {
+        auto ports = std::make_shared<FakeMidiPortSystem>();
+        ports->inputs = { "Quor Tembrel" };
+        ports->outputs = { "Quor Tembrel" };
+
+        QuorProcessorSetup setup;
+        setup.host = std::make_shared<FakeHostInfo>();
+        setup.midiPorts = ports;
+        setup.dialogs = std::make_shared<FakeDialogs>();
+        auto processor = std::make_unique<PluginAudioProcessor> (setup);
+        processor->chooseActiveInstance();
+        return processor;
+    }
+
+    /** Paints through the window system, as a host's first expose does. */
+    struct EditorWindow
+    {
+        explicit EditorWindow (PluginAudioProcessor& processor) : editor (&processor)
+        {
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+        }
+
+        void paintNow()
+        {
+            juce::Image frame (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
+            juce::Graphics g (frame);
+            editor.paintEntireComponent (g, true);
+        }
+
+        PluginAudioProcessorEditor editor;
+    };
+
+    double processorSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+             + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+    }
+}
+
+// From nothing to the whole expanded panel painted once (images decoded, 96 controls built).
+static void EditorConstructionToFirstPaint (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        EditorWindow window (*processor);
+        window.paintNow();
+        benchmark::DoNotOptimize (window.editor.getNumChildComponents());
+    }
+}
+BENCHMARK (EditorConstructionToFirstPaint)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// The framework's own blocking dispatch (the tests' timed loop polls every millisecond, which
+// would cost more than an idle editor): it waits for the next event as an application's loop does.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    /** Processor time of the whole process over ten seconds of events, as a share of one core. */
+    double coreShareOverTenSeconds()
+    {
+        const auto before = processorSeconds();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        std::atomic<bool> due { false };
+        juce::Timer::callAfterDelay (10000, [&due] { due = true; });
+
+        while (! due)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        return 100.0 * (processorSeconds() - before) / wall;
+    }
+}
+
+// An open editor left alone: the whole process's load, and what the editor adds to the same
+// processor with an empty window of the same size (the framework's own window timers included).
+static void IdleEditorLoad (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+
+    for (auto _ : state)
+    {
+        double baseline = 0.0;
+        {
+            juce::Component empty;
+            empty.setSize (EditorControlTable::panelWidth, EditorControlTable::expandedHeight);
+            empty.addToDesktop (0);
+            empty.setVisible (true);
+            testsupport::runMessageLoopFor (500);
+            baseline = coreShareOverTenSeconds();
+        }
+
+        EditorWindow window (*processor);
+        testsupport::runMessageLoopFor (1500);   // start-up ticks and the first repaints
+        const auto withEditor = coreShareOverTenSeconds();
+
+        state.counters["core_percent"] = withEditor;
+        state.counters["baseline_core_percent"] = baseline;
+        state.counters["editor_core_percent"] = withEditor - baseline;
+    }
+}
+BENCHMARK (IdleEditorLoad)->Unit (benchmark::kSecond)->Iterations (1);
+
+int main (int argc, char** argv)
+{
+    // Settings and folders go to a home of the benchmark's own.
+    auto home = juce::File::createTempFile ("home");
+    home.getChildFile (".config").createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    if (! startPrivateXServer())
+        return 1;
+
+    benchmark::Initialize (&argc, argv);
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    home.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#include "EditorTestSupport.h"
+#include "QuorEditorPipe.h"
+#include "QuorFileWriter.h"
+
+namespace
+{
+    /** What the standalone does once it has found an editor, recorded. */
+    struct RecordedProbeActions final : QuorProbeActions
+    {
+        std::vector<juce::String>& log;
+        explicit RecordedProbeActions (std::vector<juce::String>& l) : log (l) {}
+        void showModalWarning (const juce::String& title, const juce::String& text) override    { log.push_back (title + "|" + text); }
+        void quit() override                                                                     { log.push_back ("quit"); }
+    };
+
+    /** An editor pipe in another process, until stop(). */
+    class PeerProcess
+    {
+    public:
+        PeerProcess()
+        {
+            stopFile.deleteFile();
+            started = process.start (juce::StringArray { TEMBREL_EDITOR_PIPE_PEER, stopFile.getFullPathName() });
+        }
+
+        ~PeerProcess()    { stop(); }
+
+        void stop()
+        {
+            QuorFileWriter::replaceWithText (stopFile, "stop");
+            process.waitForProcessToFinish (10000);
+        }
+
+        bool started = false;
+
+    private:
+        juce::File stopFile = juce::File::createTempFile (".stop");
+        juce::ChildProcess process;
+    };
+
+    struct EditorPipeProbe : EditorFixture {};
+
+    bool probeOnce()
+    {
+        QuorEditorPipe standalone (QuorPluginProcessorEditor::editorPipeName);
+        return standalone.probe();
+    }
+}
+
+TEST (EditorPipe, AnEditorThatDoesNotServeThePipeLeavesItToTheOneThatDoes)
+{
+    QuorEditorPipe first (QuorPluginProcessorEditor::editorPipeName);
+    ASSERT_TRUE (first.serve());
+
+    {
+        QuorEditorPipe second (QuorPluginProcessorEditor::editorPipeName);
+        EXPECT_FALSE (second.serve());
+    }
+
+    EXPECT_TRUE (probeOnce());
+
+    // Once the serving editor has gone, the next one takes the pipe over.
+    QuorEditorPipe third (QuorPluginProcessorEditor::editorPipeName);
+    EXPECT_FALSE (third.serve());
+    first.disconnect();
+    EXPECT_TRUE (third.serve());
+    EXPECT_TRUE (probeOnce());
+}
+
+TEST (EditorPipe, WorksBetweenProcesses)
+{
+    QuorEditorPipe local (QuorPluginProcessorEditor::editorPipeName);
+
+    {
+        PeerProcess peer;
+        ASSERT_TRUE (peer.started);
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return juce::File (QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName) + "_in").exists(); }, 20000));
+        EXPECT_FALSE (local.serve());
+        EXPECT_TRUE (probeOnce());
+
+        // Closing this process's editor takes nothing from the peer that serves the pipe.
+        local.disconnect();
+        EXPECT_TRUE (probeOnce());
+        peer.stop();
+    }
+
+    EXPECT_FALSE (probeOnce());
+    EXPECT_TRUE (local.serve());
+}
+
+TEST_F (EditorPipeProbe, TheStandalonesProbeFindsAnEditorOfAnotherProcessAndQuits)
+{
+    std::vector<juce::String> log;
+    auto& e = openEditor();   // the standalone's own editor serves the pipe at first
+    ASSERT_TRUE (e.servesEditorPipe());
+    e.startProbingForPluginEditor (std::make_unique<RecordedProbeActions> (log));
+
+    // Alone, it never finds itself.
+    testsupport::runMessageLoopFor (2500);
+    EXPECT_TRUE (log.empty());
+    EXPECT_FALSE (e.servesEditorPipe());
+
+    PeerProcess peer;
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! log.empty(); }, 20000));
+    ASSERT_EQ (log.size(), 2u);
+    EXPECT_EQ (log[0], "Warning : Quor Tembrel|Editor Plug-in has been loaded,\n The Standalone will now quit.");
+    EXPECT_EQ (log[1], "quit");
+    EXPECT_FALSE (e.isTimerRunning (QuorPluginProcessorEditor::probeTimer));
+}

@@ -1,0 +1,98 @@
+#include "ButtonPainter.h"
+
+juce::Image ButtonPainter::squareButton (bool on) const
+{
+    juce::Image image (juce::Image::ARGB, 43, 43, true);
+    juce::Graphics g (image);
+    auto key = juce::Rectangle<float> (4.0f, 4.0f, 35.0f, 35.0f);
+    g.setColour (juce::Colours::black);
+    g.fillRoundedRectangle (key.expanded (1.5f), 5.0f);
+    g.setGradientFill (juce::ColourGradient (style.knobBody.brighter (0.3f), 0.0f, key.getY(),
+                                             style.knobBody.darker (0.4f), 0.0f, key.getBottom(), false));
+    g.fillRoundedRectangle (key, 4.0f);
+
+    auto lamp = juce::Rectangle<float> (16.0f, 8.0f).withCentre ({ 21.5f, 14.0f });
+    g.setColour (on ? style.amber : juce::Colours::black.withAlpha (0.7f));
+    g.fillRoundedRectangle (lamp, 2.0f);
+
+    if (on)
+    {
+        g.setColour (style.amber.withAlpha (0.35f));
+        g.drawRoundedRectangle (lamp.expanded (2.0f), 3.0f, 2.0f);
+    }
+
+    return image;
+}
+
+juce::Image ButtonPainter::rectangleButton (bool on) const
+{
+    juce::Image image (juce::Image::ARGB, 60, 30, true);
+    juce::Graphics g (image);
+    g.setColour (on ? style.amber : style.knobRim);
+    g.drawRoundedRectangle (juce::Rectangle<float> (1.5f, 1.5f, 57.0f, 27.0f), 4.0f, on ? 2.5f : 1.5f);
+    return image;
+}
+
+juce::Image ButtonPainter::phaseReset (bool on) const
+{
+    juce::Image image (juce::Image::ARGB, 44, 42, true);
+    juce::Graphics g (image);
+    auto cap = juce::Rectangle<float> (32.0f, 32.0f).withCentre ({ 22.0f, 21.0f });
+    g.setColour (juce::Colours::black);
+    g.fillEllipse (cap.expanded (2.0f));
+    g.setColour (on ? style.amber : style.knobBody);
+    g.fillEllipse (cap);
+    return image;
+}
+
+juce::Image ButtonPainter::arrow (bool up, bool on) const
+{
+    juce::Image image (juce::Image::ARGB, 17, 17, true);
+    juce::Graphics g (image);
+    juce::Path triangle;
+    if (up)
+        triangle.addTriangle (2.0f, 13.0f, 15.0f, 13.0f, 8.5f, 3.0f);
+    else
+        triangle.addTriangle (2.0f, 4.0f, 15.0f, 4.0f, 8.5f, 14.0f);
+
+    g.setColour (on ? style.amber : style.caption);
+    g.fillPath (triangle);
+    return image;
+}
+
+juce::Image ButtonPainter::folder() const
+{
+    juce::Image image (juce::Image::ARGB, 27, 20, true);
+    juce::Graphics g (image);
+    g.setColour (style.amber);
+    g.fillRoundedRectangle (2.0f, 2.0f, 10.0f, 5.0f, 1.5f);
+    g.fillRoundedRectangle (2.0f, 5.0f, 23.0f, 13.0f, 2.0f);
+    return image;
+}
+
+juce::Image ButtonPainter::tray (bool open) const
+{
+    juce::Image image (juce::Image::ARGB, 1024, 52, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (style.panelLight, 0.0f, 0.0f, style.panel.darker (0.5f), 0.0f, 52.0f, false));
+    g.fillRect (0, 0, 1024, 40);
+    g.setColour (style.frame);
+    g.drawHorizontalLine (0, 0.0f, 1024.0f);
+
+    // The chevron sits under the expand button, in the middle of the bar.
+    juce::Path chevron;
+    const auto cx = 511.5f, cy = 20.0f;
+    if (open)
+        chevron.addTriangle (cx - 9.0f, cy + 4.0f, cx + 9.0f, cy + 4.0f, cx, cy - 6.0f);
+    else
+        chevron.addTriangle (cx - 9.0f, cy - 5.0f, cx + 9.0f, cy - 5.0f, cx, cy + 5.0f);
+
+    g.setColour (style.amber);
+    g.fillPath (chevron);
+    g.setColour (style.caption);
+    g.setFont (style.font (13.0f));
+    g.drawText (open ? "LESS" : "MORE", juce::Rectangle<float> (cx + 14.0f, 12.0f, 60.0f, 16.0f), juce::Justification::centredLeft, false);
+    g.setFont (style.font (16.0f));
+    g.drawText ("QUOR TEMBREL", juce::Rectangle<float> (24.0f, 10.0f, 300.0f, 20.0f), juce::Justification::centredLeft, false);
+    return image;
+}
