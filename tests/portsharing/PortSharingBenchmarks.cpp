@@ -5,7 +5,6 @@
 #include "VirtualMidiDevice.h"
 
 #include <stdexcept>
-#include <stdlib.h>
 #include <thread>
 
 // What the port-handler program adds to a bank dump's way (6472 bytes) between the plug-in and the
@@ -157,30 +156,3 @@ BENCHMARK (DumpToInstrumentDirect)->UseRealTime()->Unit (benchmark::kMicrosecond
 BENCHMARK (DumpToInstrumentThroughPortHandler)->Arg ((int) Mode::pipeConnection)->Arg ((int) Mode::childProcess)->UseRealTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (DumpFromInstrumentDirect)->UseRealTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (DumpFromInstrumentThroughPortHandler)->Arg ((int) Mode::pipeConnection)->Arg ((int) Mode::childProcess)->UseRealTime()->Unit (benchmark::kMicrosecond);
-
-// Runs in folders of its own: the virtual ports and the pipes, which the program finds through
-// the same environment.
-int main (int argc, char** argv)
-{
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quor-port-sharing-bench", {});
-    root.getChildFile ("midi").createDirectory();
-    root.getChildFile ("config").createDirectory();
-    setenv ("TEMBREL_VIRTUAL_MIDI_DIR", root.getChildFile ("midi").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-    }
-
-    root.deleteRecursively();
-    return result;
-}
