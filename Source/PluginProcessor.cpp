@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "BinaryData.h"
 #include "FactoryData.h"
+#include "PreferencesTable.h"
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
@@ -12,23 +13,11 @@ namespace
 
     const char* const editBufferHeader = "F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01";
 
-    /** Where each global setting sits in the instrument's global-settings dump. */
-    struct GlobalSetting { const char* name; int structureID; };
-    const GlobalSetting globalSettings[] = {
-        { "MIDI_CH_IN", 5 }, { "midi_channel_out", 6 }, { "MidiPathIn", 19 }, { "MidiPathOut", 20 },
-        { "MidiPathDINMerge", 22 }, { "MidiPathUSBMerge", 21 }, { "midi_out_filt", 1 }, { "knob_mode", 3 },
-        { "keyboard_priority", 7 }, { "LocalControl", 166 }, { "load_preset_volume", 9 },
-        { "load_preset_kb_octave", 15 }, { "flagLoadPresetModWheel", 26 }, { "Midi14bitMode", 18 },
-        { "boot_panel_active", 16 }, { "PressureScale", 163 },
-    };
-
-    const char* globalSettingAt (int structureID)
+    /** Where a row of the preferences table sits in the global-settings dump; -1 for none. */
+    int structureIdOf (const juce::ValueTree& row)
     {
-        for (const auto& s : globalSettings)
-            if (s.structureID == structureID)
-                return s.name;
-
-        return nullptr;
+        const auto text = row["StructureID"].toString().trim();
+        return text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() < 6 ? text.getIntValue() : -1;
     }
 
     float clampHostValue (float value)
@@ -471,20 +460,17 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
     SysexReader record;
     auto wordsCarried = record.fillGlobalsFromMemory ({ bytes, size });
 
-    for (int i = 0; i <= 166 && i < wordsCarried; ++i)
+    auto isCarried = [wordsCarried] (int i) { return i >= 0 && i <= 166 && i < wordsCarried && ! (i >= 29 && i <= 159); };
+
+    for (const auto& row : PreferencesTable::get())
+        if (const auto i = structureIdOf (row); isCarried (i))
+            settings->setValue (row["Name"].toString(), (int) record.globals[(size_t) i]);
+
+    if (isCarried (23))
     {
-        if (i >= 29 && i <= 159)
-            continue;
-
-        if (auto* name = globalSettingAt (i))
-            settings->setValue (name, (int) record.globals[(size_t) i]);
-
-        if (i == 23)
-        {
-            settings->setValue ("FirmwareVersion", juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
-                                                     + "." + juce::String (record.globals[25]));
-            settings->setValue ("HardwareIsConnected", true);
-        }
+        settings->setValue ("FirmwareVersion", juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
+                                                 + "." + juce::String (record.globals[25]));
+        settings->setValue ("HardwareIsConnected", true);
     }
 
     currentHardwarePreset = (int) record.globals[4];

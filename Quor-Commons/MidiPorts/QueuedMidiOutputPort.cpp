@@ -42,7 +42,7 @@ QueuedMidiOutputPort::~QueuedMidiOutputPort()
         std::unique_lock<std::mutex> guard (lock);
         closing = true;
         queueChanged.notify_one();
-        senderDone.wait_for (guard, std::chrono::milliseconds (closeTimeoutMs), [this] { return senderFinished; });
+        senderProgressed.wait_for (guard, std::chrono::milliseconds (closeTimeoutMs), [this] { return senderFinished; });
     }
 
     writer->interrupt();
@@ -97,6 +97,7 @@ void QueuedMidiOutputPort::enqueueUnit (bool isRawPacket, AppendBytes&& appendBy
 
         senderMayWait = queuedUnits.empty();
         queuedUnits.push_back ({ queuedBytes.size() - sizeBefore, isRawPacket });
+        ++unitsQueued;
     }
 
     // The sender waits only on an empty queue, so only the first unit needs to wake it.
@@ -124,25 +125,41 @@ void QueuedMidiOutputPort::run()
             std::swap (units, queuedUnits);
         }
 
-        if (! writer->write (bytes.data(), units))
+        const auto written = writer->write (bytes.data(), units);
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            unitsSent += units.size();
+        }
+
+        if (! written)
         {
             dropQueue();
             break;
         }
 
+        senderProgressed.notify_all();
         emptyAndTrim (bytes);
         emptyAndTrim (units);
     }
 
     const std::lock_guard<std::mutex> guard (lock);
     senderFinished = true;
-    senderDone.notify_all();
+    senderProgressed.notify_all();
 }
 
 void QueuedMidiOutputPort::dropQueue()
 {
     const std::lock_guard<std::mutex> guard (lock);
     gone = true;
+    unitsSent = unitsQueued;
     std::vector<juce::uint8>().swap (queuedBytes);
     std::vector<Unit>().swap (queuedUnits);
+}
+
+bool QueuedMidiOutputPort::waitUntilSent (int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    const auto target = unitsQueued;
+    return senderProgressed.wait_for (guard, std::chrono::milliseconds (timeoutMs),
+                                      [&] { return unitsSent >= target || senderFinished; });
 }

@@ -50,6 +50,10 @@ public:
     juce::String getName() const override       { return name; }
     bool isDeviceGone() const override          { return gone.load(); }
 
+    /** Waits until everything queued before the call has been written or dropped, for timeoutMs
+        at most, so that a send made outside the queue afterwards leaves after it. False on time-out. */
+    bool waitUntilSent (int timeoutMs);
+
 private:
     template <typename AppendBytes>
     void enqueueUnit (bool isRawPacket, AppendBytes&& appendBytes);
@@ -60,9 +64,10 @@ private:
     const std::unique_ptr<Writer> writer;
 
     std::mutex lock;   // guards the queue and the flags below; held only to queue or take bytes
-    std::condition_variable queueChanged, senderDone;
+    std::condition_variable queueChanged, senderProgressed;
     std::vector<juce::uint8> queuedBytes;
     std::vector<Unit> queuedUnits;
+    juce::uint64 unitsQueued = 0, unitsSent = 0;   // sent counts what was written and what was dropped
     bool closing = false, senderFinished = false;
     std::atomic<bool> gone { false };   // written under the lock, read anywhere
 

@@ -148,9 +148,10 @@ bool QuorPipeConnection::connectToPipe (const juce::String& pipeName)
 
 void QuorPipeConnection::disconnect()
 {
+    connected = false;
+
     {
         const juce::ScopedLock sl (writeLock);
-        connected = false;
         reader->signalThreadShouldExit();
         pipe.close();
     }
@@ -169,7 +170,7 @@ bool QuorPipeConnection::startReading()
     return reader->startThread();
 }
 
-bool QuorPipeConnection::sendMessage (const juce::MemoryBlock& payload)
+bool QuorPipeConnection::sendMessage (const juce::MemoryBlock& payload, int timeoutMs)
 {
     if (payload.getSize() > maxMessageSize)
         return false;
@@ -185,12 +186,39 @@ bool QuorPipeConnection::sendMessage (const juce::MemoryBlock& payload)
     if (! connected)
         return false;
 
-    if (pipe.write (frame.getData(), (int) frame.getSize(), writeTimeoutMs) == (int) frame.getSize())
+    if (writeWholeFrame (frame, timeoutMs))
         return true;
 
     connected = false;
     pipe.close();
     return false;
+}
+
+/** Writes in short slices, so that a write waiting for a slow peer notices disconnect(); a peer
+    that has gone fails the pipe's write at once. */
+bool QuorPipeConnection::writeWholeFrame (const juce::MemoryBlock& frame, int timeoutMs)
+{
+    constexpr int sliceMs = 50;
+    const auto start = juce::Time::getMillisecondCounter();
+    auto* data = static_cast<const char*> (frame.getData());
+
+    for (int written = 0, size = (int) frame.getSize(); written < size;)
+    {
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+
+        if (! connected || (timeoutMs >= 0 && elapsed >= timeoutMs))
+            return false;
+
+        const auto slice = timeoutMs < 0 ? sliceMs : juce::jmin (sliceMs, timeoutMs - elapsed);
+        const auto count = pipe.write (data + written, size - written, slice);
+
+        if (count < 0)
+            return false;
+
+        written += count;
+    }
+
+    return true;
 }
 
 //==============================================================================

@@ -9,9 +9,10 @@
     Each message travels as a 32-bit little-endian magic number, a 32-bit little-endian length and
     the payload. The reader waits for the next frame as long as it takes; bytes that do not start
     with the magic are skipped until a frame does, and a frame longer than maxMessageSize is refused
-    unread. Sends from any thread are written one whole frame at a time, each within
-    writeTimeoutMs; a frame that could not be written whole ends the connection, since the peer
-    would read the rest of the stream out of step.
+    unread. Sends from any thread are written one whole frame at a time, each within its time-out
+    (or, without one, for as long as the peer is there and until disconnect()); a frame that could
+    not be written whole ends the connection, since the peer would read the rest of the stream out
+    of step.
 
     On Linux the pipe's files live in a folder only the user can enter (getPipeFolder()).
 
@@ -39,8 +40,9 @@ public:
     bool isConnected() const noexcept       { return connected.load(); }
 
     /** False when not connected, when the payload is larger than maxMessageSize, or when the frame
-        could not be written whole in time (which ends the connection). */
-    bool sendMessage (const juce::MemoryBlock& payload);
+        could not be written whole (which ends the connection): the peer went, disconnect() was
+        called, or timeoutMs passed. A negative timeoutMs waits for a slow peer as long as it is there. */
+    bool sendMessage (const juce::MemoryBlock& payload, int timeoutMs = writeTimeoutMs);
 
     /** Where the pipes' files are made: a folder of the user's, closed to everyone else. */
     static juce::File getPipeFolder();
@@ -54,11 +56,12 @@ private:
     class Reader;
 
     bool startReading();
+    bool writeWholeFrame (const juce::MemoryBlock& frame, int timeoutMs);
 
     const juce::uint32 magic;
     juce::NamedPipe pipe;
     juce::CriticalSection writeLock;
-    std::atomic<bool> connected { false };
+    std::atomic<bool> connected { false };   // cleared before disconnect() takes the write lock, to end a waiting write
     std::unique_ptr<Reader> reader;
 
     JUCE_DECLARE_NON_COPYABLE (QuorPipeConnection)

@@ -11,6 +11,7 @@ QuorPortHandlerChildClient::QuorPortHandlerChildClient (const Program& programTo
 QuorPortHandlerChildClient::~QuorPortHandlerChildClient()
 {
     closing = true;
+    closeMidiQueue();
     send (QuorPortSharingMessages::createEmpty (QuorPortSharingMessages::quit));
     master.kill();
     cancelPendingUpdate();

@@ -23,6 +23,8 @@ public:
 
 private:
     bool sendPayload (const juce::MemoryBlock& payload) override;
+    /** The framework's connection waits up to its ping time-out; a program stalled longer is lost and started again. */
+    bool sendQueuedPayload (const juce::MemoryBlock& payload) override   { return sendPayload (payload); }
     void handleAsyncUpdate() override;
 
     std::atomic<bool> closing { false };

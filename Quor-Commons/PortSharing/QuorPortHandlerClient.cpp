@@ -2,8 +2,10 @@
 #include "QuorPortHandlerChildClient.h"
 #include "QuorPortHandlerPipeClient.h"
 #include "QuorPortSharingMessages.h"
+#include "QuorPortSharingMidiWriter.h"
 
 #include "MidiPorts/MidiStreamParser.h"
+#include "MidiPorts/QueuedMidiOutputPort.h"
 
 #include <cstring>
 
@@ -74,8 +76,21 @@ std::unique_ptr<QuorPortHandlerClient> QuorPortHandlerClient::create (Mode mode,
 }
 
 QuorPortHandlerClient::QuorPortHandlerClient (const Program& programToRun, Callbacks callbacksToUse)
-    : program (programToRun), callbacks (std::move (callbacksToUse))
+    : program (programToRun), callbacks (std::move (callbacksToUse)),
+      midiQueue (std::make_unique<QueuedMidiOutputPort> ("port handler",
+                     std::make_unique<QuorPortSharingMidiWriter> ([this] (const juce::MemoryBlock& payload) { return sendQueuedPayload (payload); },
+                                                                  [this] { interruptQueuedSend(); })))
 {
+}
+
+QuorPortHandlerClient::~QuorPortHandlerClient()
+{
+    jassert (midiQueue == nullptr);   // a subclass must closeMidiQueue() while its connection is there
+}
+
+void QuorPortHandlerClient::closeMidiQueue()
+{
+    midiQueue.reset();
 }
 
 //==============================================================================
@@ -96,12 +111,18 @@ bool QuorPortHandlerClient::openMidiOut (const juce::String& name)
 
 bool QuorPortHandlerClient::sendMidiMessage (const juce::MidiMessage& message)
 {
-    return MidiStreamParser::isWholeMessage (message.getRawData(), (size_t) message.getRawDataSize())
-            && send (QuorPortSharingMessages::createMidiMessageWithChannel (message));
+    if (midiQueue == nullptr || ! MidiStreamParser::isWholeMessage (message.getRawData(), (size_t) message.getRawDataSize()))
+        return false;
+
+    midiQueue->sendMessageNow (message);
+    return true;
 }
 
 bool QuorPortHandlerClient::send (const juce::ValueTree& message)
 {
+    if (midiQueue != nullptr)
+        midiQueue->waitUntilSent (QueuedMidiOutputPort::closeTimeoutMs);
+
     return sendPayload (QuorPortSharingMessages::valueTreeToMemoryBlock (message));
 }
 

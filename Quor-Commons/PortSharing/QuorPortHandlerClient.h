@@ -5,12 +5,16 @@
 #include <functional>
 #include <memory>
 
+class QueuedMidiOutputPort;
+
 /** A plug-in's way to the MIDI ports through the port-handler program, over a pipe of its own or
     with the program as its child process. The processor owns one in those two port modes and none
     in direct access.
 
     The program is started only when its file is there, is executable and holds exactly the bytes
-    the plug-in carries for it. Sends may come from any thread.
+    the plug-in carries for it. Sends may come from any thread. MIDI sends only queue: a thread of
+    the client's own writes them in order, waiting for a program that reads slowly, and drops them
+    only while the program is gone; the other messages wait for the MIDI queued before them.
 */
 class QuorPortHandlerClient
 {
@@ -41,8 +45,8 @@ public:
         Call on the message thread. */
     static std::unique_ptr<QuorPortHandlerClient> create (Mode mode, const Program& program, Callbacks callbacks);
 
-    /** Subclasses send "quit" and then close their connection. */
-    virtual ~QuorPortHandlerClient() = default;
+    /** Subclasses end the MIDI queue, send "quit" and then close their connection. */
+    virtual ~QuorPortHandlerClient();
 
     /** Pipe mode: the program answered at the start and no send has failed since. Child mode:
         a worker is launched (until a relaunch finds the program missing or changed). */
@@ -51,7 +55,8 @@ public:
     bool rescanMidiPorts();
     bool openMidiIn (const juce::String& name);
     bool openMidiOut (const juce::String& name);
-    /** False, and nothing sent, for anything but one well-formed MIDI message. */
+    /** Queues the message and returns at once; false, and nothing queued, for anything but one
+        well-formed MIDI message. */
     bool sendMidiMessage (const juce::MidiMessage& message);
 
 protected:
@@ -61,13 +66,23 @@ protected:
     bool isProgramIntact() const;
     /** Both modes' receive body: MIDI and partial SysEx go to the callbacks, everything else is ignored. */
     void handlePayload (const juce::MemoryBlock& payload) const;
+    /** After the MIDI queued so far has left (or for a second at most, when the program is stalled). */
     bool send (const juce::ValueTree& message);
+    /** Lets the queued MIDI leave for QueuedMidiOutputPort::closeTimeoutMs at most, then drops the
+        rest. The first thing a subclass's destructor does, while its connection is still there. */
+    void closeMidiQueue();
 
     const Program program;
     const Callbacks callbacks;
 
 private:
     virtual bool sendPayload (const juce::MemoryBlock& payload) = 0;
+    /** The MIDI queue's send, on its own thread: waits while the program is there and reads slowly. */
+    virtual bool sendQueuedPayload (const juce::MemoryBlock& payload) = 0;
+    /** Ends a waiting sendQueuedPayload: the client is closing. */
+    virtual void interruptQueuedSend() {}
+
+    std::unique_ptr<QueuedMidiOutputPort> midiQueue;
 
     JUCE_DECLARE_NON_COPYABLE (QuorPortHandlerClient)
 };

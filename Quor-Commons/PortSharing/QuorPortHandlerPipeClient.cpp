@@ -10,6 +10,7 @@ QuorPortHandlerPipeClient::QuorPortHandlerPipeClient (const Program& programToRu
 
 QuorPortHandlerPipeClient::~QuorPortHandlerPipeClient()
 {
+    closeMidiQueue();
     send (QuorPortSharingMessages::createEmpty (QuorPortSharingMessages::quit));
     connection.disconnect();
 }
@@ -39,4 +40,14 @@ bool QuorPortHandlerPipeClient::start()
 bool QuorPortHandlerPipeClient::sendPayload (const juce::MemoryBlock& payload)
 {
     return connection.sendMessage (payload);
+}
+
+bool QuorPortHandlerPipeClient::sendQueuedPayload (const juce::MemoryBlock& payload)
+{
+    return connection.sendMessage (payload, -1);
+}
+
+void QuorPortHandlerPipeClient::interruptQueuedSend()
+{
+    connection.disconnect();   // a frame left half written would put the program's reading out of step
 }

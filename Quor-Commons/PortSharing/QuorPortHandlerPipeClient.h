@@ -23,6 +23,8 @@ public:
 
 private:
     bool sendPayload (const juce::MemoryBlock& payload) override;
+    bool sendQueuedPayload (const juce::MemoryBlock& payload) override;
+    void interruptQueuedSend() override;
 
     const juce::String pipeName;
     QuorInterprocessConnection connection;

@@ -289,17 +289,3 @@ static void TimerWakeUpsPerSecond (benchmark::State& state)
 BENCHMARK (TimerWakeUpsPerSecond)->ArgName ("none_idle_stream")->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    auto home = juce::File::createTempFile ("bench-home");
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
-}

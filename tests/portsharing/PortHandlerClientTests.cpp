@@ -103,6 +103,23 @@ TEST_P (PortHandlerClient, CarriesShortMessagesPanelRequestsAndBankDumpsBothWays
     EXPECT_LT (partials.back(), 6472);
 }
 
+TEST_P (PortHandlerClient, BurstOfSendsArrivesWholeInOrderWithThePortOpenedAfterIt)
+{
+    ConnectedClient c (GetParam());
+    std::vector<Bytes> burst;
+
+    for (int i = 0; i < 3000; ++i)
+        burst.push_back ({ (juce::uint8) (0xb0 | (i % 16)), (juce::uint8) ((i / 128) % 120), (juce::uint8) (i % 128) });
+
+    for (const auto& m : burst)
+        ASSERT_TRUE (c.client->sendMidiMessage (midiOf (m)));
+
+    // Opening waits for the MIDI queued before it, so the program still sends the burst to this output.
+    EXPECT_TRUE (c.client->openMidiOut ("Quor Tembrel"));
+    ASSERT_TRUE (c.instrument.received.waitFor (burst.size(), 30000));
+    EXPECT_EQ (c.instrument.received.get(), burst);
+}
+
 TEST_P (PortHandlerClient, ProgramEndsWhenItsPluginCloses)
 {
     ConnectedClient c (GetParam());

@@ -5,7 +5,6 @@
 #include "VirtualMidiDevice.h"
 
 #include <stdexcept>
-#include <stdlib.h>
 #include <thread>
 
 // What the port-handler program adds to a bank dump's way (6472 bytes) between the plug-in and the
@@ -74,8 +73,8 @@ namespace
         }
 
         const juce::MidiMessage dump = bankDump();
-        std::atomic<int64_t> atInstrument { 0 }, atPlugin { 0 };
-        VirtualMidiDevice device { virtualFolder(), "Quor Tembrel", [this] (const juce::MidiMessage& m) { if (m.isSysEx()) ++atInstrument; } };
+        std::atomic<int64_t> atInstrument { 0 }, atPlugin { 0 }, anyAtInstrument { 0 };
+        VirtualMidiDevice device { virtualFolder(), "Quor Tembrel", [this] (const juce::MidiMessage& m) { ++anyAtInstrument; if (m.isSysEx()) ++atInstrument; } };
     };
 
     /** The plug-in opening the ports itself. */
@@ -140,6 +139,20 @@ static void DumpToInstrumentThroughPortHandler (benchmark::State& state)
     timeDumps (state, rig.atInstrument, [&] { rig.client->sendMidiMessage (rig.dump); });
 }
 
+// What a sending thread (the host's audio thread among them) pays for one control change: the call
+// alone, while the program takes the earlier ones; all of them arrive before the run ends.
+static void ControlChangeSendCallThroughPortHandler (benchmark::State& state)
+{
+    PortHandlerRig rig ((Mode) state.range (0));
+    const auto change = juce::MidiMessage::controllerEvent (1, 7, 100);
+    const auto before = rig.anyAtInstrument.load();
+
+    for (auto _ : state)
+        rig.client->sendMidiMessage (change);
+
+    waitFor (rig.anyAtInstrument, before + (int64_t) state.iterations());
+}
+
 static void DumpFromInstrumentDirect (benchmark::State& state)
 {
     DirectRig rig;
@@ -155,32 +168,6 @@ static void DumpFromInstrumentThroughPortHandler (benchmark::State& state)
 // Argument: 2 the pipe mode, 1 the child-process mode.
 BENCHMARK (DumpToInstrumentDirect)->UseRealTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (DumpToInstrumentThroughPortHandler)->Arg ((int) Mode::pipeConnection)->Arg ((int) Mode::childProcess)->UseRealTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (ControlChangeSendCallThroughPortHandler)->Arg ((int) Mode::pipeConnection)->Arg ((int) Mode::childProcess)->Iterations (20000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DumpFromInstrumentDirect)->UseRealTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (DumpFromInstrumentThroughPortHandler)->Arg ((int) Mode::pipeConnection)->Arg ((int) Mode::childProcess)->UseRealTime()->Unit (benchmark::kMicrosecond);
-
-// Runs in folders of its own: the virtual ports and the pipes, which the program finds through
-// the same environment.
-int main (int argc, char** argv)
-{
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quor-port-sharing-bench", {});
-    root.getChildFile ("midi").createDirectory();
-    root.getChildFile ("config").createDirectory();
-    setenv ("TEMBREL_VIRTUAL_MIDI_DIR", root.getChildFile ("midi").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-    }
-
-    root.deleteRecursively();
-    return result;
-}

@@ -85,5 +85,3 @@ namespace
 }
 
 BENCHMARK (SysexSenderPacing)->ArgsProduct ({ { 256, 32 }, { 0, 1 } })->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
