@@ -82,7 +82,7 @@ private:
         {
             while (auto socket = listener->accept())
             {
-                connections.push_back (std::make_unique<Connection> (Connection { std::move (socket) }));
+                connections.push_back (std::make_unique<Connection> (Connection { std::move (socket), false, {} }));
                 stallEnd = stallEnd < 0 ? juce::Time::getMillisecondCounterHiRes() + pace.stallMs : stallEnd;
             }
 
