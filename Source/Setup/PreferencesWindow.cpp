@@ -2,7 +2,7 @@
 #include "BinaryData.h"
 #include "PluginProcessor.h"
 #include "PreferencesTable.h"
-#include "SetupArtwork.h"
+#include "ArtworkData.h"
 
 namespace
 {
@@ -77,8 +77,8 @@ void PreferencesWindow::createFixedComponents()
     addLabel (midiOutputLabel, "MIDI Output :");
 
     setSwitchImages (templateImageButton,
-                     juce::ImageCache::getFromMemory (SetupArtwork::onOffButton_off_png, SetupArtwork::onOffButton_off_pngSize),
-                     juce::ImageCache::getFromMemory (SetupArtwork::onOffButton_on_png, SetupArtwork::onOffButton_on_pngSize));
+                     juce::ImageCache::getFromMemory (ArtworkData::onOffButton_off_png, ArtworkData::onOffButton_off_pngSize),
+                     juce::ImageCache::getFromMemory (ArtworkData::onOffButton_on_png, ArtworkData::onOffButton_on_pngSize));
     addChildComponent (templateImageButton);
     addLabel (templateLabel, {});
     addComboBox (templateComboBox);

@@ -47,6 +47,8 @@ namespace
             { "arrow_downoff",       [&] { return buttons.arrow (false, false); } },
             { "arrow_downon",        [&] { return buttons.arrow (false, true); } },
             { "tiny_folder",         [&] { return buttons.folder(); } },
+            { "onOffButton_off",     [&] { return buttons.onOffSwitch (false); } },
+            { "onOffButton_on",      [&] { return buttons.onOffSwitch (true); } },
         };
     }
 }

@@ -96,3 +96,20 @@ juce::Image ButtonPainter::tray (bool open) const
     g.drawText ("QUOR TEMBREL", juce::Rectangle<float> (24.0f, 10.0f, 300.0f, 20.0f), juce::Justification::centredLeft, false);
     return image;
 }
+
+juce::Image ButtonPainter::onOffSwitch (bool on) const
+{
+    juce::Image image (juce::Image::ARGB, 37, 20, true);
+    juce::Graphics g (image);
+    auto track = juce::Rectangle<float> (1.0f, 2.0f, 35.0f, 16.0f);
+
+    g.setColour (on ? juce::Colour (0xff3fa9f5) : juce::Colour (0xff2a2a2a));
+    g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
+    g.setColour (juce::Colour (0xff8a8a8a));
+    g.drawRoundedRectangle (track, track.getHeight() / 2.0f, 1.0f);
+
+    auto knob = juce::Rectangle<float> (14.0f, 14.0f).withCentre ({ on ? track.getRight() - 8.0f : track.getX() + 8.0f, track.getCentreY() });
+    g.setColour (on ? juce::Colours::white : juce::Colour (0xffbdbdbd));
+    g.fillEllipse (knob);
+    return image;
+}

@@ -18,6 +18,8 @@ public:
     juce::Image arrow (bool up, bool on) const;
     /** 27 x 20 folder icon. */
     juce::Image folder() const;
+    /** 37 x 20: the Setup page's on/off switch, its knob to the right on a lit track when on. */
+    juce::Image onOffSwitch (bool on) const;
     /** 1024 x 52: the bar under the panel, whose chevron shows whether the lower panel is open. */
     juce::Image tray (bool open) const;
 
