@@ -161,6 +161,25 @@ static void KnobDragStepToPort (benchmark::State& state)
 }
 BENCHMARK (KnobDragStepToPort)->Unit (benchmark::kMicrosecond);
 
+// The same step from the value the drag gives the knob, without the window system's share.
+static void KnobValueStepToPort (benchmark::State& state)
+{
+    auto ports = std::make_shared<FakeMidiPortSystem>();
+    auto processor = makeProcessor (ports);
+    PluginAudioProcessorEditor editor (processor.get());
+    auto* knob = dynamic_cast<juce::Slider*> (editor.findChildWithID ("FilterCutoffFreq"));
+    int64_t steps = 0;
+
+    for (auto _ : state)
+    {
+        knob->setValue ((steps++ % 2 == 0) ? 0.25 : 0.75, juce::sendNotificationSync);
+
+        if (steps % 1000 == 0)
+            ports->clearSent();
+    }
+}
+BENCHMARK (KnobValueStepToPort)->Unit (benchmark::kMicrosecond);
+
 int main (int argc, char** argv)
 {
     // Settings and folders go to a home of the benchmark's own.
