@@ -21,7 +21,7 @@ int EditorControlBinding::parameterIndexOf (const juce::Component& control) cons
 
 void EditorControlBinding::sendParameter (int index, float realValue)
 {
-    // The user's own move reaches the instrument even while another part has sending switched off.
+    // The user's own move reaches the instrument even while something else has sending switched off.
     const QuorPluginAudioProcessor::ScopedMidiSending sending (true);
     processor.setParameterNotifyingHost (index, processor.parametersManager.convertTo01 (index, realValue));
 }

@@ -437,7 +437,8 @@ TEST_F (ControlBinding, TheSetupPageSendsAChangedSettingOnceAndAChosenPortOpensA
     box.setSelectedId (4, juce::sendNotificationSync);
     auto sent = takeSent();
     ASSERT_EQ (sent.size(), 2u) << hex (sent);
-    EXPECT_TRUE (sent[0].isSysEx());
+    EXPECT_TRUE (hex (sent).startsWith ("f0 04 06 23 ")) << "the one setting, once";
+    EXPECT_EQ (hex ({ sent[1] }), "f0 04 06 06 04 00 00 00 00 00 00 00 00 00 00 00 f7") << "then the request for all of them";
 
     ports->inputs.add ("Other Keys");
     processor->rescanMidiPorts();
