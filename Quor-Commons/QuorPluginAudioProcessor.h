@@ -114,6 +114,10 @@ public:
     static constexpr size_t maxControlChangesAtOnce = 4;   // an NRPN's
     void createAndSendSysex (const juce::String& hexText);
 
+    /** Opens or extends the host gesture of parameter `index`, which closes 750 ms after its
+        last change: for hosts that want no begin/end pair around a click. Message thread. */
+    void startAutomation (int index)    { automationTimers->startAutomation (index); }
+
     /** The channel 1..16 on which the instrument listens, from "MIDI_CH_IN". */
     int getMidiChannel() const noexcept;
 

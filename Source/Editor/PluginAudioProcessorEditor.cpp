@@ -470,7 +470,15 @@ void PluginAudioProcessorEditor::setTooltipsActive (bool active)
 void PluginAudioProcessorEditor::timerCallback (int timerId)
 {
     QuorPluginProcessorEditor::timerCallback (timerId);
-    // The start-up ticks (timer 1) and the settings refresh (timer 2) come with the control binding.
+
+    // Timer 1's poll of the back channel.
+    if (timerId == startupTimer && processor->parametersChanged.exchange (false))
+        updateParametersFromFilter();
+}
+
+void PluginAudioProcessorEditor::updateParametersFromFilter()
+{
+    binding.updateParametersFromFilter();
 }
 
 void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -479,6 +487,28 @@ void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
         showEnvelope (button == getControl ("amplifierButton"));
     else if (button == getControl ("expandViewButton"))
         setExpandView (! processor->isViewExpanded());
+
+    binding.buttonClicked (*button);
+}
+
+void PluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    binding.comboBoxChanged (*box);
+}
+
+void PluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    binding.sliderValueChanged (*slider);
+}
+
+void PluginAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    binding.sliderDragStarted (*slider);
+}
+
+void PluginAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    binding.sliderDragEnded (*slider);
 }
 
 void PluginAudioProcessorEditor::showEnvelope (bool amplifier)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorPluginProcessorEditor.h"
+#include "EditorControlBinding.h"
 #include "EditorControlTable.h"
 #include "Chickenhead_x3_LookAndFeel.h"
 #include "Chickenhead_x4_LookAndFeel.h"
@@ -37,11 +38,17 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void labelTextChanged (juce::Label*) override {}
     void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
-    void sliderValueChanged (juce::Slider*) override {}
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     void setTooltipsActive (bool active);
     void setExpandView (bool expand);
+    /** The back channel: the controls show what the instrument, the host or a preset changed. */
+    void updateParametersFromFilter();
+    /** For the Setup page's owner: wires each new page (see EditorControlBinding::connectSetupPage). */
+    EditorControlBinding& getControlBinding() noexcept  { return binding; }
 
     /** The control built from the table row called `member` (for example "trayButton"). */
     juce::Component* getControl (const juce::String& member) const;
@@ -84,6 +91,7 @@ private:
     juce::Image openViewImage;
     // Until the librarian lands, the editor holds the librarian's progress overlay itself.
     std::unique_ptr<ProgressWindow> progressWindow;
+    EditorControlBinding binding { *this, *processor, dragSensitivity, fineDragSensitivity };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

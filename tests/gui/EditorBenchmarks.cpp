@@ -13,9 +13,8 @@
 
 namespace
 {
-    std::unique_ptr<PluginAudioProcessor> makeProcessor()
+    std::unique_ptr<PluginAudioProcessor> makeProcessor (std::shared_ptr<FakeMidiPortSystem> ports = std::make_shared<FakeMidiPortSystem>())
     {
-        auto ports = std::make_shared<FakeMidiPortSystem>();
         ports->inputs = { "Quor Tembrel" };
         ports->outputs = { "Quor Tembrel" };
 
@@ -121,6 +120,65 @@ static void IdleEditorLoad (benchmark::State& state)
     }
 }
 BENCHMARK (IdleEditorLoad)->Unit (benchmark::kSecond)->Iterations (1);
+
+// One step of a mouse drag on a knob, from the window system's event to the bytes handed to the port.
+static void KnobDragStepToPort (benchmark::State& state)
+{
+    auto ports = std::make_shared<FakeMidiPortSystem>();
+    auto processor = makeProcessor (ports);
+    EditorWindow window (*processor);
+    auto& editor = window.editor;
+    auto* knob = editor.findChildWithID ("FilterCutoffFreq");
+    auto* peer = editor.getPeer();
+    auto centre = knob->getBounds().getCentre().toFloat();
+    auto time = juce::Time::currentTimeMillis();
+
+    auto mouse = [&] (juce::Point<float> where, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (editor.localPointToGlobal (where)),
+                                mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    };
+    const juce::ModifierKeys pressed (juce::ModifierKeys::leftButtonModifier);
+
+    mouse (centre, pressed);
+    ports->clearSent();
+    int64_t steps = 0, messages = 0;
+
+    for (auto _ : state)
+    {
+        mouse (centre.translated (0.0f, (steps++ % 2 == 0) ? -20.0f : -10.0f), pressed);
+
+        if (steps % 1000 == 0)
+        {
+            messages += (int64_t) ports->allSent().size();
+            ports->clearSent();
+        }
+    }
+
+    messages += (int64_t) ports->allSent().size();
+    mouse (centre, {});
+    state.counters["messages_per_step"] = (double) messages / (double) steps;
+}
+BENCHMARK (KnobDragStepToPort)->Unit (benchmark::kMicrosecond);
+
+// The same step from the value the drag gives the knob, without the window system's share.
+static void KnobValueStepToPort (benchmark::State& state)
+{
+    auto ports = std::make_shared<FakeMidiPortSystem>();
+    auto processor = makeProcessor (ports);
+    PluginAudioProcessorEditor editor (processor.get());
+    auto* knob = dynamic_cast<juce::Slider*> (editor.findChildWithID ("FilterCutoffFreq"));
+    int64_t steps = 0;
+
+    for (auto _ : state)
+    {
+        knob->setValue ((steps++ % 2 == 0) ? 0.25 : 0.75, juce::sendNotificationSync);
+
+        if (steps % 1000 == 0)
+            ports->clearSent();
+    }
+}
+BENCHMARK (KnobValueStepToPort)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
