@@ -12,6 +12,7 @@
 #include "Knob_small_280_LookAndFeel.h"
 #include "Wheel_LookAndFeel.h"
 
+class EditorCommands;
 class ProgressWindow;
 
 /** The instrument's panel: every control of the editor's control table over the panel's
@@ -26,6 +27,18 @@ class PluginAudioProcessorEditor : public QuorPluginProcessorEditor,
 {
 public:
     static constexpr int tooltipDelayMs = 500;
+    /** Rebuilds the preset selector's list when asked to; started by the parameter poll. */
+    static constexpr int presetListTimer = 4;
+    /** Timer 1's period once the start-up ticks are done. */
+   #if JUCE_WINDOWS
+    static constexpr int pollIntervalMs = 60;
+   #else
+    static constexpr int pollIntervalMs = 50;
+   #endif
+    /** Timer 1's tick that checks the connection, about two seconds after opening. */
+    static constexpr int startupCheckTick = 29;
+    /** Posted by the processor when the instrument's panel sound arrived. */
+    static constexpr int panelPresetArrivedCommand = 103;
 
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
     ~PluginAudioProcessorEditor() override;
@@ -33,15 +46,21 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback (int timerId) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void handleCommandMessage (int commandId) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-    void labelTextChanged (juce::Label*) override {}
+    void labelTextChanged (juce::Label*) override;
     void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
+    void comboBoxChanged (juce::ComboBox*) override;
     void sliderValueChanged (juce::Slider*) override {}
 
     void setTooltipsActive (bool active);
     void setExpandView (bool expand);
+    void updateCategoryAndPresetSelectors();
+
+    EditorCommands& getCommands() const noexcept    { return *commands; }
 
     /** The control built from the table row called `member` (for example "trayButton"). */
     juce::Component* getControl (const juce::String& member) const;
@@ -61,6 +80,9 @@ private:
     void prepareControlsOfActiveInstance();
     void openSavedPorts();
     void restoreShownPanel();
+    void startupTick();
+    void pollParameters();
+    void refreshFromGlobalSettings();
     /** Names the envelope widgets after the filter's or the amplifier's envelope parameters. */
     void showEnvelope (bool amplifier);
     /** Hidden children of the collapsed view neither show nor take clicks. */
@@ -84,6 +106,7 @@ private:
     juce::Image openViewImage;
     // Until the librarian lands, the editor holds the librarian's progress overlay itself.
     std::unique_ptr<ProgressWindow> progressWindow;
+    std::unique_ptr<EditorCommands> commands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };
