@@ -37,8 +37,6 @@ public:
    #endif
     /** Timer 1's tick that checks the connection, about two seconds after opening. */
     static constexpr int startupCheckTick = 29;
-    /** Posted by the processor when the instrument's panel sound arrived. */
-    static constexpr int panelPresetArrivedCommand = 103;
 
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
     ~PluginAudioProcessorEditor() override;

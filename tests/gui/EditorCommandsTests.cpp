@@ -482,6 +482,24 @@ TEST_F (EditorCommandsTest, StartupCheckShowsTheNoConnectionOverlayWithoutPorts)
     EXPECT_TRUE (e.getOverlay()->isVisible());
 }
 
+TEST_F (EditorCommandsTest, TheInstrumentsAnswersReachTheEditor)
+{
+    auto& e = openEditor();
+    e.showOverlay (std::make_unique<WarningWindow> (&e, WarningWindow::noConnection));
+
+    // Its panel sound takes the no-connection overlay away.
+    auto panel = asEditBuffer (preset ("From synth"));
+    ports->deliver (juce::MidiMessage (panel.getData(), (int) panel.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); }));
+
+    // Its global settings start the editor's refresh from the settings.
+    juce::MemoryBlock globals (524, true);
+    auto* bytes = static_cast<juce::uint8*> (globals.getData());
+    bytes[0] = 0xf0; bytes[1] = 0x04; bytes[2] = 0x06; bytes[3] = 0x07; bytes[523] = 0xf7;
+    ports->deliver (juce::MidiMessage (globals.getData(), (int) globals.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer); }));
+}
+
 TEST_F (EditorCommandsTest, StartupCheckRespectsThePortWarningSetting)
 {
     ports->inputs.clear();
@@ -564,4 +582,10 @@ TEST_F (EditorCommandsTest, PreferencesOpenAFreshSetupPageEachClick)
     EXPECT_NE (commands().getSetupPage(), first);
     EXPECT_EQ (commands().getSetupPage()->getParentComponent(), &e);
     testsupport::runMessageLoopFor (50);
+
+    // The next editor opens on the Setup page again.
+    auto& reopened = openEditor();
+    ASSERT_NE (commands().getSetupPage(), nullptr);
+    EXPECT_TRUE (commands().getSetupPage()->isVisible());
+    EXPECT_EQ (reopened.getHeight(), 674);
 }
