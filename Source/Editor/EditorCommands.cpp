@@ -215,6 +215,8 @@ void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File&
     processor.loadPreset (preset, false);
     lastLoadedPresetFile = file;
     presetListDirty = presetSelectionDirty = true;
+    // The poll then refreshes the controls and the selector, even for a preset of equal values.
+    processor.parametersChanged = true;
 }
 
 void EditorCommands::sendRebuilt (SysexReader preset)

@@ -231,7 +231,10 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
     EXPECT_EQ (commands().lastLoadedPresetFile, file);
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
-    EXPECT_TRUE (commands().presetListDirty);
+
+    // The editor's timers then list the file's folder and select the file.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return selector().getSelectedId() == 1; }, 20000));
+    EXPECT_EQ (selector().getItemText (0), "Pad");
 }
 
 TEST_F (EditorCommandsTest, LoadRefusesAnythingButAValidPresetDump)
