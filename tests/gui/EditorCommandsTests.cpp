@@ -413,6 +413,22 @@ TEST_F (EditorCommandsTest, RenameRewritesTheCurrentFileAndSendsTheNewName)
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), renamed);
 }
 
+TEST_F (EditorCommandsTest, RenamingABankSlotRenamesThatSlot)
+{
+    openEditor();
+    std::vector<int> slotsSaved;
+    commands().librarian.bankSlotSaved = [&] (int slot) { slotsSaved.push_back (slot); };
+    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 9), "Old");
+    dialogs->files = { slotFile };
+    clickCommand ("loadButton");
+
+    commands().renameCurrentPreset ("New");
+
+    EXPECT_EQ (slotsSaved, std::vector<int> { 9 });
+    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("New")));
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "New");
+}
+
 TEST_F (EditorCommandsTest, RandomizeLeavesTheProtectedParametersAndKeepsSteps)
 {
     openEditor();
