@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+namespace juce { class PopupMenu; class Component; }
 
 /** The message boxes the processor shows; tests pass their own. Asked from any thread, it never
     blocks the caller, opens no window where there is no display (it writes a line instead), and
@@ -19,6 +22,31 @@ public:
     void showInformation (const juce::String& title, const juce::String& text)    { show (Kind::information, title, text); }
     void showWarning (const juce::String& title, const juce::String& text)        { show (Kind::warning, title, text); }
 
+    //==============================================================================
+    // Questions the editor asks on the message thread. None waits for the answer: each answer
+    // comes later through its callback, on the message thread; without a display every question
+    // is answered at once as cancelled.
+    enum class FileMode { openFile, saveFile, chooseFolder };
+
+    struct FileRequest
+    {
+        FileMode mode = FileMode::openFile;
+        juce::String title;
+        juce::File start;          // the folder or the proposed file
+        juce::String filter;       // e.g. "*.syx"
+    };
+
+    /** An empty file means cancelled. A save chooser does not ask about overwriting: the caller
+        does, once it knows the file it will really write. */
+    void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> chosen);
+    /** OK (true) or Cancel (false). */
+    void confirm (const juce::String& title, const juce::String& text, std::function<void (bool)> answered);
+    /** A one-line text, or nothing when cancelled. */
+    void askText (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
+                  std::function<void (std::optional<juce::String>)> answered);
+    /** The chosen item id, 0 when dismissed. `target`, when given, is the component the menu drops from. */
+    void showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen);
+
     /** The framework's own boxes, one set for the whole process, so that its instances share
         the one-box rule. */
     static std::shared_ptr<QuorDialogs> createForThisMachine();
@@ -30,6 +58,14 @@ protected:
     /** On the message thread, with a display: opens a box without waiting for it; `closed` is to
         be called once the box has gone. */
     virtual void openMessageBox (Kind kind, const juce::String& title, const juce::String& text, std::function<void()> closed) = 0;
+
+    /** On the message thread, with a display: the questions above, answered later through the
+        callback. Dialogs that cannot ask answer them as cancelled. */
+    virtual void openFileChooser (const FileRequest&, std::function<void (const juce::File&)> chosen)    { chosen ({}); }
+    virtual void openConfirmBox (const juce::String&, const juce::String&, std::function<void (bool)> answered)    { answered (false); }
+    virtual void openTextBox (const juce::String&, const juce::String&, const juce::String&,
+                              std::function<void (std::optional<juce::String>)> answered)    { answered (std::nullopt); }
+    virtual void openMenu (const juce::PopupMenu&, juce::Component*, std::function<void (int)> chosen)    { chosen (0); }
 
 private:
     void show (Kind kind, const juce::String& title, const juce::String& text);

@@ -7,10 +7,15 @@ namespace juce { class Component; }
 class QuorEditorHandle
 {
 public:
+    /** Posted to the editor's component when the instrument's panel sound arrived. */
+    static constexpr int panelPresetArrivedCommand = 103;
+
     virtual ~QuorEditorHandle() = default;
 
     /** Shows (false) or removes (true) the inactive-instance state. */
     virtual void setUiActive (bool active) = 0;
     /** The editor's component, to post commands to. */
     virtual juce::Component& getEditorComponent() = 0;
+    /** A global-settings dump was taken into the settings: the editor refreshes what shows them. */
+    virtual void globalSettingsArrived() = 0;
 };

@@ -429,10 +429,13 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
         SysexReader record;
         record.fillPresetFromSysex (message);
         applyFromInstrument ([this, record] { loadPreset (record, false); });
+        // The instrument answered: the editor drops its no-connection overlay.
+        postToEditor ([] (QuorEditorHandle& open) { open.getEditorComponent().postCommandMessage (QuorEditorHandle::panelPresetArrivedCommand); });
     }
     else if (hasHeader (bytes, size, 0x07) && size > 5 && bytes[5] == 0)
     {
         handleGlobalSettingsDump (bytes, size);
+        postToEditor ([] (QuorEditorHandle& open) { open.globalSettingsArrived(); });
 
         if (size != 522 && size != 525)
             return;

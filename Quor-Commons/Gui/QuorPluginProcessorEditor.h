@@ -38,6 +38,7 @@ public:
         start-up ticks. */
     void setUiActive (bool active) override;
     juce::Component& getEditorComponent() override  { return *this; }
+    void globalSettingsArrived() override           { startTimer (settingsTimer, 10); }
 
     /** Shows the sync warning in place of any overlay. */
     void warnAboutSync();

@@ -1,5 +1,7 @@
 #include "PluginAudioProcessorEditor.h"
 #include "ArtworkData.h"
+#include "EditorCommands.h"
+#include "PreferencesWindow.h"
 #include "PluginProcessor.h"
 #include "ProgressWindow.h"
 #include "WarningWindow.h"
@@ -70,6 +72,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     for (const auto& row : EditorControlTable::controls())
         createControl (row);
 
+    commands = std::make_unique<EditorCommands> (*this, *processor);
     closedViewImage = artwork (ArtworkData::tb_editor_closed_back_png, ArtworkData::tb_editor_closed_back_pngSize);
     openViewImage = artwork (ArtworkData::tb_editor_open_back_v2_png, ArtworkData::tb_editor_open_back_v2_pngSize);
 
@@ -123,7 +126,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     fineDragSensitivity = 400;
 
     processor->setLibrarian (getControl ("librarianPanel"));
-    // The librarian's presetListDirty hand-over comes with the librarian panel.
+
+    if (processor->presetSelectorFolder != processor->hardwareBankFolder)
+        commands->presetListDirty = true;
 
     processor->requestGlobal();
     if (! processor->stateRestored.load())
@@ -153,6 +158,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
         else if (auto* box = dynamic_cast<juce::ComboBox*> (c.get()))
             box->setLookAndFeel (nullptr);
 
+    commands.reset();
     controls.clear();
     progressWindow.reset();
 }
@@ -471,9 +477,50 @@ void PluginAudioProcessorEditor::timerCallback (int timerId)
 {
     QuorPluginProcessorEditor::timerCallback (timerId);
 
-    // Timer 1's poll of the back channel.
-    if (timerId == startupTimer && processor->parametersChanged.exchange (false))
-        updateParametersFromFilter();
+    switch (timerId)
+    {
+        case startupTimer:      startupTick(); break;
+        case settingsTimer:     refreshFromGlobalSettings(); break;
+        case presetListTimer:   updateCategoryAndPresetSelectors(); break;
+        default:                break;
+    }
+}
+
+void PluginAudioProcessorEditor::startupTick()
+{
+    const auto tick = tickCounter++;
+
+    // Quick first ticks, a pause while the instrument answers, then the poll's own pace.
+    if (tick == 2)
+        startTimer (startupTimer, 300);
+    else if (tick == 4)
+        startTimer (startupTimer, pollIntervalMs);
+    else if (tick == startupCheckTick)
+        commands->runStartupCheck();
+    else if (tick >= 8)
+        pollParameters();
+}
+
+void PluginAudioProcessorEditor::pollParameters()
+{
+    if (! processor->parametersChanged.exchange (false))
+        return;
+
+    updateParametersFromFilter();
+    startTimer (presetListTimer, 100);
+}
+
+void PluginAudioProcessorEditor::refreshFromGlobalSettings()
+{
+    if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->kind == WarningWindow::noConnection)
+        overlay->setVisible (false);
+
+    // Until the Setup page is open, the settings wait and any no-connection overlay stays away.
+    if (auto* page = commands->getSetupPage(); page != nullptr && page->isVisible())
+    {
+        page->recallSettingsFromPrefs();
+        stopTimer (settingsTimer);
+    }
 }
 
 void PluginAudioProcessorEditor::updateParametersFromFilter()
@@ -481,8 +528,49 @@ void PluginAudioProcessorEditor::updateParametersFromFilter()
     binding.updateParametersFromFilter();
 }
 
+void PluginAudioProcessorEditor::updateCategoryAndPresetSelectors()
+{
+    commands->updateCategoryAndPresetSelectors();
+}
+
+void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
+{
+    if (commandId == WarningWindow::retrieveAllCommand)
+    {
+        if (commands->librarian.retrieveBank != nullptr)
+            commands->librarian.retrieveBank();
+    }
+    else if (commandId == WarningWindow::makeActiveCommand)
+    {
+        processor->notifyNewPluginActive();
+    }
+    else if (commandId == panelPresetArrivedCommand)
+    {
+        if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->kind == WarningWindow::noConnection)
+            overlay->setVisible (false);
+    }
+}
+
+void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    commands->mouseDown (event);
+}
+
+bool PluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return commands->keyPressed (key);
+}
+
+void PluginAudioProcessorEditor::labelTextChanged (juce::Label* label)
+{
+    if (label == getControl ("presetNameLabel"))
+        commands->renameCurrentPreset (label->getText());
+}
+
 void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    commands->buttonClicked (button);
+
     if (button == getControl ("filterButton") || button == getControl ("amplifierButton"))
         showEnvelope (button == getControl ("amplifierButton"));
     else if (button == getControl ("expandViewButton"))
@@ -493,6 +581,9 @@ void PluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void PluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 {
+    if (box == getControl ("presetSelector"))
+        commands->presetSelectorChanged();
+
     binding.comboBoxChanged (*box);
 }
 

@@ -13,6 +13,7 @@
 #include "Knob_small_280_LookAndFeel.h"
 #include "Wheel_LookAndFeel.h"
 
+class EditorCommands;
 class ProgressWindow;
 
 /** The instrument's panel: every control of the editor's control table over the panel's
@@ -27,6 +28,16 @@ class PluginAudioProcessorEditor : public QuorPluginProcessorEditor,
 {
 public:
     static constexpr int tooltipDelayMs = 500;
+    /** Rebuilds the preset selector's list when asked to; started by the parameter poll. */
+    static constexpr int presetListTimer = 4;
+    /** Timer 1's period once the start-up ticks are done. */
+   #if JUCE_WINDOWS
+    static constexpr int pollIntervalMs = 60;
+   #else
+    static constexpr int pollIntervalMs = 50;
+   #endif
+    /** Timer 1's tick that checks the connection, about two seconds after opening. */
+    static constexpr int startupCheckTick = 29;
 
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
     ~PluginAudioProcessorEditor() override;
@@ -34,9 +45,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback (int timerId) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void handleCommandMessage (int commandId) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
-    void labelTextChanged (juce::Label*) override {}
+    void labelTextChanged (juce::Label*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void sliderValueChanged (juce::Slider*) override;
@@ -49,6 +63,9 @@ public:
     void updateParametersFromFilter();
     /** For the Setup page's owner: wires each new page (see EditorControlBinding::connectSetupPage). */
     EditorControlBinding& getControlBinding() noexcept  { return binding; }
+    void updateCategoryAndPresetSelectors();
+
+    EditorCommands& getCommands() const noexcept    { return *commands; }
 
     /** The control built from the table row called `member` (for example "trayButton"). */
     juce::Component* getControl (const juce::String& member) const;
@@ -68,6 +85,9 @@ private:
     void prepareControlsOfActiveInstance();
     void openSavedPorts();
     void restoreShownPanel();
+    void startupTick();
+    void pollParameters();
+    void refreshFromGlobalSettings();
     /** Names the envelope widgets after the filter's or the amplifier's envelope parameters. */
     void showEnvelope (bool amplifier);
     /** Hidden children of the collapsed view neither show nor take clicks. */
@@ -92,6 +112,7 @@ private:
     // Until the librarian lands, the editor holds the librarian's progress overlay itself.
     std::unique_ptr<ProgressWindow> progressWindow;
     EditorControlBinding binding { *this, *processor, dragSensitivity, fineDragSensitivity };
+    std::unique_ptr<EditorCommands> commands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

@@ -2,13 +2,25 @@
 
 #include "QuorDialogs.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <deque>
 #include <vector>
 
-/** Dialogs that record the boxes they open, with or without a display, and close them when told. */
+/** Dialogs that record the boxes they open, with or without a display, and close them when told.
+    Questions are answered at once from the scripted answers, in order; a question with no
+    answer left is cancelled. */
 struct FakeDialogs final : QuorDialogs
 {
     bool display = true;
     juce::StringArray shown;                        // every box opened, as "title|text"
+    juce::StringArray asked;                        // every question, as its title (a menu as "menu")
+    std::vector<FileRequest> fileRequests;
+    std::vector<juce::StringArray> menus;           // the item texts of every menu shown, ticked ones with a leading "*"
+
+    std::deque<juce::File> files;
+    std::deque<bool> confirmations;
+    std::deque<std::optional<juce::String>> texts;
+    std::deque<int> menuChoices;
     std::vector<std::function<void()>> openBoxes;   // how to close each box still open
 
     void closeAll()
@@ -27,5 +39,49 @@ protected:
     {
         shown.add (title + "|" + text);
         openBoxes.push_back (std::move (closed));
+    }
+
+    void openFileChooser (const FileRequest& request, std::function<void (const juce::File&)> chosen) override
+    {
+        asked.add (request.title);
+        fileRequests.push_back (request);
+        chosen (next (files, juce::File()));
+    }
+
+    void openConfirmBox (const juce::String& title, const juce::String& text, std::function<void (bool)> answered) override
+    {
+        asked.add (title + "|" + text);
+        answered (next (confirmations, false));
+    }
+
+    void openTextBox (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
+                      std::function<void (std::optional<juce::String>)> answered) override
+    {
+        asked.add (title + "|" + prompt + "|" + initialText);
+        answered (next (texts, std::optional<juce::String>()));
+    }
+
+    void openMenu (const juce::PopupMenu& menu, juce::Component*, std::function<void (int)> chosen) override
+    {
+        asked.add ("menu");
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add ((it.getItem().isTicked ? "*" : "") + it.getItem().text);
+
+        menus.push_back (items);
+        chosen (next (menuChoices, 0));
+    }
+
+private:
+    template <typename Answer>
+    static Answer next (std::deque<Answer>& answers, Answer cancelled)
+    {
+        if (answers.empty())
+            return cancelled;
+
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 };

@@ -1,0 +1,519 @@
+#include "EditorCommands.h"
+#include "PluginAudioProcessorEditor.h"
+#include "PluginProcessor.h"
+#include "PreferencesPageHolder.h"
+#include "PresetSelectorList.h"
+#include "QuorConverters.h"
+#include "WarningWindow.h"
+
+namespace
+{
+    // Randomize leaves what would make the instrument silent, unplayable or out of tune.
+    const juce::StringArray notRandomized { "VolumeEGSustain", "NotePriority", "OutputLevel", "KeyboardOctave",
+                                            "KeyboardTranspose", "FilterEGGateSource", "VolumeEGGateSource" };
+    constexpr int randomizedRows = 72;
+
+    juce::File folderNamed (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    // The preset-name area over the selector, in editor coordinates, both ends included.
+    bool isInPresetNameArea (juce::Point<int> position)
+    {
+        return position.x >= 711 && position.x <= 879 && position.y >= 293 && position.y <= 304;
+    }
+}
+
+EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p)
+    : editor (e), processor (p)
+{
+}
+
+EditorCommands::~EditorCommands() = default;
+
+juce::PropertiesFile& EditorCommands::settings() const    { return *processor.settings; }
+QuorDialogs& EditorCommands::dialogs() const             { return *processor.dialogs; }
+juce::ComboBox& EditorCommands::presetSelector() const   { return *dynamic_cast<juce::ComboBox*> (editor.getControl ("presetSelector")); }
+juce::Label& EditorCommands::presetNameLabel() const     { return *dynamic_cast<juce::Label*> (editor.getControl ("presetNameLabel")); }
+juce::Button* EditorCommands::button (const char* member) const    { return dynamic_cast<juce::Button*> (editor.getControl (member)); }
+
+PreferencesWindow* EditorCommands::getSetupPage() const
+{
+    return setupPage != nullptr ? setupPage->getPage() : nullptr;
+}
+
+juce::File EditorCommands::dialogFolder (const juce::File& fallback) const
+{
+    auto folder = folderNamed (settings().getValue ("CurrentWorkingDirectory"));
+    return folder.isDirectory() ? folder : fallback;
+}
+
+//==============================================================================
+bool EditorCommands::buttonClicked (juce::Button* clicked)
+{
+    if (clicked == button ("saveButton"))
+    {
+        auto modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
+        save (modifiers.isPopupMenu() || modifiers.isAltDown() || modifiers.isCtrlDown() || modifiers.isCommandDown());
+    }
+    else if (clicked == button ("loadButton"))          load();
+    else if (clicked == button ("randomizeButton"))     randomize();
+    else if (clicked == button ("preferencesButton"))   openPreferences();
+    else if (clicked == button ("presetUpButton"))      stepPreset (-1);
+    else if (clicked == button ("presetDownButton"))    stepPreset (1);
+    else if (clicked == button ("presetSourceButton"))  choosePresetSource();
+    else if (clicked == button ("librarianButton"))     editor.setExpandView (true);   // the librarian panel fades in here once it exists
+    else return false;
+
+    return true;
+}
+
+bool EditorCommands::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::upKey)
+        button ("presetUpButton")->triggerClick();
+    else if (key.getKeyCode() == juce::KeyPress::downKey)
+        button ("presetDownButton")->triggerClick();
+    else
+        return false;
+
+    return true;
+}
+
+bool EditorCommands::mouseDown (const juce::MouseEvent& event)
+{
+    if (! isInPresetNameArea (event.getEventRelativeTo (&editor).getMouseDownPosition()))
+        return false;
+
+    if (event.mods.isCtrlDown() || event.mods.isAltDown() || event.mods.isPopupMenu())
+        askForNewName();
+    else
+        showPresetMenu();
+
+    return true;
+}
+
+//==============================================================================
+void EditorCommands::save (bool askForName)
+{
+    if (askForName || ! lastLoadedPresetFile.existsAsFile())
+        return saveUnderNewName();
+
+    auto preset = processor.getCurrentPreset();
+
+    if (! writeOrReport (preset, lastLoadedPresetFile))
+        return;
+
+    // Over a slot file of the hardware bank, the slot gets the preset too.
+    if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder); slot >= 0)
+    {
+        if (librarian.bankSlotSaved != nullptr)
+            librarian.bankSlotSaved (slot);
+
+        loadIntoPanel (preset, lastLoadedPresetFile);
+        sendRebuilt (preset);
+    }
+
+    presetListDirty = true;
+}
+
+void EditorCommands::saveUnderNewName()
+{
+    auto name = processor.getCurrentPreset().getPresetName();
+    name = (name.isEmpty() ? juce::String ("Untitled") : name).replaceCharacter ('|', '!');
+
+    QuorDialogs::FileRequest request;
+    request.mode = QuorDialogs::FileMode::saveFile;
+    request.title = "Save preset as ";
+    request.start = dialogFolder (processor.userFolder).getChildFile (juce::File::createLegalFileName (name));
+    request.filter = "*.syx";
+
+    dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { writeChosenFile (chosen); }));
+}
+
+void EditorCommands::writeChosenFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
+
+    // The file really written, so that the question and the memory are about that very file.
+    auto target = chosen.withFileExtension (".syx");
+    auto preset = processor.getCurrentPreset();
+    preset.setPresetName (QuorConverters::createLegalPresetName (chosen.getFileNameWithoutExtension()));
+
+    if (! target.exists())
+        return writeAndLoad (preset, target);
+
+    dialogs().confirm ("Save preset as ", "\"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                       whileOpen ([this, preset, target] (bool replace)
+                       {
+                           if (replace)
+                               writeAndLoad (preset, target);
+                       }));
+}
+
+void EditorCommands::writeAndLoad (SysexReader preset, const juce::File& target)
+{
+    if (! writeOrReport (preset, target))
+        return;
+
+    sendRebuilt (preset);
+
+    if (librarian.setRowActive != nullptr)
+        librarian.setRowActive (-1, -1);
+
+    loadIntoPanel (preset, target);
+}
+
+bool EditorCommands::writeOrReport (SysexReader& preset, const juce::File& target)
+{
+    if (preset.writePresetToFile (target))
+        return true;
+
+    dialogs().showWarning (errorTitle, "The preset could not be saved to " + target.getFullPathName());
+    return false;
+}
+
+//==============================================================================
+void EditorCommands::load()
+{
+    QuorDialogs::FileRequest request;
+    request.title = "Load preset ";
+    request.start = dialogFolder (processor.libraryFolder);
+    request.filter = "*.syx";
+
+    dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { loadChosenFile (chosen); }));
+}
+
+void EditorCommands::loadChosenFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
+    auto preset = PresetSelectorList::readValidPreset (chosen);
+
+    if (! preset.has_value())
+        return dialogs().showWarning (errorTitle, invalidPresetText);
+
+    sendRebuilt (*preset);
+    loadIntoPanel (*preset, chosen);
+
+    if (librarian.setRowActive != nullptr)
+        librarian.setRowActive (-1, -1);
+}
+
+void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File& file)
+{
+    // The checked record is loaded, not the file again: it may have changed since it was read.
+    processor.presetSelectorFolder = file.getParentDirectory();
+    settings().setValue ("PresetSelectorFolder", processor.presetSelectorFolder.getFullPathName());
+    processor.loadPreset (preset, false);
+    lastLoadedPresetFile = file;
+    presetListDirty = presetSelectionDirty = true;
+    // The poll then refreshes the controls and the selector, even for a preset of equal values.
+    processor.parametersChanged = true;
+}
+
+void EditorCommands::sendRebuilt (SysexReader preset)
+{
+    preset.ComputePresetChecksum();
+    preset.fillMemoryFromPreset();
+    processor.sendToPanelSound (preset);
+}
+
+//==============================================================================
+void EditorCommands::randomize()
+{
+    auto& parameters = processor.parametersManager;
+    juce::Random random;
+
+    for (int i = 0; i < juce::jmin (randomizedRows, parameters.getNumParameters()); ++i)
+    {
+        auto steps = parameters.getMax (i);
+
+        if (juce::approximatelyEqual (steps, 1.0f))
+            steps = parameters.getType (i) == "float" ? 16383.0f : 1.0f;
+
+        if (steps <= 0.0f || notRandomized.contains (parameters.getParameterName (i)))
+            continue;
+
+        auto value = (float) (int) (random.nextFloat() * steps + 0.5f) / steps;
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        processor.setParameterNotifyingHost (i, value);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    }
+}
+
+//==============================================================================
+void EditorCommands::stepPreset (int delta)
+{
+    auto& selector = presetSelector();
+    auto count = selector.getNumItems();
+
+    if (count == 0)
+        return;
+
+    auto id = selector.getSelectedId();
+    auto next = delta < 0 ? juce::jmax (1, id - 1) : (id == 0 ? 1 : id + 1);
+    selector.setSelectedId (juce::jmin (next, count), juce::sendNotificationAsync);
+}
+
+void EditorCommands::presetSelectorChanged()
+{
+    auto index = presetSelector().getSelectedId() - 1;
+
+    if (! juce::isPositiveAndBelow (index, processor.selectorPresets.size()) || processor.selectorPresets[index] == nullptr)
+        return;
+
+    // Read again: only a preset valid now reaches the instrument.
+    auto file = processor.selectorPresets[index]->file;
+    auto preset = PresetSelectorList::readValidPreset (file);
+
+    if (! preset.has_value())
+        return;
+
+    if (settings().getValue ("PresetSelectorFolder") == processor.hardwareBankFolder.getFullPathName())
+    {
+        if (auto slot = PresetSelectorList::slotOfFile (file, processor.hardwareBankFolder); slot >= 0)
+            selectHardwareSlot (slot, *preset);
+
+        return;
+    }
+
+    if (librarian.setRowActive != nullptr)
+        librarian.setRowActive (-1, -1);
+
+    sendRebuilt (*preset);
+    loadIntoPanel (*preset, file);
+}
+
+void EditorCommands::selectHardwareSlot (int slot, const SysexReader& preset)
+{
+    // The instrument holds the slot already: it is switched to, not sent.
+    loadIntoPanel (preset, preset.file);
+    processor.sendMidiMessage (juce::MidiMessage::programChange (processor.getMidiChannel(), slot));
+    processor.currentHardwarePreset = slot;
+}
+
+void EditorCommands::choosePresetSource()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Hardware");
+    menu.addItem (2, "Local folder");
+
+    dialogs().showMenu (menu, nullptr, whileOpen ([this] (int chosen)
+    {
+        if (chosen == 1)
+        {
+            settings().setValue ("PresetSelectorFolder", processor.hardwareBankFolder.getFullPathName());
+            presetListDirty = true;
+        }
+        else if (chosen == 2)
+        {
+            useLocalFolder();
+        }
+    }));
+}
+
+void EditorCommands::useLocalFolder()
+{
+    QuorDialogs::FileRequest request;
+    request.mode = QuorDialogs::FileMode::chooseFolder;
+    request.title = "Choose folder to open ";
+    request.start = dialogFolder (processor.libraryFolder);
+    request.filter = "*.syx";
+
+    // The process's working directory stays as it is: the folder lives in the settings only.
+    dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen)
+    {
+        if (chosen != juce::File())
+        {
+            settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
+            settings().setValue ("PresetSelectorFolder", chosen.getFullPathName());
+        }
+
+        presetSelectionDirty = presetListDirty = true;
+    }));
+}
+
+//==============================================================================
+void EditorCommands::updateCategoryAndPresetSelectors()
+{
+    if (presetListDirty)
+        rebuildSelectorList();
+
+    if (presetSelectionDirty)
+        reselectCurrentFile();
+}
+
+void EditorCommands::rebuildSelectorList()
+{
+    processor.presetSelectorFolder = folderNamed (settings().getValue ("PresetSelectorFolder"));
+
+    if (! processor.presetSelectorFolder.isDirectory())
+        return;
+
+    auto& selector = presetSelector();
+    selector.clear (juce::dontSendNotification);
+    processor.selectorPresets.clear();
+
+    for (const auto& file : PresetSelectorList::findPresetFiles (processor.presetSelectorFolder))
+    {
+        if (auto preset = PresetSelectorList::readValidPreset (file))
+        {
+            processor.selectorPresets.add (new SysexReader (*preset));
+            selector.addItem (PresetSelectorList::displayName (*preset), processor.selectorPresets.size());
+        }
+    }
+
+    presetListDirty = false;
+    presetSelectionDirty = true;
+}
+
+void EditorCommands::reselectCurrentFile()
+{
+    auto& selector = presetSelector();
+    presetSelectionDirty = false;
+
+    if (selector.getNumItems() > 0)
+    {
+        for (int j = 0; j < processor.selectorPresets.size(); ++j)
+        {
+            if (processor.selectorPresets[j]->file == lastLoadedPresetFile)
+            {
+                selector.setSelectedId (juce::jmin (j + 1, selector.getNumItems()), juce::dontSendNotification);
+                return;
+            }
+        }
+    }
+
+    auto shown = lastLoadedPresetFile.existsAsFile() ? SysexReader (lastLoadedPresetFile) : processor.getCurrentPreset();
+    selector.setText (PresetSelectorList::displayName (shown), juce::dontSendNotification);
+}
+
+//==============================================================================
+void EditorCommands::askForNewName()
+{
+    dialogs().askText ("Rename", "Please enter a new name for the preset:", presetNameLabel().getText(),
+                       whileOpen ([this] (std::optional<juce::String> text)
+                       {
+                           if (text.has_value())
+                               presetNameLabel().setText (QuorConverters::createLegalPresetName (*text), juce::sendNotificationSync);
+                       }));
+}
+
+void EditorCommands::showPresetMenu()
+{
+    auto& selector = presetSelector();
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < processor.selectorPresets.size(); ++i)
+    {
+        auto ticked = selector.getNumItems() > 0 && processor.selectorPresets[i]->file == lastLoadedPresetFile;
+        menu.addItem (i + 1, selector.getItemText (i), true, ticked);
+    }
+
+    dialogs().showMenu (menu, &selector, whileOpen ([this] (int chosen)
+    {
+        if (chosen > 0)
+            presetSelector().setSelectedId (chosen, juce::sendNotificationAsync);
+    }));
+}
+
+void EditorCommands::renameCurrentPreset (const juce::String& name)
+{
+    auto preset = processor.getCurrentPreset();
+    preset.setPresetName (name);
+
+    if (lastLoadedPresetFile.existsAsFile())
+    {
+        if (! writeOrReport (preset, lastLoadedPresetFile))
+            return;
+
+        loadIntoPanel (preset, lastLoadedPresetFile);
+
+        if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder);
+            slot >= 0 && librarian.bankSlotSaved != nullptr)
+            librarian.bankSlotSaved (slot);
+    }
+    else
+    {
+        processor.loadPreset (preset, false);
+    }
+
+    sendRebuilt (preset);
+    presetListDirty = presetSelectionDirty = true;
+    processor.parametersChanged = true;
+}
+
+//==============================================================================
+void EditorCommands::openPreferences()
+{
+    processor.rescanMidiPorts();
+    processor.requestGlobal();
+    editor.setExpandView (true);
+    processor.requestGlobal();
+
+    if (setupPage == nullptr)
+        setupPage = std::make_unique<PreferencesPageHolder> (processor, editor, [this] (PreferencesWindow& page)
+        {
+            // The binding sends the page's changes, once each; a port change rebuilds the page without fade.
+            editor.getControlBinding().connectSetupPage (page, [this] { setupPage->open (false); });
+        });
+
+    // The page it replaces may be the one whose click got here: the holder deletes it later.
+    setupPage->open();
+    settings().setValue ("currentPanel", "Setup");
+    settings().saveIfNeeded();
+}
+
+//==============================================================================
+bool EditorCommands::isHardwareConnected() const
+{
+    // The librarian's own connection flag replaces this once it exists.
+    return settings().getBoolValue ("HardwareIsConnected", false);
+}
+
+bool EditorCommands::areBothPortsOpen() const
+{
+    const juce::SpinLock::ScopedLockType lock (processor.outputLock);
+    return processor.midiInput != nullptr && processor.midiOutput != nullptr;
+}
+
+int EditorCommands::countSlotFiles() const
+{
+    int count = 0;
+
+    for (int slot = 0; slot < 16; ++slot)
+        if (PresetSelectorList::slotFile (processor.hardwareBankFolder, slot).existsAsFile())
+            ++count;
+
+    return count;
+}
+
+void EditorCommands::runStartupCheck()
+{
+   #if JUCE_WINDOWS
+    const auto windowsPlugin = ! processor.isStandalone;
+   #else
+    const auto windowsPlugin = false;
+   #endif
+    // A Windows plug-in warns only when asked to, and without looking at its ports.
+    const auto warnings = settings().getValue ("MidiPortWarnings").isEmpty() ? ! windowsPlugin
+                                                                              : settings().getBoolValue ("MidiPortWarnings");
+    const auto connected = isHardwareConnected();
+
+    if (warnings && ! connected && (windowsPlugin || ! areBothPortsOpen()))
+    {
+        editor.repaint();
+        editor.showOverlay (std::make_unique<WarningWindow> (&editor, WarningWindow::noConnection));
+        return;
+    }
+
+    if (connected && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+        editor.warnAboutSync();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+#include "SysexReader.h"
+
+class PluginAudioProcessor;
+class PluginAudioProcessorEditor;
+class PreferencesPageHolder;
+class PreferencesWindow;
+class QuorDialogs;
+
+/** What the editor does besides moving parameters: save, save as, load, rename, randomize, the
+    preset selector and its list, the preset source, the arrow keys, the preset menu, the Setup
+    page and the start-up check. Every question goes through the processor's dialogs. Message
+    thread only; owned by the editor. */
+class EditorCommands
+{
+public:
+    static constexpr const char* errorTitle = "Error : Quor Tembrel";
+    static constexpr const char* invalidPresetText = "This is not a valid Tembrel Preset";
+
+    /** Steps the librarian panel takes over once it exists; each may stay empty until then. */
+    struct LibrarianHooks
+    {
+        std::function<void (int slot)> bankSlotSaved;   // a slot file was saved: send it to that slot, mark its row modified
+        std::function<void()> retrieveBank;             // the sync warning's "OK": retrieve the whole bank
+        std::function<void (int bankRow, int libraryRow)> setRowActive;
+    };
+
+    EditorCommands (PluginAudioProcessorEditor& editor, PluginAudioProcessor& processor);
+    ~EditorCommands();
+
+    /** A click on a command button; false for every other button. */
+    bool buttonClicked (juce::Button* button);
+    bool keyPressed (const juce::KeyPress& key);
+    /** A press on the preset-name area; false for presses elsewhere. */
+    bool mouseDown (const juce::MouseEvent& event);
+
+    /** Saves over the current file, or asks for a new one when `askForName` or there is none. */
+    void save (bool askForName);
+    void load();
+    void randomize();
+    void stepPreset (int delta);
+    void choosePresetSource();
+    void openPreferences();
+    void showPresetMenu();
+    void askForNewName();
+
+    /** The preset selector's entry was picked. */
+    void presetSelectorChanged();
+    /** The preset-name label was edited to `name`. */
+    void renameCurrentPreset (const juce::String& name);
+
+    /** Rebuilds the selector's list and selection when asked to (timer 4). */
+    void updateCategoryAndPresetSelectors();
+
+    /** Once after start-up: the no-connection overlay, or the sync warning. */
+    void runStartupCheck();
+
+    PreferencesWindow* getSetupPage() const;
+
+    // The librarian's fields, kept here until the librarian panel holds them.
+    juce::File lastLoadedPresetFile;
+    bool presetListDirty = false, presetSelectionDirty = false;
+    LibrarianHooks librarian;
+
+private:
+    void saveUnderNewName();
+    void writeChosenFile (const juce::File& chosen);
+    void writeAndLoad (SysexReader preset, const juce::File& target);
+    bool writeOrReport (SysexReader& preset, const juce::File& target);
+    void loadChosenFile (const juce::File& chosen);
+    void loadIntoPanel (const SysexReader& preset, const juce::File& file);
+    void selectHardwareSlot (int slot, const SysexReader& preset);
+    void useLocalFolder();
+    void rebuildSelectorList();
+    void reselectCurrentFile();
+
+    /** Sends a preset to the instrument's edit buffer, its dump rebuilt from its words. */
+    void sendRebuilt (SysexReader preset);
+    juce::File dialogFolder (const juce::File& fallback) const;
+    juce::PropertiesFile& settings() const;
+    QuorDialogs& dialogs() const;
+    bool isHardwareConnected() const;
+    bool areBothPortsOpen() const;
+    int countSlotFiles() const;
+
+    juce::ComboBox& presetSelector() const;
+    juce::Label& presetNameLabel() const;
+    juce::Button* button (const char* member) const;
+
+    /** Runs `action` only if these commands still exist when a dialog answers. */
+    template <typename Action>
+    auto whileOpen (Action action) const
+    {
+        return [weak = std::weak_ptr<bool> (alive), action] (auto&&... args)
+        {
+            if (weak.lock() != nullptr)
+                action (std::forward<decltype (args)> (args)...);
+        };
+    }
+
+    PluginAudioProcessorEditor& editor;
+    PluginAudioProcessor& processor;
+    std::unique_ptr<PreferencesPageHolder> setupPage;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (EditorCommands)
+};

@@ -1,0 +1,610 @@
+#include "EditorCommands.h"
+#include "EditorTestSupport.h"
+#include "PreferencesWindow.h"
+#include "PresetSelectorList.h"
+
+#include <map>
+
+namespace
+{
+    /** An editor whose commands are answered by scripted dialogs, with a folder of presets. */
+    struct EditorCommandsTest : EditorFixture
+    {
+        juce::File folder = appFolder().getChildFile ("Test presets");
+
+        EditorCommandsTest()
+        {
+            folder.createDirectory();
+        }
+
+        EditorCommands& commands()    { return editor->getCommands(); }
+
+        static SysexReader preset (const juce::String& name, juce::uint16 cutoff = 1000)
+        {
+            SysexReader record;
+            record.words[40] = cutoff;
+            record.setPresetName (name);
+            record.fillMemoryFromPreset();
+            return record;
+        }
+
+        /** The bytes a preset's file holds: its dump rebuilt from its words. */
+        static juce::MemoryBlock fileBytes (SysexReader record)
+        {
+            record.ComputePresetChecksum();
+            record.fillMemoryFromPreset();
+            return record.dump;
+        }
+
+        juce::File writePreset (const juce::File& file, const juce::String& name, juce::uint16 cutoff = 1000)
+        {
+            auto bytes = fileBytes (preset (name, cutoff));
+            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            return file;
+        }
+
+        static juce::MemoryBlock contentOf (const juce::File& file)
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            return bytes;
+        }
+
+        /** The edit-buffer dumps sent to the instrument. */
+        std::vector<juce::MemoryBlock> sentPresets() const
+        {
+            std::vector<juce::MemoryBlock> result;
+            for (const auto& m : ports->allSent())
+                if (m.isSysEx() && m.getRawDataSize() == SysexReader::dumpSize)
+                    result.emplace_back (m.getRawData(), (size_t) m.getRawDataSize());
+            return result;
+        }
+
+        /** A preset as the instrument's edit buffer receives it. */
+        static juce::MemoryBlock asEditBuffer (SysexReader record)
+        {
+            auto bytes = fileBytes (record);
+            auto header = QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01");
+            bytes.copyFrom (header.getData(), 0, header.getSize());
+            return bytes;
+        }
+
+        void clickCommand (const char* member)
+        {
+            editor->buttonClicked (dynamic_cast<juce::Button*> (editor->getControl (member)));
+        }
+
+        juce::ComboBox& selector()    { return child<juce::ComboBox> ("presetSelector"); }
+
+        void showFolderInSelector (const juce::File& shown)
+        {
+            processor->settings->setValue ("PresetSelectorFolder", shown.getFullPathName());
+            commands().presetListDirty = true;
+            editor->updateCategoryAndPresetSelectors();
+        }
+
+        juce::StringArray selectorItems()
+        {
+            juce::StringArray items;
+            for (int k = 0; k < selector().getNumItems(); ++k)
+                items.add (juce::String (selector().getItemId (k)) + " " + selector().getItemText (k));
+            return items;
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, SaveAsWritesTheSyxFileItNamesAndRemembersIt)
+{
+    openEditor();
+    processor->loadPreset (preset ("Bass|One"), false);
+    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    ports->clearSent();
+
+    // The chooser's name has no extension: the file written is Lead.syx, and that file is remembered.
+    dialogs->files = { folder.getChildFile ("Lead") };
+    commands().save (true);
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (dialogs->fileRequests[0].title, "Save preset as ");
+    EXPECT_EQ (dialogs->fileRequests[0].start, folder.getChildFile ("Bass!One"));
+    EXPECT_EQ (dialogs->fileRequests[0].filter, "*.syx");
+
+    auto written = folder.getChildFile ("Lead.syx");
+    EXPECT_FALSE (folder.getChildFile ("Lead").exists());
+    EXPECT_EQ (contentOf (written), fileBytes (preset ("Lead")));
+    EXPECT_EQ (commands().lastLoadedPresetFile, written);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Lead");
+    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getFullPathName());
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Lead")));
+    EXPECT_TRUE (dialogs->asked.size() == 1) << "nothing to replace, nothing asked";
+
+    // A plain save then writes that same file again.
+    processor->loadPreset (preset ("Lead", 2000), false);
+    commands().save (false);
+    EXPECT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (contentOf (written), fileBytes (preset ("Lead", 2000)));
+}
+
+TEST_F (EditorCommandsTest, SaveAsProposesUntitledForANamelessPreset)
+{
+    openEditor();
+    processor->loadPreset (preset (""), false);
+    processor->settings->setValue ("CurrentWorkingDirectory", folder.getChildFile ("gone").getFullPathName());
+    commands().save (true);
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (dialogs->fileRequests[0].start.getFullPathName(), processor->userFolder.getChildFile ("Untitled").getFullPathName())
+        << "without a working folder, the library's User folder";
+    EXPECT_EQ (processor->userFolder.getNumberOfChildFiles (juce::File::findFiles), 0) << "cancelled: nothing written";
+    EXPECT_TRUE (sentPresets().empty());
+}
+
+TEST_F (EditorCommandsTest, SaveAsAsksBeforeReplacingTheFileItWillWrite)
+{
+    openEditor();
+    processor->loadPreset (preset ("Mine"), false);
+    auto existing = writePreset (folder.getChildFile ("Lead.syx"), "Theirs");
+    const auto before = contentOf (existing);
+
+    dialogs->files = { folder.getChildFile ("Lead") };
+    dialogs->confirmations = { false };
+    commands().save (true);
+
+    ASSERT_EQ (dialogs->asked.size(), 2);
+    EXPECT_TRUE (dialogs->asked[1].contains ("Lead.syx"));
+    EXPECT_EQ (contentOf (existing), before) << "declined: the file keeps its preset";
+    EXPECT_NE (commands().lastLoadedPresetFile, existing);
+
+    dialogs->files = { folder.getChildFile ("Lead.syx") };
+    dialogs->confirmations = { true };
+    commands().save (true);
+    EXPECT_EQ (contentOf (existing), fileBytes (preset ("Lead")));
+    EXPECT_EQ (commands().lastLoadedPresetFile, existing);
+}
+
+TEST_F (EditorCommandsTest, AFailedWriteSaysSoAndStops)
+{
+    openEditor();
+    processor->loadPreset (preset ("Mine"), false);
+    const auto panelBefore = fileBytes (processor->getCurrentPreset());
+    // Tests run as root: a folder standing where the file goes is what makes the write fail.
+    folder.getChildFile ("Lead.syx").getChildFile ("kept").create();
+    ports->clearSent();
+
+    dialogs->files = { folder.getChildFile ("Lead.syx") };
+    dialogs->confirmations = { true };
+    commands().save (true);
+
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].startsWith ("Error : Quor Tembrel|The preset could not be saved"));
+    EXPECT_TRUE (folder.getChildFile ("Lead.syx").isDirectory());
+    EXPECT_EQ (commands().lastLoadedPresetFile, juce::File());
+    EXPECT_TRUE (sentPresets().empty());
+    EXPECT_EQ (fileBytes (processor->getCurrentPreset()), panelBefore) << "the panel keeps its name";
+}
+
+TEST_F (EditorCommandsTest, PlainSaveSendsToTheBankOnlyForABankSlotFile)
+{
+    openEditor();
+    std::vector<int> slotsSaved;
+    commands().librarian.bankSlotSaved = [&] (int slot) { slotsSaved.push_back (slot); };
+
+    // A file named like a slot file, outside the bank folder: a library file like any other.
+    auto lookalike = writePreset (folder.getChildFile ("2-3.syx"), "Lookalike");
+    dialogs->files = { lookalike };
+    clickCommand ("loadButton");
+    ports->clearSent();
+    commands().save (false);
+    EXPECT_TRUE (slotsSaved.empty());
+    EXPECT_TRUE (sentPresets().empty());
+
+    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 6), "Slot seven");
+    dialogs->files = { slotFile };
+    clickCommand ("loadButton");
+    ports->clearSent();
+    commands().save (false);
+    EXPECT_EQ (slotsSaved, std::vector<int> { 6 });
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot seven")));
+    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot seven")));
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
+{
+    openEditor();
+    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    auto file = writePreset (folder.getChildFile ("Pad.syx"), "Pad", 3000);
+    ports->clearSent();
+
+    dialogs->files = { file };
+    clickCommand ("loadButton");
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (dialogs->fileRequests[0].title, "Load preset ");
+    EXPECT_EQ (dialogs->fileRequests[0].start, folder);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Pad");
+    EXPECT_EQ (processor->getCurrentPreset().words[40], 3000);
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
+    EXPECT_EQ (commands().lastLoadedPresetFile, file);
+    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
+
+    // The editor's timers then list the file's folder and select the file.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return selector().getSelectedId() == 1; }, 20000));
+    EXPECT_EQ (selector().getItemText (0), "Pad");
+}
+
+TEST_F (EditorCommandsTest, LoadRefusesAnythingButAValidPresetDump)
+{
+    openEditor();
+    processor->loadPreset (preset ("Before"), false);
+
+    auto good = fileBytes (preset ("Bad"));
+    auto longer = good;
+    longer.append ("\0", 1);
+    auto eightBit = good;
+    static_cast<juce::uint8*> (eightBit.getData())[100] = 0x80;
+    auto noStart = good;
+    static_cast<juce::uint8*> (noStart.getData())[0] = 0x00;
+    auto otherMaker = good;
+    static_cast<juce::uint8*> (otherMaker.getData())[1] = 0x05;
+    auto noEnd = good;
+    static_cast<juce::uint8*> (noEnd.getData())[419] = 0x00;
+
+    for (const auto& [name, bytes] : std::vector<std::pair<juce::String, juce::MemoryBlock>> {
+             { "421 bytes", longer }, { "419 bytes", juce::MemoryBlock (good.getData(), 419) }, { "a data byte of 0x80", eightBit },
+             { "no F0", noStart }, { "another maker", otherMaker }, { "no F7", noEnd } })
+    {
+        SCOPED_TRACE (name);
+        auto file = folder.getChildFile ("bad.syx");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        ports->clearSent();
+        dialogs->closeAll();
+        dialogs->shown.clear();
+
+        dialogs->files = { file };
+        clickCommand ("loadButton");
+
+        EXPECT_EQ (dialogs->shown, juce::StringArray { "Error : Quor Tembrel|This is not a valid Tembrel Preset" });
+        EXPECT_TRUE (ports->allSent().empty());
+        EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Before");
+        EXPECT_EQ (commands().lastLoadedPresetFile, juce::File());
+    }
+
+    // Cancelled: nothing at all.
+    dialogs->shown.clear();
+    clickCommand ("loadButton");
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (ports->allSent().empty());
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, SelectorListsValidPresetsInNaturalOrder)
+{
+    openEditor();
+    processor->loadPreset (preset ("Panel"), false);
+    writePreset (folder.getChildFile ("10 last.syx"), "Ten");
+    writePreset (folder.getChildFile ("2 middle.syx"), "");
+    writePreset (folder.getChildFile ("1 first.syx"), "One");
+    writePreset (folder.getChildFile ("3 other.txt"), "Text");
+    auto shortFile = fileBytes (preset ("Short"));
+    folder.getChildFile ("4 short.syx").replaceWithData (shortFile.getData(), 419);
+
+    showFolderInSelector (folder);
+
+    EXPECT_EQ (selectorItems(), (juce::StringArray { "1 One", "2 (no name)", "3 Ten" }));
+    EXPECT_EQ (processor->selectorPresets.size(), 3);
+    EXPECT_FALSE (commands().presetListDirty);
+    EXPECT_EQ (selector().getSelectedId(), 0) << "no file loaded: nothing selected";
+    EXPECT_EQ (selector().getText(), "Panel") << "the panel's name is shown";
+
+    // A folder that is gone leaves the list as it was.
+    showFolderInSelector (folder.getChildFile ("gone"));
+    EXPECT_EQ (selector().getNumItems(), 3);
+    EXPECT_TRUE (commands().presetListDirty);
+}
+
+TEST_F (EditorCommandsTest, SelectorEntrySendsItsPresetAndArrowsStayInRange)
+{
+    openEditor();
+    writePreset (folder.getChildFile ("1.syx"), "One", 100);
+    writePreset (folder.getChildFile ("2.syx"), "Two", 200);
+    showFolderInSelector (folder);
+    ports->clearSent();
+
+    clickCommand ("presetDownButton");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return commands().lastLoadedPresetFile.existsAsFile(); }));
+    EXPECT_EQ (selector().getSelectedId(), 1);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "One");
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("One", 100)));
+
+    for (int k = 0; k < 2; ++k)
+        clickCommand ("presetDownButton");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getCurrentPreset().getPresetName() == "Two"; }));
+    EXPECT_EQ (selector().getSelectedId(), 2) << "down on the last entry stays there";
+
+    for (int k = 0; k < 3; ++k)
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getCurrentPreset().getPresetName() == "One"; }));
+    testsupport::runMessageLoopFor (50);
+    EXPECT_EQ (selector().getSelectedId(), 1) << "up on the first entry stays there";
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a')));
+
+    // An entry whose file has turned invalid since it was listed is not sent.
+    folder.getChildFile ("2.syx").replaceWithText ("not a preset");
+    ports->clearSent();
+    selector().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_TRUE (ports->allSent().empty());
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "One");
+}
+
+TEST_F (EditorCommandsTest, HardwareEntryChoosesTheSlotOfItsFileName)
+{
+    openEditor();
+    // Slot 2 (1-2.syx) is missing: the second entry is slot 3, not slot 2.
+    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 0), "Slot one");
+    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 2), "Slot three");
+    showFolderInSelector (processor->hardwareBankFolder);
+    ports->clearSent();
+
+    selector().setSelectedId (2, juce::sendNotificationSync);
+
+    EXPECT_EQ (processor->currentHardwarePreset.load(), 2);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot three");
+    const auto sent = ports->allSent();
+    ASSERT_EQ (sent.size(), 1u) << "the slot is switched to, not sent";
+    EXPECT_TRUE (sent[0].isProgramChange());
+    EXPECT_EQ (sent[0].getProgramChangeNumber(), 2);
+}
+
+TEST_F (EditorCommandsTest, PresetMenuTicksTheCurrentFileAndPicksAnEntry)
+{
+    auto& e = openEditor();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    writePreset (folder.getChildFile ("1.syx"), "One");
+    writePreset (folder.getChildFile ("2.syx"), "Two");
+    dialogs->files = { folder.getChildFile ("2.syx") };
+    clickCommand ("loadButton");
+    editor->updateCategoryAndPresetSelectors();
+    EXPECT_EQ (selector().getSelectedId(), 2) << "the loaded file is selected";
+
+    dialogs->menuChoices = { 1 };
+    guitest::clickAt (e, { 800, 298 });
+    ASSERT_EQ (dialogs->menus.size(), 1u);
+    EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "One", "*Two" }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getCurrentPreset().getPresetName() == "One"; }));
+
+    // Outside the preset-name area nothing is shown.
+    guitest::clickAt (e, { 800, 310 });
+    EXPECT_EQ (dialogs->menus.size(), 1u);
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, RenameRewritesTheCurrentFileAndSendsTheNewName)
+{
+    openEditor();
+    auto file = writePreset (folder.getChildFile ("Pad.syx"), "Pad", 700);
+    dialogs->files = { file };
+    clickCommand ("loadButton");
+    child<juce::Label> ("presetNameLabel").setText ("Pad", juce::dontSendNotification);
+    ports->clearSent();
+
+    dialogs->texts = { juce::String ("Warm|Pad") };
+    commands().askForNewName();
+
+    ASSERT_EQ (dialogs->asked.size(), 2);
+    EXPECT_EQ (dialogs->asked[1], "Rename|Please enter a new name for the preset:|Pad");
+    const auto renamed = processor->getCurrentPreset().getPresetName();
+    EXPECT_NE (renamed, "Pad");
+    EXPECT_EQ (contentOf (file), fileBytes (preset (renamed, 700)));
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset (renamed, 700))) << "the dump sent carries the new name";
+    EXPECT_TRUE (processor->parametersChanged.load());
+
+    // Cancelled: nothing changes.
+    ports->clearSent();
+    commands().askForNewName();
+    EXPECT_TRUE (ports->allSent().empty());
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), renamed);
+}
+
+TEST_F (EditorCommandsTest, RenamingABankSlotRenamesThatSlot)
+{
+    openEditor();
+    std::vector<int> slotsSaved;
+    commands().librarian.bankSlotSaved = [&] (int slot) { slotsSaved.push_back (slot); };
+    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 9), "Old");
+    dialogs->files = { slotFile };
+    clickCommand ("loadButton");
+
+    commands().renameCurrentPreset ("New");
+
+    EXPECT_EQ (slotsSaved, std::vector<int> { 9 });
+    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("New")));
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "New");
+}
+
+TEST_F (EditorCommandsTest, RandomizeLeavesTheProtectedParametersAndKeepsSteps)
+{
+    openEditor();
+    auto& parameters = processor->parametersManager;
+    const juce::StringArray kept { "VolumeEGSustain", "NotePriority", "OutputLevel", "KeyboardOctave",
+                                   "KeyboardTranspose", "FilterEGGateSource", "VolumeEGGateSource" };
+    std::map<juce::String, float> before;
+    for (const auto& name : kept)
+        before[name] = parameters.getHostValue (parameters.getParameterIDFromName (name));
+
+    const auto glideType = parameters.getParameterIDFromName ("GlideType");
+
+    for (int round = 0; round < 10; ++round)
+    {
+        clickCommand ("randomizeButton");
+
+        for (const auto& name : kept)
+            EXPECT_EQ (parameters.getHostValue (parameters.getParameterIDFromName (name)), before[name]) << name;
+
+        auto glide = parameters.getHostValue (glideType);
+        EXPECT_TRUE (glide == 0.0f || glide == 0.5f || glide == 1.0f) << glide;
+    }
+}
+
+TEST_F (EditorCommandsTest, PresetSourceChoosesAFolderWithoutMovingTheProcess)
+{
+    openEditor();
+    const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+
+    dialogs->menuChoices = { 2 };
+    dialogs->files = { folder };
+    clickCommand ("presetSourceButton");
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (dialogs->fileRequests[0].mode, QuorDialogs::FileMode::chooseFolder);
+    EXPECT_EQ (dialogs->fileRequests[0].title, "Choose folder to open ");
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingDirectory);
+    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
+    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getParentDirectory().getFullPathName());
+    EXPECT_TRUE (commands().presetListDirty && commands().presetSelectionDirty);
+
+    dialogs->menuChoices = { 1 };
+    clickCommand ("presetSourceButton");
+    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
+    ASSERT_EQ (dialogs->menus.size(), 2u);
+    EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "Hardware", "Local folder" }));
+
+    // Dismissed: nothing.
+    clickCommand ("presetSourceButton");
+    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, StartupCheckShowsTheNoConnectionOverlayWithoutPorts)
+{
+    ports->inputs.clear();
+    ports->outputs.clear();
+    auto& e = openEditor();
+
+    // Opened by its own timer, about two seconds later.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }, 20000));
+    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::noConnection);
+    EXPECT_TRUE (e.getOverlay()->isVisible());
+
+    // A panel sound from the instrument takes it away; other overlays stay.
+    e.handleCommandMessage (PluginAudioProcessorEditor::panelPresetArrivedCommand);
+    EXPECT_FALSE (e.getOverlay()->isVisible());
+    e.warnAboutSync();
+    e.handleCommandMessage (PluginAudioProcessorEditor::panelPresetArrivedCommand);
+    EXPECT_TRUE (e.getOverlay()->isVisible());
+}
+
+TEST_F (EditorCommandsTest, TheInstrumentsAnswersReachTheEditor)
+{
+    auto& e = openEditor();
+    e.showOverlay (std::make_unique<WarningWindow> (&e, WarningWindow::noConnection));
+
+    // Its panel sound takes the no-connection overlay away.
+    auto panel = asEditBuffer (preset ("From synth"));
+    ports->deliver (juce::MidiMessage (panel.getData(), (int) panel.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); }));
+
+    // Its global settings start the editor's refresh from the settings.
+    juce::MemoryBlock globals (524, true);
+    auto* bytes = static_cast<juce::uint8*> (globals.getData());
+    bytes[0] = 0xf0; bytes[1] = 0x04; bytes[2] = 0x06; bytes[3] = 0x07; bytes[523] = 0xf7;
+    ports->deliver (juce::MidiMessage (globals.getData(), (int) globals.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer); }));
+}
+
+TEST_F (EditorCommandsTest, StartupCheckRespectsThePortWarningSetting)
+{
+    ports->inputs.clear();
+    ports->outputs.clear();
+    processor->settings->setValue ("MidiPortWarnings", false);
+    auto& e = openEditor();
+
+    for (int tick = 0; tick < 40; ++tick)
+        e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+
+    EXPECT_EQ (e.getOverlay(), nullptr);
+}
+
+TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
+{
+    for (int slotFiles : { 15, 16 })
+    {
+        SCOPED_TRACE (slotFiles);
+        processor->hardwareBankFolder.deleteRecursively();
+        processor->hardwareBankFolder.createDirectory();
+        for (int slot = 0; slot < slotFiles; ++slot)
+            writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot");
+
+        auto& e = openEditor();
+        processor->settings->setValue ("HardwareIsConnected", true);
+
+        for (int tick = 0; tick < PluginAudioProcessorEditor::startupCheckTick; ++tick)
+            e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+        EXPECT_EQ (e.getOverlay(), nullptr) << "nothing before the check's tick";
+
+        e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+
+        if (slotFiles == 15)
+        {
+            ASSERT_NE (e.getOverlay(), nullptr);
+            EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+            e.getOverlay()->setVisible (false);
+        }
+        else
+        {
+            EXPECT_EQ (e.getOverlay(), nullptr);
+        }
+
+        for (int tick = 0; tick < 40; ++tick)
+            e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+        EXPECT_TRUE (e.getOverlay() == nullptr || ! e.getOverlay()->isVisible()) << "the check runs once";
+    }
+}
+
+TEST_F (EditorCommandsTest, SettingsTimerHidesTheNoConnectionOverlayUntilTheSetupPageIsOpen)
+{
+    auto& e = openEditor();
+    e.showOverlay (std::make_unique<WarningWindow> (&e, WarningWindow::noConnection));
+    e.startTimer (PluginAudioProcessorEditor::settingsTimer, 10);
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); }));
+    e.getOverlay()->setVisible (true);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); })) << "it keeps running";
+    EXPECT_TRUE (e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer));
+
+    clickCommand ("preferencesButton");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer); }));
+}
+
+//==============================================================================
+TEST_F (EditorCommandsTest, PreferencesOpenAFreshSetupPageEachClick)
+{
+    auto& e = openEditor();
+    e.setExpandView (false);
+
+    clickCommand ("preferencesButton");
+    auto* first = commands().getSetupPage();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getParentComponent(), &e);
+    EXPECT_EQ (first->getBounds(), e.getLocalBounds());
+    EXPECT_EQ (e.getHeight(), 674) << "the page works in the expanded view";
+    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Setup");
+
+    clickCommand ("preferencesButton");
+    EXPECT_NE (commands().getSetupPage(), first);
+    EXPECT_EQ (commands().getSetupPage()->getParentComponent(), &e);
+    testsupport::runMessageLoopFor (50);
+
+    // The next editor opens on the Setup page again.
+    auto& reopened = openEditor();
+    ASSERT_NE (commands().getSetupPage(), nullptr);
+    EXPECT_TRUE (commands().getSetupPage()->isVisible());
+    EXPECT_EQ (reopened.getHeight(), 674);
+}
