@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "EndToEndSupport.h"
+#include "Vst3Loading.h"
 
 namespace
 {
@@ -37,14 +38,7 @@ namespace
         static std::unique_ptr<juce::AudioPluginInstance> load()
         {
             juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> types;
-            format.findAllTypesForFile (types, TEMBREL_EFFECT_VST3);
-
-            if (types.isEmpty())
-                return nullptr;
-
-            juce::String error;
-            auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
+            auto instance = testsupport::loadVst3 (format, TEMBREL_EFFECT_VST3);
 
             if (instance != nullptr)
                 instance->prepareToPlay (44100.0, 512);

@@ -7,6 +7,7 @@
 #include "EditorControlTable.h"
 #include "EndToEndSupport.h"
 #include "GuiTestSupport.h"
+#include "Vst3Loading.h"
 
 namespace
 {
@@ -94,16 +95,7 @@ namespace
     protected:
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format.findAllTypesForFile (types, GetParam().path);
-
-            if (types.isEmpty())
-                return nullptr;
-
-            juce::String error;
-            auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-            EXPECT_TRUE (error.isEmpty()) << error;
-            return instance;
+            return testsupport::loadVst3 (format, GetParam().path);
         }
 
         /** Shows the instance's editor on the screen and keeps a picture of it once it is drawn. */

@@ -3,6 +3,7 @@
 
 #include "BinaryData.h"
 #include "QuorParametersManager.h"
+#include "Vst3Loading.h"
 
 namespace
 {
@@ -26,16 +27,7 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
             juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> types;
-            format.findAllTypesForFile (types, GetParam().path);
-
-            if (types.isEmpty())
-                return nullptr;
-
-            juce::String error;
-            auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-            EXPECT_TRUE (error.isEmpty()) << error;
-            return instance;
+            return testsupport::loadVst3 (format, GetParam().path);
         }
 
         /** Hands queued parameter changes to the plug-in, as a host's audio callback would. */
