@@ -106,7 +106,7 @@ namespace
             { "FilterPoles", "", K::linearHorizontal, L::filterPoles, 553, 408, 154, 25, 0, 3, 1, A::none, "POLES", false },
             knob ("VCO2Frequency", "", L::knobSmall280, 371, 171, "VCO 2 FREQ"),
             comboBox ("PitchBendUPAmount", "", L::none, 28, 398, 35, 15, "UP", CaptionPlace::right),
-            comboBox ("PitchBendDOWNAmount", "", L::none, 28, 564, 35, 15, "DOWN", CaptionPlace::right),
+            comboBox ("PitchBendDOWNAmount", "", L::none, 28, 564, 35, 15, "DOWN"),
             knob ("FilterCutoffFreq", "", L::knobBig, 573, 45, "CUTOFF"),
             knob ("FilterEGAttack", "", L::knobSmall280, 714, 48, "ATTACK"),
             rotarySwitch ("ModulationSource", "", L::chickenheadX6, 206, 61, "MOD SOURCE"),
