@@ -144,6 +144,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
       host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
       midiPorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
       dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createForThisMachine()),
+      fileManager (setup.fileManager != nullptr ? setup.fileManager : QuorFileManager::createForThisMachine()),
       buildName (setup.buildName),
       isStandalone (setup.isStandalone),
       portHandlerVersion (handlerVersion),

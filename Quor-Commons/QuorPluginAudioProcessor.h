@@ -7,6 +7,7 @@
 
 #include "QuorAutomationTimers.h"
 #include "QuorDialogs.h"
+#include "QuorFileManager.h"
 #include "QuorHostInfo.h"
 #include "QuorParametersManager.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
@@ -24,6 +25,7 @@ struct QuorProcessorSetup
     std::shared_ptr<QuorHostInfo> host;             // detected when null
     std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
     std::shared_ptr<QuorDialogs> dialogs;           // the framework's message boxes when null
+    std::shared_ptr<QuorFileManager> fileManager;   // the desktop's file manager and trash when null
 
     /** The port-handler program the plug-ins carry and install; none in the standalone. */
     const void* portHandlerProgram = nullptr;
@@ -161,6 +163,7 @@ public:
     std::shared_ptr<QuorHostInfo> host;
     std::shared_ptr<QuorMidiPortSystem> midiPorts;
     std::shared_ptr<QuorDialogs> dialogs;
+    std::shared_ptr<QuorFileManager> fileManager;
     int midiPortMode = 0;
     std::unique_ptr<QuorPortHandlerClient> portHandler;   // the program's connection in port modes 1 and 2
 

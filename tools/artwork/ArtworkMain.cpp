@@ -1,6 +1,7 @@
 // Draws the editor's images at build time: tembrel-artwork <output folder> <caption typeface file>.
 #include "ButtonPainter.h"
 #include "FilmStripPainter.h"
+#include "LibrarianPainter.h"
 #include "PanelPainter.h"
 #include "QuorFileWriter.h"
 
@@ -21,7 +22,8 @@ namespace
 
     using Drawing = std::pair<const char*, std::function<juce::Image()>>;
 
-    std::vector<Drawing> everyImage (const FilmStripPainter& strips, const ButtonPainter& buttons, const PanelPainter& panel)
+    std::vector<Drawing> everyImage (const FilmStripPainter& strips, const ButtonPainter& buttons, const PanelPainter& panel,
+                                    const LibrarianPainter& librarian)
     {
         return {
             { "knob_big",            [&] { return strips.knob (126, 126, 300.0f); } },
@@ -49,6 +51,15 @@ namespace
             { "tiny_folder",         [&] { return buttons.folder(); } },
             { "onOffButton_off",     [&] { return buttons.onOffSwitch (false); } },
             { "onOffButton_on",      [&] { return buttons.onOffSwitch (true); } },
+            { "tb_librarian_back_b_89perc", [&] { return librarian.background(); } },
+            { "pushbutton_square_minioff", [&] { return librarian.miniSquare (false); } },
+            { "pushbutton_square_minion",  [&] { return librarian.miniSquare (true); } },
+            { "closeoff",            [&] { return librarian.close (false); } },
+            { "closeon",             [&] { return librarian.close (true); } },
+            { "folder_createoff",    [&] { return librarian.folderCreate (false); } },
+            { "folder_createon",     [&] { return librarian.folderCreate (true); } },
+            { "arrow_dwn",           [&] { return librarian.sortArrow (false); } },
+            { "arrow_up",            [&] { return librarian.sortArrow (true); } },
         };
     }
 }
@@ -74,10 +85,11 @@ int main (int argc, char** argv)
     const FilmStripPainter strips (style);
     const ButtonPainter buttons (style);
     const PanelPainter panel (style);
+    const LibrarianPainter librarian (style);
     const juce::File folder (argv[1]);
     folder.createDirectory();
 
-    for (const auto& [name, draw] : everyImage (strips, buttons, panel))
+    for (const auto& [name, draw] : everyImage (strips, buttons, panel, librarian))
     {
         if (! writePng (folder, name, draw()))
         {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The library table's category boxes: the librarian's face, a thin frame and two small arrows. */
+class ComboboxFuturaFont : public juce::LookAndFeel_V2
+{
+public:
+    ComboboxFuturaFont();
+
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    juce::Font getComboBoxFont (juce::ComboBox& box) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+
+    juce::Font font;
+};

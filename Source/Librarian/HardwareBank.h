@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+
+#include "DragAndDropTableListBox.h"
+#include "SysexReader.h"
+
+class PanelLibrarian;
+
+/** The instrument's 16 bank slots, mirrored as one preset file per slot in "Hardware bank":
+    load a slot into the editor, rename it, swap slots, copy library presets over them. */
+class HardwareBank : public juce::Component,
+                     public DragAndDropTableListBoxModel,
+                     public juce::MultiTimer
+{
+public:
+    static constexpr int numSlots = 16;
+
+    explicit HardwareBank (PanelLibrarian* librarian);
+    ~HardwareBank() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
+    void listWasScrolled() override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent& event) override;
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent& event) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    void itemDropped (const SourceDetails& details, int row) override;
+    int getColumnAutoSizeWidth (int columnId) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void timerCallback (int timerId) override;
+
+    void reloadFolder();
+    void loadData (const juce::File& folder);
+    void loadHardwarePreset (int row);
+    void sendProgramChange (int row);
+    juce::String getPresetName (int row) const;
+    void setPresetName (int row, const juce::String& name);
+    void setRowModified (int row, bool modified);
+    bool rowMatchLoadedFile (int fileId) const;
+    void panelLibrarianAutoSync();
+    void enterEditing (juce::Component* nameCell);
+    void exitEditing();
+
+    //==============================================================================
+    PanelLibrarian* librarian;
+    DragAndDropTableListBox table;
+    juce::Font cellFont;
+    juce::File bankFolder;
+    juce::OwnedArray<SysexReader> presets;
+    juce::Array<juce::File> slotFiles;
+    bool bankSynced = false;
+    std::array<bool, numSlots> rowModified {};
+    int activeRow = -1;
+    std::unique_ptr<juce::XmlElement> tableXml;
+    juce::XmlElement* columnList = nullptr;
+    juce::XmlElement* dataList = nullptr;
+    int numRows = numSlots;
+    juce::Component* menuCell = nullptr;
+    std::unique_ptr<juce::Label> statusLabel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HardwareBank)
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ArtworkStyle.h"
+
+/** Draws the librarian panel's background and its small buttons. */
+class LibrarianPainter
+{
+public:
+    explicit LibrarianPainter (const ArtworkStyle& style) : style (style) {}
+
+    /** 1024 x 686: frames, titles and captions, opaque to y 432, then a shadow, then transparent. */
+    juce::Image background() const;
+    /** 21 x 18 toggle. */
+    juce::Image miniSquare (bool on) const;
+    /** 17 x 17 close / clear cross. */
+    juce::Image close (bool on) const;
+    /** 35 x 29 new-folder icon. */
+    juce::Image folderCreate (bool on) const;
+    /** 8 x 6 sort arrow. */
+    juce::Image sortArrow (bool up) const;
+
+private:
+    juce::Image plain (int width, int height, juce::Colour colour) const;
+
+    const ArtworkStyle& style;
+};
