@@ -3,6 +3,7 @@
 #include "ArtworkData.h"
 #include "CategoriesEditor.h"
 #include "HardwareBank.h"
+#include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
@@ -63,4 +64,4 @@ void PanelLibrarian::exportBankPresetsSysex() {}
 void PanelLibrarian::importBankPresetsSysex() {}
 void PanelLibrarian::display() {}
 void PanelLibrarian::updateSearch() {}
-void PanelLibrarian::createNewFolder() {}
+void PanelLibrarian::createNewFolder()    { NewFolderDialog::open (*this); }

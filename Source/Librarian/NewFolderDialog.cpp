@@ -1,0 +1,6 @@
+#include "NewFolderDialog.h"
+
+#include "PanelLibrarian.h"
+
+// Skeleton.
+void NewFolderDialog::open (PanelLibrarian&) {}
