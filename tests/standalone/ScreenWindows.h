@@ -20,6 +20,7 @@ namespace screenwindows
             {
                 protocols = XInternAtom (display, "WM_PROTOCOLS", False);
                 deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+                nudgeType = XInternAtom (display, "TEMBREL_TEST_NUDGE", False);
                 XSync (display, False);
             }
         }
@@ -56,18 +57,31 @@ namespace screenwindows
         /** What a window manager sends when the user clicks a window's close button. */
         void askToClose (Window window) const
         {
+            send (window, protocols, (long) deleteWindow);
+        }
+
+        /** A message the program ignores. An event that the client library has already read
+            from the connection waits until more traffic arrives, which a desktop always has and
+            a bare test server does not: a nudge brings it. */
+        void nudge (Window window) const
+        {
+            send (window, nudgeType, 0);
+        }
+
+    private:
+        void send (Window window, Atom type, long data) const
+        {
             XEvent event {};
             event.xclient.type = ClientMessage;
             event.xclient.window = window;
-            event.xclient.message_type = protocols;
+            event.xclient.message_type = type;
             event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) deleteWindow;
+            event.xclient.data.l[0] = data;
             event.xclient.data.l[1] = CurrentTime;
             XSendEvent (display, window, False, NoEventMask, &event);
             XFlush (display);
         }
 
-    private:
         bool isShown (Window window) const
         {
             XWindowAttributes attributes {};
@@ -88,6 +102,6 @@ namespace screenwindows
         }
 
         Display* display;
-        Atom protocols = None, deleteWindow = None;
+        Atom protocols = None, deleteWindow = None, nudgeType = None;
     };
 }

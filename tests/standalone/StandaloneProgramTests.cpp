@@ -14,17 +14,25 @@ using namespace standalonetest;
 namespace
 {
     constexpr int generousMs = 20000;
+    const juce::String windowTitle ("Tembrel Editor"), boxTitle ("Warning : Quor Tembrel");
 
     /** One start of the standalone program, killed if a test leaves it running. */
     struct Program
     {
         instrumenttest::InstrumentProcess process { TEMBREL_STANDALONE, {} };
 
-        /** The exit code once it has ended, the message loop running meanwhile. */
-        std::optional<int> waitForExit (int timeoutMs = generousMs)
+        /** The exit code once it has ended, the message loop running meanwhile and the
+            program's windows nudged (see screenwindows::Connection::nudge). */
+        std::optional<int> waitForExit (const screenwindows::Connection& screen, int timeoutMs = generousMs)
         {
             std::optional<int> code;
-            testsupport::runMessageLoopUntil ([&] { return (code = process.waitForExit (20)).has_value(); }, timeoutMs);
+            testsupport::runMessageLoopUntil ([&]
+            {
+                for (auto window : screen.shownWithTitle (windowTitle))
+                    screen.nudge (window);
+
+                return (code = process.waitForExit (50)).has_value();
+            }, timeoutMs);
             return code;
         }
     };
@@ -34,7 +42,6 @@ namespace
         return testsupport::runMessageLoopUntil ([&] { return screen.shownWithTitle (title).size() == count; }, generousMs);
     }
 
-    const juce::String windowTitle ("Tembrel Editor"), boxTitle ("Warning : Quor Tembrel");
 }
 
 TEST (StandaloneProgram, ASecondStartOpensNoSecondWindowAndLeavesTheFirstRunning)
@@ -44,14 +51,14 @@ TEST (StandaloneProgram, ASecondStartOpensNoSecondWindowAndLeavesTheFirstRunning
     ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
 
     Program second;
-    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_EQ (second.waitForExit (screen), 0);
     testsupport::runMessageLoopFor (500);
     EXPECT_EQ (screen.shownWithTitle (windowTitle).size(), 1u);
     EXPECT_TRUE (first.process.isRunning());
 
     // Once the first has ended, the program starts again.
     screen.askToClose (screen.shownWithTitle (windowTitle).at (0));
-    EXPECT_EQ (first.waitForExit(), 0);
+    EXPECT_EQ (first.waitForExit (screen), 0);
     Program third;
     EXPECT_TRUE (waitForWindows (screen, windowTitle, 1));
 }
@@ -86,7 +93,7 @@ TEST_P (StandaloneEnding, SendsTheCancelMessageAndSavesItsSettings)
     else
         screen.askToClose (screen.shownWithTitle (windowTitle).at (0));
 
-    EXPECT_EQ (standalone.waitForExit(), 0);
+    EXPECT_EQ (standalone.waitForExit (screen), 0);
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 28 F7", 10000));
     EXPECT_EQ (savedSetting (standaloneSettings(), "HardwareIsConnected"), "1");
 }
@@ -116,7 +123,7 @@ TEST (StandaloneProgram, APluginEditorOpenedInAnotherProcessMakesItShowItsBoxAnd
     ASSERT_TRUE (waitForWindows (screen, boxTitle, 1));
     EXPECT_TRUE (standalone.process.isRunning()) << "it quits once the user has read the box";
     screen.askToClose (screen.shownWithTitle (boxTitle).at (0));
-    EXPECT_EQ (standalone.waitForExit(), 0);
+    EXPECT_EQ (standalone.waitForExit (screen), 0);
 
     QuorEditorPipe probe (QuorPluginProcessorEditor::editorPipeName);
     EXPECT_TRUE (probe.probe()) << "the plug-in editor keeps its pipe";
