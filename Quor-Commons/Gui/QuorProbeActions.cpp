@@ -4,22 +4,34 @@
 
 namespace
 {
+    /** The box runs no event loop of its own: on Linux the framework's loop misses a quit asked
+        for from inside a nested loop until the next window event, so the program would linger. */
     class NativeProbeActions final : public QuorProbeActions
     {
     public:
         void showModalWarning (const juce::String& title, const juce::String& text) override
         {
-           #if JUCE_MODAL_LOOPS_PERMITTED
-            juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, text);
-           #else
-            juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
-           #endif
+            state->boxOpen = true;
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, {}, nullptr,
+                                                    juce::ModalCallbackFunction::create ([s = state] (int)
+                                                    {
+                                                        s->boxOpen = false;
+                                                        if (s->quitWanted)
+                                                            juce::JUCEApplicationBase::quit();
+                                                    }));
         }
 
         void quit() override
         {
-            juce::JUCEApplicationBase::quit();
+            state->quitWanted = true;
+            if (! state->boxOpen)
+                juce::JUCEApplicationBase::quit();
         }
+
+    private:
+        // Shared with the box's callback, which may come after the editor that owns this has gone.
+        struct State { bool boxOpen = false, quitWanted = false; };
+        std::shared_ptr<State> state = std::make_shared<State>();
     };
 }
 

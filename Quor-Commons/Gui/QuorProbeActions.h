@@ -10,8 +10,9 @@ class QuorProbeActions
 public:
     virtual ~QuorProbeActions() = default;
 
-    /** Shows a box with an OK button; returns once it is dismissed. */
+    /** Shows a box with an OK button, which blocks the application until it is dismissed. */
     virtual void showModalWarning (const juce::String& title, const juce::String& text) = 0;
+    /** Ends the application, once the box is dismissed. */
     virtual void quit() = 0;
 
     /** The framework's native box and the application's quit. */

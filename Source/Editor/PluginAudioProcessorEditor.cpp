@@ -120,8 +120,13 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     dynamic_cast<juce::Slider*> (findChildWithID ("PitchWheel"))->setValue (0.5, juce::dontSendNotification);
     control<juce::Label> ("presetNameLabel")->addListener (this);
 
-    serveEditorPipe();
-    openSavedPorts();
+    // The standalone's processor has opened the ports itself, and its window probes the pipe instead.
+    if (! processor->isStandalone)
+    {
+        serveEditorPipe();
+        openSavedPorts();
+    }
+
     dragSensitivity = 100;
     fineDragSensitivity = 400;
 
@@ -131,7 +136,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
         commands->presetListDirty = true;
 
     processor->requestGlobal();
-    if (! processor->stateRestored.load())
+    // The standalone's processor asked for the panel sound as it was built.
+    if (! processor->stateRestored.load() && ! processor->isStandalone)
         processor->requestPanelSound();
 
     tickCounter = 0;

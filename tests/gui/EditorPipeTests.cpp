@@ -1,18 +1,10 @@
 #include "EditorTestSupport.h"
 #include "QuorEditorPipe.h"
 #include "QuorFileWriter.h"
+#include "RecordedProbeActions.h"
 
 namespace
 {
-    /** What the standalone does once it has found an editor, recorded. */
-    struct RecordedProbeActions final : QuorProbeActions
-    {
-        std::vector<juce::String>& log;
-        explicit RecordedProbeActions (std::vector<juce::String>& l) : log (l) {}
-        void showModalWarning (const juce::String& title, const juce::String& text) override    { log.push_back (title + "|" + text); }
-        void quit() override                                                                     { log.push_back ("quit"); }
-    };
-
     /** An editor pipe in another process, until stop(). */
     class PeerProcess
     {

@@ -11,6 +11,11 @@ extern char** environ;
 namespace instrumenttest
 {
     InstrumentProcess::InstrumentProcess (const juce::StringArray& arguments)
+        : InstrumentProcess (TEMBREL_SIMULATED_INSTRUMENT, arguments)
+    {
+    }
+
+    InstrumentProcess::InstrumentProcess (const juce::String& program, const juce::StringArray& arguments)
     {
         // A line written after the program ended must fail, not end the test.
         ::signal (SIGPIPE, SIG_IGN);
@@ -24,7 +29,7 @@ namespace instrumenttest
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_adddup2 (&actions, pipeEnds[0], STDIN_FILENO);
 
-        std::vector<std::string> strings { TEMBREL_SIMULATED_INSTRUMENT };
+        std::vector<std::string> strings { program.toStdString() };
         for (auto& a : arguments)
             strings.push_back (a.toStdString());
 
@@ -68,8 +73,13 @@ namespace instrumenttest
 
     void InstrumentProcess::terminate()
     {
+        sendSignal (SIGTERM);
+    }
+
+    void InstrumentProcess::sendSignal (int signalNumber)
+    {
         if (isRunning())
-            ::kill (pid, SIGTERM);
+            ::kill (pid, signalNumber);
     }
 
     std::optional<int> InstrumentProcess::waitForExit (int timeoutMs)

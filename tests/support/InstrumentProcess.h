@@ -9,17 +9,20 @@
 
 namespace instrumenttest
 {
-    /** The simulated-instrument program started without a shell, with a pipe to its standard input. */
+    /** The simulated-instrument program (or another program of the project) started without a
+        shell, with a pipe to its standard input. */
     class InstrumentProcess
     {
     public:
         explicit InstrumentProcess (const juce::StringArray& arguments);
+        InstrumentProcess (const juce::String& program, const juce::StringArray& arguments);
         ~InstrumentProcess();
 
         bool isRunning() const noexcept    { return pid > 0 && ! exitStatus.has_value(); }
         void writeLine (const juce::String& line);
         void closeInput();
         void terminate();
+        void sendSignal (int signalNumber);
 
         /** The exit code once the program has ended within the time; empty otherwise. */
         std::optional<int> waitForExit (int timeoutMs);

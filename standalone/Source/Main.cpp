@@ -1,0 +1,3 @@
+#include "TembrelEditorApplication.h"
+
+START_JUCE_APPLICATION (TembrelEditorApplication)

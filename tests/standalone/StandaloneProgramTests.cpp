@@ -1,0 +1,132 @@
+// The built program, started as a user starts it: single instance, the ways it ends, and giving
+// way to a plug-in editor of another process.
+#include <gtest/gtest.h>
+#include <csignal>
+
+#include "QuorEditorPipe.h"
+#include "QuorPluginProcessorEditor.h"
+#include "ScreenWindows.h"
+#include "StandaloneTestSupport.h"
+#include "Vst3Loading.h"
+
+using namespace standalonetest;
+
+namespace
+{
+    constexpr int generousMs = 20000;
+    const juce::String windowTitle ("Tembrel Editor"), boxTitle ("Warning : Quor Tembrel");
+
+    /** One start of the standalone program, killed if a test leaves it running. */
+    struct Program
+    {
+        instrumenttest::InstrumentProcess process { TEMBREL_STANDALONE, {} };
+
+        /** The exit code once it has ended, the message loop running meanwhile and the
+            program's windows nudged (see screenwindows::Connection::nudge). */
+        std::optional<int> waitForExit (const screenwindows::Connection& screen, int timeoutMs = generousMs)
+        {
+            std::optional<int> code;
+            testsupport::runMessageLoopUntil ([&]
+            {
+                for (auto window : screen.shownWithTitle (windowTitle))
+                    screen.nudge (window);
+
+                return (code = process.waitForExit (50)).has_value();
+            }, timeoutMs);
+            return code;
+        }
+    };
+
+    bool waitForWindows (const screenwindows::Connection& screen, const juce::String& title, size_t count)
+    {
+        return testsupport::runMessageLoopUntil ([&] { return screen.shownWithTitle (title).size() == count; }, generousMs);
+    }
+
+}
+
+TEST (StandaloneProgram, ASecondStartOpensNoSecondWindowAndLeavesTheFirstRunning)
+{
+    screenwindows::Connection screen;
+    Program first;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+
+    Program second;
+    EXPECT_EQ (second.waitForExit (screen), 0);
+    testsupport::runMessageLoopFor (500);
+    EXPECT_EQ (screen.shownWithTitle (windowTitle).size(), 1u);
+    EXPECT_TRUE (first.process.isRunning());
+
+    // Once the first has ended, the program starts again.
+    screen.askToClose (screen.shownWithTitle (windowTitle).at (0));
+    EXPECT_EQ (first.waitForExit (screen), 0);
+    Program third;
+    EXPECT_TRUE (waitForWindows (screen, windowTitle, 1));
+}
+
+namespace
+{
+    struct Ending
+    {
+        const char* name;
+        int signal;   // 0: the window's close button
+    };
+
+    void PrintTo (const Ending& e, std::ostream* os)    { *os << e.name; }
+
+    struct StandaloneEnding : testing::TestWithParam<Ending> {};
+}
+
+TEST_P (StandaloneEnding, SendsTheCancelMessageAndSavesItsSettings)
+{
+    endtoend::Instrument instrument;
+    instrument.start();
+    screenwindows::Connection screen;
+    Program standalone;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+
+    // The instrument's global settings have reached the processor's settings, not yet the file.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return sentBy (instrument).joinIntoString ("\n").contains ("F0 04 06 07"); }, generousMs));
+    testsupport::runMessageLoopFor (200);
+
+    if (GetParam().signal != 0)
+        standalone.process.sendSignal (GetParam().signal);
+    else
+        screen.askToClose (screen.shownWithTitle (windowTitle).at (0));
+
+    EXPECT_EQ (standalone.waitForExit (screen), 0);
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 28 F7", 10000));
+    EXPECT_EQ (savedSetting (standaloneSettings(), "HardwareIsConnected"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, StandaloneEnding,
+                          testing::Values (Ending { "CloseButton", 0 }, Ending { "SIGTERM", SIGTERM }, Ending { "SIGINT", SIGINT }),
+                          [] (const testing::TestParamInfo<Ending>& info) { return std::string (info.param.name); });
+
+TEST (StandaloneProgram, APluginEditorOpenedInAnotherProcessMakesItShowItsBoxAndQuit)
+{
+    screenwindows::Connection screen;
+    Program standalone;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+
+    // Alone, its probe finds nothing for a few ticks.
+    testsupport::runMessageLoopFor (2500);
+    ASSERT_TRUE (standalone.process.isRunning());
+
+    juce::VST3PluginFormat format;
+    auto plugin = testsupport::loadVst3 (format, TEMBREL_EFFECT_VST3);
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    ASSERT_TRUE (waitForWindows (screen, boxTitle, 1));
+    EXPECT_TRUE (standalone.process.isRunning()) << "it quits once the user has read the box";
+    screen.askToClose (screen.shownWithTitle (boxTitle).at (0));
+    EXPECT_EQ (standalone.waitForExit (screen), 0);
+
+    QuorEditorPipe probe (QuorPluginProcessorEditor::editorPipeName);
+    EXPECT_TRUE (probe.probe()) << "the plug-in editor keeps its pipe";
+    editor.reset();
+    plugin.reset();
+}

@@ -1,0 +1,159 @@
+#include "FakeDialogs.h"
+#include "FakeHostInfo.h"
+#include "FakeMidiPortSystem.h"
+#include "GuiTestSupport.h"
+#include "MainWindow.h"
+#include "QuorEditorPipe.h"
+#include "RecordedProbeActions.h"
+#include "StandaloneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace standalonetest;
+
+namespace
+{
+    /** The standalone's window in this process, on fake dialogs and host, on fake ports or on
+        this machine's (the test's virtual MIDI folder). */
+    struct StandaloneWindow : testing::Test
+    {
+        std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+        std::vector<juce::String> probeLog;
+        std::unique_ptr<TembrelEditorApplication::MainWindow> window;
+
+        ~StandaloneWindow() override
+        {
+            window.reset();
+            testsupport::runMessageLoopFor (50);
+        }
+
+        MainComponent& open (std::shared_ptr<QuorMidiPortSystem> ports = fakeInstrumentPorts())
+        {
+            QuorProcessorSetup platform;
+            platform.host = std::make_shared<FakeHostInfo>();
+            platform.dialogs = dialogs;
+            platform.midiPorts = std::move (ports);
+            window = std::make_unique<TembrelEditorApplication::MainWindow> (
+                std::make_unique<MainComponent> (platform, std::make_unique<RecordedProbeActions> (probeLog)));
+            return window->getMainComponent();
+        }
+
+        static std::shared_ptr<FakeMidiPortSystem> fakeInstrumentPorts()
+        {
+            auto ports = std::make_shared<FakeMidiPortSystem>();
+            ports->inputs = { "Quor Tembrel" };
+            ports->outputs = { "Quor Tembrel" };
+            return ports;
+        }
+
+        juce::Label& presetName() const
+        {
+            return guitest::label (window->getMainComponent().getEditor(), "presetNameLabel");
+        }
+    };
+
+    struct ViewCase
+    {
+        const char* saved;   // "expandView" in the standalone's settings; null for none
+        int height;
+    };
+
+    void PrintTo (const ViewCase& c, std::ostream* os)    { *os << (c.saved != nullptr ? c.saved : "missing"); }
+
+    struct StandaloneView : StandaloneWindow, testing::WithParamInterface<ViewCase> {};
+}
+
+TEST_P (StandaloneView, OpensAtTheSizeOfTheSavedViewWhateverThePluginsSaved)
+{
+    const auto& c = GetParam();
+    if (c.saved != nullptr)
+        saveSetting (standaloneSettings(), "expandView", juce::String (c.saved));
+
+    // The plug-ins' own choice is theirs alone.
+    saveSetting (pluginSettings(), "expandView", c.height == 674 ? "0" : "1");
+
+    auto& main = open();
+    EXPECT_EQ (window->getName(), "Tembrel Editor");
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_FALSE (window->isResizable());
+    EXPECT_EQ (window->getDesktopWindowStyleFlags() & juce::ComponentPeer::windowHasMaximiseButton, 0);
+    EXPECT_NE (window->getDesktopWindowStyleFlags() & juce::ComponentPeer::windowHasMinimiseButton, 0);
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+
+    EXPECT_EQ (main.getWidth(), 1024);
+    EXPECT_EQ (main.getHeight(), c.height);
+    EXPECT_EQ (main.getEditor().getBounds(), main.getLocalBounds());
+    EXPECT_EQ (window->getContentComponent()->getBounds().getHeight(), c.height);
+    EXPECT_EQ (main.getProcessor().isViewExpanded(), c.height == 674);
+    EXPECT_EQ (savedSetting (standaloneSettings(), "expandView"), c.height == 674 ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, StandaloneView, testing::Values (ViewCase { nullptr, 674 }, ViewCase { "0", 414 }, ViewCase { "1", 674 }));
+
+TEST_F (StandaloneWindow, FollowsThePanelWhenItsViewChanges)
+{
+    auto& main = open();
+    auto& editor = main.getEditor();
+    ASSERT_EQ (main.getHeight(), 674);
+
+    guitest::click (*editor.getControl ("expandViewButton"));
+    EXPECT_EQ (main.getHeight(), 414);
+    EXPECT_EQ (window->getContentComponent()->getHeight(), 414);
+
+    guitest::click (*editor.getControl ("expandViewButton"));
+    EXPECT_EQ (main.getHeight(), 674);
+    EXPECT_EQ (window->getContentComponent()->getHeight(), 674);
+}
+
+TEST_F (StandaloneWindow, ServesNoEditorPipeAndGivesWayToAPluginEditor)
+{
+    auto& main = open();
+    EXPECT_FALSE (main.getEditor().servesEditorPipe());
+    EXPECT_TRUE (main.getEditor().isTimerRunning (QuorPluginProcessorEditor::probeTimer));
+
+    // Alone, it finds nothing, neither at once nor on its ticks.
+    {
+        QuorEditorPipe probe (QuorPluginProcessorEditor::editorPipeName);
+        EXPECT_FALSE (probe.probe());
+    }
+    testsupport::runMessageLoopFor (2500);
+    EXPECT_TRUE (probeLog.empty());
+
+    QuorEditorPipe pluginEditor (QuorPluginProcessorEditor::editorPipeName);
+    ASSERT_TRUE (pluginEditor.serve());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return probeLog.size() == 2; }, 20000));
+    EXPECT_EQ (probeLog[0], "Warning : Quor Tembrel|Editor Plug-in has been loaded,\n The Standalone will now quit.");
+    EXPECT_EQ (probeLog[1], "quit");
+    EXPECT_TRUE (pluginEditor.isServing()) << "the plug-in editor keeps its pipe";
+}
+
+TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeWhenClosed)
+{
+    endtoend::Instrument instrument;
+    instrument.start();
+    open (nullptr);
+
+    // The processor asks for the panel sound, the editor for the global settings.
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 06 00", 20000));
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 06 04", 20000));
+
+    juce::String shown;
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        shown = lastPanelSoundName (instrument);
+        return shown.isNotEmpty() && presetName().getText() == shown;
+    }, 20000)) << "panel shows \"" << presetName().getText() << "\", the instrument sent \"" << shown << "\"";
+
+    // Past the editor's start-up ticks: still one panel-sound request, and nothing silenced.
+    testsupport::runMessageLoopFor (2500);
+    EXPECT_EQ (countReceived (instrument, "F0 04 06 06 00"), 1);
+    EXPECT_FALSE (receivedAllNotesOff (instrument));
+    EXPECT_EQ (countReceived (instrument, "F0 04 06 28 F7"), 0);
+
+    window.reset();
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 28 F7", 10000));
+    EXPECT_EQ (savedSetting (standaloneSettings(), "DefaultMidiOutput"), "Quor Tembrel");
+    EXPECT_EQ (savedSetting (standaloneSettings(), "HardwareIsConnected"), "1");
+    EXPECT_FALSE (pluginSettings().exists()) << "the standalone writes only its own settings";
+}
