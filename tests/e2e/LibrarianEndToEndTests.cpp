@@ -7,6 +7,7 @@
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "ProgressWindow.h"
 
 #include <iostream>
 
@@ -65,11 +66,11 @@ namespace
         }
 
         /** Clicks GET and waits until the bank folder was written from the instrument's dump. */
-        bool retrieve (int timeoutMs = 30000)
+        bool retrieve()
         {
             panel->bankSyncedOnce = false;
             panel->buttonClicked (panel->retrieveButton.get());
-            return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, timeoutMs);
+            return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 30000);
         }
 
         void listSlotFiles()
@@ -158,9 +159,11 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     // A bank folder that cannot be written is reported.
     auto firstSlot = slotFile (0);
     firstSlot.deleteFile();
-    firstSlot.getChildFile ("inside").replaceWithText ("x");
-    ASSERT_FALSE (retrieve (20000));
-    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("could not be written to disk"));
+    ASSERT_TRUE (firstSlot.getChildFile ("inside").create());
+    panel->bankSyncedOnce = false;
+    panel->buttonClicked (panel->retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("could not be written to disk"); }, 30000));
+    EXPECT_FALSE (panel->bankSyncedOnce);
     for (int slot = 1; slot < BankDump::numSlots; ++slot)
         EXPECT_EQ (read (slotFile (slot)), before[(size_t) slot]);
     firstSlot.deleteRecursively();
@@ -169,10 +172,16 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     // The instrument vanishes in the middle of the bank dump: nothing hangs, nothing is written.
     dialogs->shown.clear();
     dialogs->closeAll();
+    panel->bankSyncedOnce = false;
     panel->buttonClicked (panel->retrieveButton.get());
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->sysexBytesSoFar.load() > 1000; }, 20000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        return panel->isTimerRunning (PanelLibrarian::progressTimer) && processor->sysexBytesSoFar.load() > 1000;
+    }, 20000));
     instrument.stop();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isTimerRunning (PanelLibrarian::progressTimer); }, 30000));
     EXPECT_EQ (slotFiles(), before);
+    EXPECT_FALSE (panel->bankSyncedOnce);
     EXPECT_FALSE (panel->progressWindow->isVisible());
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
 }
