@@ -137,13 +137,20 @@ void PluginAudioProcessor::detachEditor (QuorEditorHandle& closingEditor)
 
     editorOpen = false;
     editor = nullptr;
-    librarian = nullptr;
+    setLibrarian (nullptr);
 }
 
-void PluginAudioProcessor::setLibrarian (juce::Component* newLibrarian)
+void PluginAudioProcessor::setLibrarian (LibrarianHandle* newLibrarian)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // Waits for a MIDI callback into the old librarian to end; that callback never waits for this thread.
+    const std::lock_guard<std::mutex> hold (librarianLock);
     librarian = newLibrarian;
+}
+
+juce::Component* PluginAudioProcessor::getLibrarian() const noexcept
+{
+    return librarian != nullptr ? &librarian->getLibrarianComponent() : nullptr;
 }
 
 bool PluginAudioProcessor::isAmplifierEnvelopeShown() const
@@ -170,6 +177,24 @@ void PluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandle&)>
     {
         if (editor != nullptr)
             action (*editor);
+    });
+}
+
+void PluginAudioProcessor::withLibrarian (std::function<void (LibrarianHandle&)> action)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return postToLibrarian (std::move (action));
+
+    if (librarian != nullptr)
+        action (*librarian);
+}
+
+void PluginAudioProcessor::postToLibrarian (std::function<void (LibrarianHandle&)> action)
+{
+    postToMessageThread ([this, action = std::move (action)]
+    {
+        if (librarian != nullptr)
+            action (*librarian);
     });
 }
 
@@ -201,7 +226,15 @@ void PluginAudioProcessor::timerCallback (int timerId)
         std::tie (inputOpened, outputOpened) = openInstrumentPorts (true);
 
     if (inputOpened && outputOpened)
+    {
+        if (librarian != nullptr)
+        {
+            librarian->presetFileLoaded ({});
+            librarian->connectToHardware();
+        }
+
         requestPanelSound();
+    }
 }
 
 //==============================================================================
@@ -308,10 +341,17 @@ void PluginAudioProcessor::sendValueTo7BitMSB (int cc, float value)
 }
 
 //==============================================================================
-void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
     if (! pluginInstanceIsActive.load())
         return;
+
+    {
+        const std::lock_guard<std::mutex> hold (librarianLock);
+
+        if (librarian != nullptr)
+            librarian->handleIncomingMidiMessage (source, message);
+    }
 
     if (message.isSysEx())
         return handleSysex (message);
@@ -340,10 +380,35 @@ void PluginAudioProcessor::handleProgramChange (int program)
     if (! juce::isPositiveAndBelow (program, 16))
         return;
 
-    if (host->isLogic())
-        applyFromInstrument ([this, file = slotFile (program)] { loadPreset (file, false); });
-    else
+    if (! host->isLogic())
         requestPreset (program);
+
+    // The librarian, looked up on the message thread, loads its own slot file; without one the file is loaded directly.
+    postToMessageThread ([this, program, logic = host->isLogic()]
+    {
+        if (librarian == nullptr)
+        {
+            if (logic)
+                loadPreset (slotFile (program), false);
+
+            return;
+        }
+
+        if (logic)
+            librarian->loadHardwarePreset (program);
+
+        librarian->setRowActive (program, -1);
+    });
+}
+
+void PluginAudioProcessor::handleBankSlotDump (const juce::MidiMessage& message)
+{
+    SysexReader record;
+    record.fillPresetFromSysex (message);
+    const auto slot = (int) message.getRawData()[5];
+
+    if (juce::isPositiveAndBelow (slot, 16))
+        postToLibrarian ([record, slot] (LibrarianHandle& open) { open.bankSlotArrived (slot, record); });
 }
 
 bool PluginAudioProcessor::handleControlChange (const juce::MidiMessage& message)
@@ -445,7 +510,11 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
         dialogs->showInformation (" ", "Firmware successefully updated");
     }
 
-    // A bank-slot preset is taken only by the librarian, which this build does not have.
+    else if (hasHeader (bytes, size, 0x05) && size == SysexReader::dumpSize)
+    {
+        handleBankSlotDump (message);
+    }
+
     parametersChanged = true;
 }
 
@@ -478,6 +547,9 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 
     currentHardwarePreset = (int) record.globals[4];
     readEchoSettings();
+
+    if (const auto slot = (int) record.globals[4]; juce::isPositiveAndBelow (slot, 16))
+        withLibrarian ([slot] (LibrarianHandle& open) { open.currentSlotReported (slot); });
 }
 
 //==============================================================================
@@ -533,6 +605,8 @@ void PluginAudioProcessor::loadPreset (SysexReader record, bool sendToSynth)
         setParameterNotifyingHost (k, clampHostValue (v));
         JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
+
+    withLibrarian ([] (LibrarianHandle& open) { open.presetLoaded(); });
 }
 
 void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendToSynth)
@@ -540,6 +614,7 @@ void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendTo
     if (! presetFile.existsAsFile() || presetFile.getSize() != SysexReader::dumpSize)
         return;
 
+    withLibrarian ([presetFile] (LibrarianHandle& open) { open.presetFileLoaded (presetFile); });
     presetSelectorFolder = presetFile.getParentDirectory();
     settings->setValue ("PresetSelectorFolder", presetSelectorFolder.getFullPathName());
     loadPreset (SysexReader (presetFile), sendToSynth);

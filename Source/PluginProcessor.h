@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibrarianHandle.h"
 #include "QuorEditorHandle.h"
 #include "QuorPluginAudioProcessor.h"
 #include "SysexReader.h"
@@ -62,15 +63,21 @@ public:
     // first thing as it is destroyed, both on the message thread; getEditor and getLibrarian are
     // for the message thread too. Other threads (MIDI input, host) never hold the editor: they
     // post to it, and what they post runs on the message thread only if an editor is open then.
+    // The one exception is the librarian's MIDI callback, made under librarianLock.
     void attachEditor (QuorEditorHandle& editor);
     void detachEditor (QuorEditorHandle& editor);
-    void setLibrarian (juce::Component* librarian);
+    void setLibrarian (LibrarianHandle* librarian);
     QuorEditorHandle* getEditor() const noexcept        { return editor; }
-    juce::Component* getLibrarian() const noexcept      { return librarian; }
+    juce::Component* getLibrarian() const noexcept;
+    LibrarianHandle* getLibrarianHandle() const noexcept    { return librarian; }
     /** Any thread: whether an editor is open now. */
     bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
     /** Any thread: runs `action` later on the message thread with the editor open then, if any. */
     void postToEditor (std::function<void (QuorEditorHandle&)> action);
+    /** Any thread: runs `action` later on the message thread with the librarian open then, if any. */
+    void postToLibrarian (std::function<void (LibrarianHandle&)> action);
+    /** Any thread: `action` with the librarian, at once on the message thread, else posted. */
+    void withLibrarian (std::function<void (LibrarianHandle&)> action);
 
     /** Message thread: the envelope target the editor shows (false FILTER, true AMPLIFIER), kept
         in the programs tree for the processor's life, not in the saved state. */
@@ -102,6 +109,7 @@ private:
 
     void handleSysex (const juce::MidiMessage& message);
     void handleProgramChange (int program);
+    void handleBankSlotDump (const juce::MidiMessage& message);
     bool handleControlChange (const juce::MidiMessage& message);
     void handleGlobalSettingsDump (const juce::uint8* bytes, size_t size);
     void applyChangeFromInstrument (int index, float value);
@@ -112,7 +120,8 @@ private:
 
     const EditorFactory makeEditor;
     QuorEditorHandle* editor = nullptr;
-    juce::Component* librarian = nullptr;
+    LibrarianHandle* librarian = nullptr;
+    std::mutex librarianLock;   // held while the MIDI thread is inside the librarian's callback
     std::atomic<bool> editorOpen { false };
 
     juce::SpinLock presetLock;   // guards currentPreset, written by host automation and the message thread

@@ -1,4 +1,5 @@
 #include "EditorCommands.h"
+#include "PanelLibrarian.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
 #include "PreferencesPageHolder.h"
@@ -26,7 +27,10 @@ namespace
 }
 
 EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p)
-    : editor (e), processor (p)
+    : lastLoadedPresetFile (e.getLibrarianPanel().lastLoadedPresetFile),
+      presetListDirty (e.getLibrarianPanel().presetListDirty),
+      presetSelectionDirty (e.getLibrarianPanel().presetSelectionDirty),
+      editor (e), processor (p)
 {
 }
 
@@ -63,7 +67,7 @@ bool EditorCommands::buttonClicked (juce::Button* clicked)
     else if (clicked == button ("presetUpButton"))      stepPreset (-1);
     else if (clicked == button ("presetDownButton"))    stepPreset (1);
     else if (clicked == button ("presetSourceButton"))  choosePresetSource();
-    else if (clicked == button ("librarianButton"))     editor.setExpandView (true);   // the librarian panel fades in here once it exists
+    else if (clicked == button ("librarianButton"))     openLibrarian();
     else return false;
 
     return true;
@@ -474,8 +478,13 @@ void EditorCommands::openPreferences()
 //==============================================================================
 bool EditorCommands::isHardwareConnected() const
 {
-    // The librarian's own connection flag replaces this once it exists.
-    return settings().getBoolValue ("HardwareIsConnected", false);
+    return editor.getLibrarianPanel().hardwareConnected.load();
+}
+
+void EditorCommands::openLibrarian()
+{
+    editor.setExpandView (true);
+    editor.getLibrarianPanel().fadeInAndShow();
 }
 
 bool EditorCommands::areBothPortsOpen() const
@@ -514,6 +523,6 @@ void EditorCommands::runStartupCheck()
         return;
     }
 
-    if (connected && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+    if (connected && ! editor.getLibrarianPanel().syncStarted && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
         editor.warnAboutSync();
 }

@@ -22,7 +22,7 @@ public:
     static constexpr const char* errorTitle = "Error : Quor Tembrel";
     static constexpr const char* invalidPresetText = "This is not a valid Tembrel Preset";
 
-    /** Steps the librarian panel takes over once it exists; each may stay empty until then. */
+    /** Steps the librarian panel takes; the editor connects them, tests may replace them. */
     struct LibrarianHooks
     {
         std::function<void (int slot)> bankSlotSaved;   // a slot file was saved: send it to that slot, mark its row modified
@@ -46,6 +46,7 @@ public:
     void stepPreset (int delta);
     void choosePresetSource();
     void openPreferences();
+    void openLibrarian();
     void showPresetMenu();
     void askForNewName();
 
@@ -62,9 +63,10 @@ public:
 
     PreferencesWindow* getSetupPage() const;
 
-    // The librarian's fields, kept here until the librarian panel holds them.
-    juce::File lastLoadedPresetFile;
-    bool presetListDirty = false, presetSelectionDirty = false;
+    // The librarian panel's own fields, reached under the names the commands have always used.
+    juce::File& lastLoadedPresetFile;
+    bool& presetListDirty;
+    bool& presetSelectionDirty;
     LibrarianHooks librarian;
 
 private:

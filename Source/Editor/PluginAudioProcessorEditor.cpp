@@ -1,6 +1,8 @@
 #include "PluginAudioProcessorEditor.h"
 #include "ArtworkData.h"
 #include "EditorCommands.h"
+#include "HardwareBank.h"
+#include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PluginProcessor.h"
 #include "ProgressWindow.h"
@@ -76,12 +78,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     closedViewImage = artwork (ArtworkData::tb_editor_closed_back_png, ArtworkData::tb_editor_closed_back_pngSize);
     openViewImage = artwork (ArtworkData::tb_editor_open_back_v2_png, ArtworkData::tb_editor_open_back_v2_pngSize);
 
-    progressWindow = std::make_unique<ProgressWindow> (processor);
-    addChildComponent (*progressWindow);
-    progressWindow->setSize (getWidth(), getHeight());
-    progressWindow->setAlwaysOnTop (true);
+    createProgressWindow();
+    connectLibrarianHooks();
 
-    progressWindow->setVisible (false);
     for (size_t k = 0; k < controls.size(); ++k)
         if (EditorControlTable::controls()[k].hidden)
             controls[k]->setVisible (false);
@@ -130,10 +129,10 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     dragSensitivity = 100;
     fineDragSensitivity = 400;
 
-    processor->setLibrarian (getControl ("librarianPanel"));
+    processor->setLibrarian (&getLibrarianPanel());
 
-    if (processor->presetSelectorFolder != processor->hardwareBankFolder)
-        commands->presetListDirty = true;
+    if (processor->presetSelectorFolder != getLibrarianPanel().getBankFolder())
+        getLibrarianPanel().presetListDirty = true;
 
     processor->requestGlobal();
     // The standalone's processor asked for the panel sound as it was built.
@@ -165,8 +164,37 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
             box->setLookAndFeel (nullptr);
 
     commands.reset();
+    // The librarian goes with the controls, and its progress overlay with it.
     controls.clear();
-    progressWindow.reset();
+}
+
+PanelLibrarian& PluginAudioProcessorEditor::getLibrarianPanel() const
+{
+    return *dynamic_cast<PanelLibrarian*> (getControl ("librarianPanel"));
+}
+
+ProgressWindow* PluginAudioProcessorEditor::getProgressWindow() const noexcept
+{
+    return getLibrarianPanel().progressWindow.get();
+}
+
+void PluginAudioProcessorEditor::createProgressWindow()
+{
+    // The editor makes and places the overlay over itself; the librarian owns and drives it.
+    auto overlay = std::make_unique<ProgressWindow> (processor);
+    addChildComponent (*overlay);
+    overlay->setSize (getWidth(), getHeight());
+    overlay->setAlwaysOnTop (true);
+    overlay->setVisible (false);
+    getLibrarianPanel().progressWindow = std::move (overlay);
+}
+
+void PluginAudioProcessorEditor::connectLibrarianHooks()
+{
+    auto& librarian = getLibrarianPanel();
+    commands->librarian.bankSlotSaved = [&librarian] (int slot) { librarian.bankSlotSaved (slot); };
+    commands->librarian.retrieveBank = [&librarian] { librarian.retrieveButton->triggerClick(); };
+    commands->librarian.setRowActive = [&librarian] (int bankRow, int libraryRow) { librarian.setRowActive (bankRow, libraryRow); };
 }
 
 //==============================================================================
@@ -180,7 +208,7 @@ void PluginAudioProcessorEditor::createControl (const ControlSpec& row)
         case ControlKind::textButton:       made = makeTextButton (row); break;
         case ControlKind::comboBox:         made = makeComboBox (row); break;
         case ControlKind::label:            made = makeLabel (row); break;
-        case ControlKind::librarianSlot:    made = std::make_unique<juce::Component>(); break;
+        case ControlKind::librarianSlot:    made = std::make_unique<PanelLibrarian> (processor); break;
         case ControlKind::knob:
         case ControlKind::rotarySwitch:
         case ControlKind::linearVertical:
@@ -386,8 +414,9 @@ void PluginAudioProcessorEditor::openSavedPorts()
     auto output = processor->settings->getValue ("DefaultMidiOutput");
     auto opened = input.isNotEmpty() && processor->openMidiIn (input, true);
     opened = (output.isNotEmpty() && processor->openMidiOut (output, true)) || opened;
-    // With an input or output open, the librarian's connectToHardware comes with the librarian panel.
-    juce::ignoreUnused (opened);
+
+    if (opened && ! getLibrarianPanel().isBankSynced())
+        getLibrarianPanel().connectToHardware();
 }
 
 void PluginAudioProcessorEditor::restoreShownPanel()
@@ -457,8 +486,8 @@ void PluginAudioProcessorEditor::setExpandView (bool expand)
 
     processor->setViewExpanded (expand);
 
-    if (progressWindow != nullptr)
-        progressWindow->setSize (getWidth(), getHeight());
+    if (auto* overlay = getProgressWindow())
+        overlay->setSize (getWidth(), getHeight());
 
     repaint();
     startTimer (repaintOnceTimer, 10);

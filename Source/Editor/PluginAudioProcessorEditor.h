@@ -14,6 +14,7 @@
 #include "Wheel_LookAndFeel.h"
 
 class EditorCommands;
+class PanelLibrarian;
 class ProgressWindow;
 
 /** The instrument's panel: every control of the editor's control table over the panel's
@@ -71,7 +72,9 @@ public:
     juce::Component* getControl (const juce::String& member) const;
     /** Every control, in table order. */
     const std::vector<std::unique_ptr<juce::Component>>& getControls() const noexcept    { return controls; }
-    ProgressWindow* getProgressWindow() const noexcept  { return progressWindow.get(); }
+    /** The librarian's progress overlay, which the editor creates and places. */
+    ProgressWindow* getProgressWindow() const noexcept;
+    PanelLibrarian& getLibrarianPanel() const;
 
 private:
     void createControl (const ControlSpec&);
@@ -84,6 +87,8 @@ private:
 
     void prepareControlsOfActiveInstance();
     void openSavedPorts();
+    void createProgressWindow();
+    void connectLibrarianHooks();
     void restoreShownPanel();
     void startupTick();
     void pollParameters();
@@ -109,8 +114,6 @@ private:
     juce::Image closedViewImage;
     std::vector<std::unique_ptr<juce::Component>> controls;
     juce::Image openViewImage;
-    // Until the librarian lands, the editor holds the librarian's progress overlay itself.
-    std::unique_ptr<ProgressWindow> progressWindow;
     EditorControlBinding binding { *this, *processor, dragSensitivity, fineDragSensitivity };
     std::unique_ptr<EditorCommands> commands;
 

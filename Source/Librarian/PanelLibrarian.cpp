@@ -1,14 +1,21 @@
 #include "PanelLibrarian.h"
 
 #include "ArtworkData.h"
+#include "BankDump.h"
 #include "CategoriesEditor.h"
+#include "FileTreeBrowser.h"
+#include "GlobalSettingMessage.h"
 #include "HardwareBank.h"
+#include "HardwareBankWriter.h"
 #include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "QuorFileWriter.h"
+#include "QuorPluginProcessorEditor.h"
 #include "Presetsbrowser.h"
 #include "ProgressWindow.h"
+#include "WriteHardwareBankToDisk.h"
 
 #define QUOR_LIBRARIAN_IMAGE(member, artwork) \
     const char* PanelLibrarian::member = ArtworkData::artwork; \
@@ -28,40 +35,1088 @@ QUOR_LIBRARIAN_IMAGE (tb_librarian_back_b_89perc_png2, tb_librarian_back_b_89per
 
 #undef QUOR_LIBRARIAN_IMAGE
 
-// Skeleton: the children exist so that the tables can be built against the panel.
+namespace
+{
+    constexpr int fadeMs = 250;
+    constexpr int lastTimeOutTick = 10;        // the eleventh firing of timer 3 ends a silent transfer
+    constexpr int restoreSendTick = 1;         // timer 6 sends the bank file on its second firing
+    constexpr int restoreRetrieveTick = 20;    // and retrieves the bank on its twenty-first
+    const char* const bankSlotHeader = "F0 04 06 05 01 NN 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01";
+
+    bool isInstrumentSysex (const juce::uint8* bytes, int size, juce::uint8 command)
+    {
+        return size > 5 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
+    }
+}
+
+//==============================================================================
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
     : processor (p), properties (p->settings.get())
 {
-    hardwareBank = std::make_unique<HardwareBank> (this);
+    // Until the editor hands over its own, an unplaced overlay keeps every transfer path valid.
+    progressWindow = std::make_unique<ProgressWindow> (processor);
+    progressWindow->setVisible (false);
+
+    shieldLabel = std::make_unique<juce::Label> ("new label", juce::String());
+    shieldLabel->setFont (juce::Font (15.0f));
+    shieldLabel->setJustificationType (juce::Justification::centredLeft);
+    shieldLabel->setEditable (false, false, false);
+    shieldLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0x0b000000));
+    shieldLabel->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    shieldLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    addAndMakeVisible (*shieldLabel);
+
     presetsDisplay = std::make_unique<PresetsDisplay> (this);
+    addAndMakeVisible (*presetsDisplay);
+    categoriesEditor = std::make_unique<CategoriesEditor> (processor->presetCategoriesFile, [this] { presetsDisplay->reload(); });
+    addChildComponent (*categoriesEditor);
+    autoSendButton = makeImageButton (pushbutton_square_minioff_png, pushbutton_square_minioff_pngSize,
+                                      pushbutton_square_minion_png, pushbutton_square_minion_pngSize);
     presetsBrowser = std::make_unique<Presetsbrowser> (this);
+    addAndMakeVisible (*presetsBrowser);
+    hardwareBank = std::make_unique<HardwareBank> (this);
+    addAndMakeVisible (*hardwareBank);
+
+    searchEditor = std::make_unique<juce::TextEditor> ("new text editor");
+    searchEditor->setMultiLine (false);
+    searchEditor->setReturnKeyStartsNewLine (false);
+    searchEditor->setReadOnly (false);
+    searchEditor->setScrollbarsShown (true);
+    searchEditor->setCaretVisible (true);
+    searchEditor->setPopupMenuEnabled (true);
+    searchEditor->setColour (juce::TextEditor::textColourId, juce::Colour (0xfff8f8f8));
+    searchEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    searchEditor->setText (juce::String());
+    addAndMakeVisible (*searchEditor);
+
+    auto rectangleButton = [this]
+    {
+        return makeImageButton (pushbutton_rectangle_off_png, pushbutton_rectangle_off_pngSize,
+                                pushbutton_rectangle_on_png, pushbutton_rectangle_on_pngSize);
+    };
+    auto miniButton = [this]
+    {
+        return makeImageButton (pushbutton_square_minioff_png, pushbutton_square_minioff_pngSize,
+                                pushbutton_square_minion_png, pushbutton_square_minion_pngSize);
+    };
+    auto arrowButton = [this] { return makeImageButton (arrow_dwn_png, arrow_dwn_pngSize, arrow_up_png, arrow_up_pngSize); };
+    auto closeImageButton = [this] { return makeImageButton (closeoff_png, closeoff_pngSize, closeon_png, closeon_pngSize); };
+
+    saveBankButton = rectangleButton();
+    restoreBankButton = rectangleButton();
+    retrieveButton = rectangleButton();
+    sendAllButton = rectangleButton();
+    searchSubfoldersButton = miniButton();
+    clearSearchButton = closeImageButton();
+    newFolderButton = makeImageButton (folder_createoff_png, folder_createoff_pngSize, folder_createon_png, folder_createon_pngSize);
+    closeButton = closeImageButton();
+    sortCategoryButton = arrowButton();
+    sortNameButton = arrowButton();
+    categoriesButton = rectangleButton();
+    shareButton = rectangleButton();
+
+    panelShare = std::make_unique<PanelShare> (processor);
+    addChildComponent (*panelShare);
+
+    categoryHeaderButton = makeImageButton (nullptr, 0, nullptr, 0);
+    nameHeaderButton = makeImageButton (nullptr, 0, nullptr, 0);
+
+    backgroundImage = juce::ImageCache::getFromMemory (tb_librarian_back_b_89perc_png2, tb_librarian_back_b_89perc_png2Size);
     setSize (1024, 686);
+    searchEditor->addListener (this);
+    panelShare->setVisible (false);
+
+    for (auto* toggle : { searchSubfoldersButton.get(), autoSendButton.get(), categoriesButton.get(),
+                          sortCategoryButton.get(), sortNameButton.get() })
+        toggle->setClickingTogglesState (true);
+
+    restoreToggles();
+    categoriesEditor->setVisible (false);
+    sortNameButton->setToggleState (true, juce::sendNotificationSync);
 }
 
-PanelLibrarian::~PanelLibrarian() = default;
+PanelLibrarian::~PanelLibrarian()
+{
+    // A bank still being written finishes first; its completion then finds nothing to tell.
+    bankWriter.reset();
+    searchEditor->removeListener (this);
 
-void PanelLibrarian::mouseDown (const juce::MouseEvent&) {}
-void PanelLibrarian::visibilityChanged() {}
-void PanelLibrarian::paint (juce::Graphics&) {}
-void PanelLibrarian::resized() {}
-void PanelLibrarian::handleCommandMessage (int) {}
-void PanelLibrarian::textEditorTextChanged (juce::TextEditor&) {}
-void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
-void PanelLibrarian::timerCallback (int) {}
-void PanelLibrarian::buttonClicked (juce::Button*) {}
-void PanelLibrarian::fadeInAndShow() {}
-void PanelLibrarian::fadeOutAndHide() {}
-void PanelLibrarian::connectToHardware() {}
-void PanelLibrarian::syncUiFromHardware() {}
-void PanelLibrarian::setRowActive (int, int) {}
-void PanelLibrarian::repaintRowActive() {}
-void PanelLibrarian::autoSync() {}
-bool PanelLibrarian::sendPresetToHardware (int) { return false; }
-void PanelLibrarian::sendToPanelSound (const juce::File&) {}
-void PanelLibrarian::sendToPanelSound (SysexReader) {}
-void PanelLibrarian::sendGlobalSysexToHardware (int, int, bool, int) {}
-void PanelLibrarian::exportBankPresetsSysex() {}
-void PanelLibrarian::importBankPresetsSysex() {}
-void PanelLibrarian::display() {}
-void PanelLibrarian::updateSearch() {}
+    for (auto id : { retrieveTimer, syncUiTimer, progressTimer, saveDialogTimer, syncWarningTimer, restoreTimer,
+                     browseBackTimer, dragOverTimer, activeRowTimer })
+        stopTimer (id);
+}
+
+std::unique_ptr<juce::ImageButton> PanelLibrarian::makeImageButton (const char* offImage, int offSize, const char* onImage, int onSize)
+{
+    auto button = std::make_unique<juce::ImageButton> ("new button");
+    auto off = offImage != nullptr ? juce::ImageCache::getFromMemory (offImage, offSize) : juce::Image();
+    auto on = onImage != nullptr ? juce::ImageCache::getFromMemory (onImage, onSize) : juce::Image();
+    button->setImages (false, true, true,
+                       off, 1.0f, juce::Colour(),
+                       juce::Image(), 1.0f, juce::Colour(),
+                       on, 1.0f, juce::Colour(), 0.0f);
+    button->addListener (this);
+    addAndMakeVisible (*button);
+    return button;
+}
+
+void PanelLibrarian::restoreToggles()
+{
+    if (properties->getValue ("SearchSubfolders").isNotEmpty())
+        searchSubfoldersButton->setToggleState (properties->getIntValue ("SearchSubfolders") != 0, juce::sendNotificationSync);
+
+    if (properties->getValue ("AutoSend").isNotEmpty())
+        autoSendButton->setToggleState (properties->getIntValue ("AutoSend") != 0, juce::dontSendNotification);
+}
+
+//==============================================================================
+void PanelLibrarian::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xa0000000));
+    g.drawImage (backgroundImage, { 0.0f, 0.0f, 1024.0f, 686.0f });
+}
+
+void PanelLibrarian::resized()
+{
+    layOutChildren();
+}
+
+void PanelLibrarian::layOutChildren()
+{
+    const std::pair<juce::Component*, juce::Rectangle<int>> bounds[] = {
+        { shieldLabel.get(), { 0, 0, 1024, 432 } },
+        { presetsDisplay.get(), { 367, 79, 340, 342 } },
+        { categoriesEditor.get(), { 367, 79, 340, 342 } },
+        { autoSendButton.get(), { 966, 403, 21, 18 } },
+        { presetsBrowser.get(), { 24, 79, 342, 320 } },
+        { hardwareBank.get(), { 714, 79, 290, 322 } },
+        { searchEditor.get(), { 75, 47, 222, 18 } },
+        { saveBankButton.get(), { 716, 36, 60, 30 } },
+        { restoreBankButton.get(), { 789, 36, 60, 30 } },
+        { retrieveButton.get(), { 862, 36, 60, 30 } },
+        { sendAllButton.get(), { 939, 36, 60, 30 } },
+        { searchSubfoldersButton.get(), { 317, 403, 21, 18 } },
+        { clearSearchButton.get(), { 299, 47, 17, 17 } },
+        { newFolderButton.get(), { 32, 386, 35, 29 } },
+        { closeButton.get(), { 24, 18, 17, 17 } },
+        { sortCategoryButton.get(), { 418, 69, 8, 6 } },
+        { sortNameButton.get(), { 577, 69, 8, 6 } },
+        { categoriesButton.get(), { 453, 36, 60, 30 } },
+        { shareButton.get(), { 617, 36, 60, 30 } },
+        { panelShare.get(), getLocalBounds() },
+        { categoryHeaderButton.get(), { 368, 65, 70, 12 } },
+        { nameHeaderButton.get(), { 531, 65, 70, 12 } },
+    };
+
+    for (const auto& [child, area] : bounds)
+        child->setBounds (area);
+}
+
+void PanelLibrarian::mouseDown (const juce::MouseEvent& event)
+{
+    // Only clicks below the shield reach the panel itself: they close it.
+    if (event.eventComponent != this)
+        return;
+
+    fadeOutAndHide();
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    presetsDisplay->reload();
+    presetsBrowser->contentsList.refresh();
+}
+
+void PanelLibrarian::fadeInAndShow()
+{
+    properties->setValue ("currentPanel", "Librarian");
+    properties->saveIfNeeded();
+    animator.fadeIn (this, fadeMs);
+    setVisible (true);
+    display();
+}
+
+void PanelLibrarian::fadeOutAndHide()
+{
+    animator.fadeOut (this, fadeMs);
+    setVisible (false);
+    presetListDirty = true;
+    properties->setValue ("currentPanel", "Editor");
+    properties->saveIfNeeded();
+
+    if (auto* editor = processor->getEditor())
+        if (auto* button = dynamic_cast<juce::Button*> (editor->getEditorComponent().findChildWithID ("librarianButton")))
+            button->setToggleState (false, juce::dontSendNotification);
+}
+
+void PanelLibrarian::display()
+{
+    if (! isVisible())
+        return;
+
+    presetsDisplay->reload();
+    presetsBrowser->contentsList.refresh();
+
+    if (presetsBrowser->tree != nullptr)
+        presetsBrowser->tree->refresh();
+
+    startTimer (browseBackTimer, 600);
+    showStatus (! hardwareConnected.load());
+
+    if (hardwareBank->activeRow >= 0)
+        hardwareBank->table.scrollToEnsureRowIsOnscreen (hardwareBank->activeRow);
+}
+
+void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
+{
+    updateSearch();
+}
+
+void PanelLibrarian::updateSearch()
+{
+    presetsDisplay->searchText = searchEditor->getText();
+    presetsDisplay->reload();
+}
+
 void PanelLibrarian::createNewFolder()    { NewFolderDialog::open (*this); }
+
+//==============================================================================
+void PanelLibrarian::buttonClicked (juce::Button* button)
+{
+    if (button == retrieveButton.get())                 startRetrieve();
+    else if (button == saveBankButton.get())            startSave();
+    else if (button == restoreBankButton.get())         startRestore();
+    else if (button == sendAllButton.get())             sendAll();
+    else if (button == autoSendButton.get())
+    {
+        properties->setValue ("AutoSend", autoSendButton->getToggleState());
+        properties->saveIfNeeded();
+        autoSync();
+    }
+    else if (button == searchSubfoldersButton.get())
+    {
+        presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
+        presetsDisplay->reload();
+        properties->setValue ("SearchSubfolders", searchSubfoldersButton->getToggleState());
+        properties->saveIfNeeded();
+    }
+    else if (button == clearSearchButton.get())         searchEditor->setText ({}, true);
+    else if (button == closeButton.get())               fadeOutAndHide();
+    else if (button == sortCategoryButton.get())        presetsDisplay->sortOrderChanged (1, sortCategoryButton->getToggleState());
+    else if (button == sortNameButton.get())            presetsDisplay->sortOrderChanged (2, sortNameButton->getToggleState());
+    else if (button == categoryHeaderButton.get())      sortCategoryButton->triggerClick();
+    else if (button == nameHeaderButton.get())          sortNameButton->triggerClick();
+    else if (button == categoriesButton.get())          toggleCategoriesEditor();
+    else if (button == shareButton.get())               shareSelectedPresets();
+    else if (button == newFolderButton.get())           createNewFolder();
+}
+
+void PanelLibrarian::toggleCategoriesEditor()
+{
+    const auto showEditor = ! categoriesEditor->isVisible();
+    categoriesEditor->setVisible (showEditor);
+    presetsDisplay->setVisible (! showEditor);
+    shareButton->setEnabled (! showEditor);
+}
+
+void PanelLibrarian::shareSelectedPresets()
+{
+    auto rows = presetsDisplay->table.getSelectedRows();
+    panelShare->filesToShare.clear();
+
+    if (rows.isEmpty())
+    {
+        processor->dialogs->showWarning (errorTitle, "Please select some presets first !");
+        return;
+    }
+
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto* row = presetsDisplay->dataList != nullptr ? presetsDisplay->dataList->getChildElement (rows[i]) : nullptr;
+
+        if (row == nullptr)
+            continue;
+
+        auto file = presetsDisplay->presetFiles[row->getIntAttribute ("fileId", -1)];
+
+        if (file != juce::File())
+            panelShare->filesToShare.add (file);
+    }
+
+    panelShare->setVisible (true);
+}
+
+//==============================================================================
+void PanelLibrarian::startRetrieve()
+{
+    // The folder is being rewritten from the last dump: a second retrieve would race it.
+    if (isWritingBank())
+        return;
+
+    syncStarted = true;
+    connectToHardware();
+    showStatus (false);
+    startTimer (retrieveTimer, 1000);
+    setProgressMessage ("Retrieving all presets from the Tembrel\nPlease wait");
+}
+
+void PanelLibrarian::retrieveAfterAnswer()
+{
+    stopTimer (retrieveTimer);
+
+    if (hardwareConnected.load())
+    {
+        showStatus (false);
+        progressWindow->progress = 0.0;
+        showProgress (true);
+        hardwareBank->numRows = 0;
+        hardwareBank->table.updateContent();
+        processor->sysexBytesSoFar = 0;
+        processor->requestAllPresets();
+        tickCount = 0;
+        startTimer (progressTimer, 1000);
+    }
+    else
+    {
+        setStatus ("HARDWARE DISCONNECTED", true);
+        showProgress (false);
+    }
+
+    if (auto invalid = invalidSysexLength.load(); invalid > 0)
+        setStatus ("INVALID SYSEX : " + juce::String (invalid), true);
+}
+
+void PanelLibrarian::progressTick()
+{
+    setBarText (restoringBank ? "Restoring bank" : saveBankRequested ? "Creating bank" : "Loading");
+
+    if (tickCount < 3)
+    {
+        ++tickCount;
+        return;
+    }
+
+    progressWindow->progress = juce::jlimit (0.0, 1.0, (double) processor->sysexBytesSoFar.load() / (double) BankDump::size);
+    progressWindow->progressBar->setPercentageDisplay (true);
+    setStatus ("PROCESSING", hardwareBank->statusLabel != nullptr && hardwareBank->statusLabel->isVisible());
+
+    if (tickCount++ >= lastTimeOutTick)
+        transferTimedOut();
+}
+
+void PanelLibrarian::endTransfer()
+{
+    setBarText ({});
+    showProgress (false);
+    saveBankRequested = false;
+    stopTimer (progressTimer);
+    tickCount = 0;
+}
+
+void PanelLibrarian::transferTimedOut()
+{
+    const auto retry = restoringBank && restoreRetries < maxRestoreRetries;
+    endTransfer();
+
+    if (retry)
+    {
+        ++restoreRetries;
+        startRetrieve();
+        return;
+    }
+
+    restoringBank = false;
+    restoreRetries = 0;
+    showStatus (true);
+    // The table was emptied for the transfer: it shows what is on disk again.
+    hardwareBank->reloadFolder();
+    processor->dialogs->showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
+}
+
+void PanelLibrarian::startSave()
+{
+    if (isWritingBank())
+        return;
+
+    if (hardwareConnected.load())
+    {
+        saveBankRequested = true;
+        progressWindow->progress = 1.0;
+        setBarText ({});
+        showProgress (true);
+        processor->sysexBytesSoFar = 0;
+        processor->requestAllPresets();
+        tickCount = 0;
+        startTimer (progressTimer, 1000);
+        setProgressMessage ("Preparing the Tembrel bank to be saved\nPlease wait");
+        setBarText ("Creating bank");
+    }
+    else if (countSlotFiles() == BankDump::numSlots)
+    {
+        saveBankOffline();
+    }
+}
+
+void PanelLibrarian::saveBankOffline()
+{
+    auto bank = BankDump::assembleFromSlotFiles (getBankFolder());
+    {
+        const juce::SpinLock::ScopedLockType hold (bankMessageLock);
+        bankMessage = juce::MidiMessage (bank.getData(), (int) bank.getSize());
+    }
+
+    const auto synced = hardwareBank->bankSynced;
+    hardwareBank->bankSynced = true;
+    exportBankPresetsSysex();
+    hardwareBank->bankSynced = synced;
+}
+
+void PanelLibrarian::startRestore()
+{
+    saveBankRequested = false;
+    setProgressMessage ("Preparing the Tembrel bank to be restored\nPlease wait");
+    setBarText ("Restoring bank");
+
+    if (hardwareConnected.load())
+        importBankPresetsSysex();
+}
+
+void PanelLibrarian::restoreTick()
+{
+    const auto t = tickCount;
+
+    if (t == restoreSendTick)
+    {
+        auto bank = takeBankMessage();
+
+        // Only a checked bank file goes out, and only to an open output.
+        if (! BankDump::isValid (bank) || ! isOutputOpen())
+        {
+            stopTimer (restoreTimer);
+            tickCount = 0;
+            restoringBank = false;
+            showProgress (false);
+            setStatus ("HARDWARE DISCONNECTED", true);
+            return;
+        }
+
+        processor->sendMidiMessage (juce::MidiMessage (bank.getData(), (int) bank.getSize()));
+    }
+
+    if (t <= lastTimeOutTick)
+    {
+        tickCount = t + 1;
+        return;
+    }
+
+    setBarText ("Restoring bank");
+    tickCount = t + 1;
+
+    if (t < restoreRetrieveTick)
+        return;
+
+    tickCount = 0;
+    stopTimer (restoreTimer);
+    startRetrieve();
+}
+
+void PanelLibrarian::sendAll()
+{
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        if (sendPresetToHardware (slot))
+            hardwareBank->rowModified[(size_t) slot] = false;
+
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::bankSlotSaved (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots))
+        return;
+
+    hardwareBank->rowModified[(size_t) slot] = ! sendPresetToHardware (slot);
+    hardwareBank->setRowModified (slot, hardwareBank->rowModified[(size_t) slot]);
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::autoSync()
+{
+    if (! autoSendButton->getToggleState())
+        return;
+
+    // A slot stays marked modified until its preset really went out.
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        if (hardwareBank->rowModified[(size_t) slot] && sendPresetToHardware (slot))
+            hardwareBank->rowModified[(size_t) slot] = false;
+
+    hardwareBank->reloadFolder();
+}
+
+//==============================================================================
+void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    // MIDI thread: atomics and the bank message are written here; everything else is posted.
+    if (! message.isSysEx())
+        return;
+
+    auto* bytes = message.getRawData();
+    const auto size = message.getRawDataSize();
+
+    if (isInstrumentSysex (bytes, size, 0x07) && bytes[5] == 0x00)
+    {
+        hardwareConnected = true;
+        postCommandMessage (hardwareAnsweredCommand);
+
+        // The instrument sends either size; the processor takes both.
+        if (size == 525 || size == 522)
+        {
+            invalidSysexLength = 0;
+            postCommandMessage (globalDumpArrivedCommand);
+        }
+        else
+        {
+            invalidSysexLength = size;
+        }
+    }
+    else if (isInstrumentSysex (bytes, size, 0x05) && bytes[4] == 0x05 && size == SysexReader::dumpSize)
+    {
+        postCommandMessage (hardwareAnsweredCommand);
+        hardwareConnected = true;
+    }
+    else if (isInstrumentSysex (bytes, size, 0x01) && bytes[5] == 0x00)
+    {
+        postCommandMessage (hardwareAnsweredCommand);
+        hardwareConnected = true;
+
+        if (BankDump::isValid (bytes, (size_t) size))
+        {
+            {
+                const juce::SpinLock::ScopedLockType hold (bankMessageLock);
+                bankMessage = message;
+            }
+            postCommandMessage (bankDumpArrivedCommand);
+        }
+        else
+        {
+            invalidSysexLength = size;
+            postCommandMessage (invalidBankDumpCommand);
+        }
+    }
+}
+
+void PanelLibrarian::handleCommandMessage (int commandId)
+{
+    switch (commandId)
+    {
+        case transferEndedCommand:
+            showStatus (false);
+            showProgress (false);
+            hardwareBank->reloadFolder();
+            break;
+
+        case hardwareAnsweredCommand:   showStatus (false); break;
+        case invalidBankDumpCommand:    bankDumpRefused(); break;
+        case bankDumpArrivedCommand:    writeBankFolder(); break;
+        case globalDumpArrivedCommand:  checkSyncAfterGlobalDump(); break;
+
+        case warnAboutSyncCommand:
+            if (auto* editor = processor->getEditor())
+                if (auto* view = dynamic_cast<QuorPluginProcessorEditor*> (&editor->getEditorComponent()))
+                    view->warnAboutSync();
+            break;
+
+        default: break;
+    }
+}
+
+void PanelLibrarian::checkSyncAfterGlobalDump()
+{
+    if (! syncStarted && countSlotFiles() != BankDump::numSlots && processor->pluginInstanceIsActive.load())
+        startTimer (syncWarningTimer, 3000);
+}
+
+void PanelLibrarian::bankDumpRefused()
+{
+    setStatus ("INVALID SYSEX: " + juce::String (invalidSysexLength.load()), true);
+    showProgress (false);
+    stopTimer (progressTimer);
+    tickCount = 0;
+    saveBankRequested = false;
+    // The table was emptied for the transfer: it shows what is on disk again.
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::writeBankFolder()
+{
+    if (isWritingBank())
+    {
+        bankDumpWaiting = true;
+        return;
+    }
+
+    auto bank = takeBankMessage();
+    bankWriter = std::make_unique<WriteHardwareBankToDisk> (getBankFolder(), juce::MidiMessage (bank.getData(), (int) bank.getSize()));
+    bankWriter->start (writeBankWithProgressWindow, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (bool succeeded)
+    {
+        if (safe != nullptr)
+            safe->bankFolderWritten (succeeded);
+    });
+}
+
+void PanelLibrarian::bankFolderWritten (bool succeeded)
+{
+    // The writer is still on the stack that reports it: it goes once that call has returned.
+    juce::MessageManager::callAsync ([writer = std::shared_ptr<WriteHardwareBankToDisk> (bankWriter.release())] {});
+
+    stopTimer (progressTimer);
+    tickCount = 0;
+
+    if (! succeeded)
+    {
+        showProgress (false);
+        saveBankRequested = false;
+        restoringBank = false;
+        restoreRetries = 0;
+        postCommandMessage (transferEndedCommand);
+        processor->dialogs->showWarning (errorTitle, "The bank could not be written to disk.\nThe presets of the hardware bank were left as they were.");
+    }
+    else
+    {
+        hardwareBank->rowModified.fill (false);
+        hardwareBank->bankSynced = true;
+        presetListDirty = true;
+        bankSyncedOnce = true;
+        restoringBank = false;
+        restoreRetries = 0;
+        postCommandMessage (transferEndedCommand);
+        presetSelectionDirty = true;
+        processor->requestGlobal();
+
+        if (saveBankRequested)
+            startTimer (saveDialogTimer, 1);
+    }
+
+    if (std::exchange (bankDumpWaiting, false))
+        writeBankFolder();
+}
+
+//==============================================================================
+void PanelLibrarian::timerCallback (int timerId)
+{
+    switch (timerId)
+    {
+        case retrieveTimer:     retrieveAfterAnswer(); break;
+        case syncUiTimer:
+            stopTimer (syncUiTimer);
+            if (hardwareBank->activeRow < 0)
+                processor->requestPanelSound();
+            else
+                processor->requestPreset (hardwareBank->activeRow);
+            break;
+        case progressTimer:     progressTick(); break;
+        case saveDialogTimer:   openSaveDialog(); break;
+        case syncWarningTimer:
+            if (syncStarted || countSlotFiles() == BankDump::numSlots)
+                break;
+            stopTimer (syncWarningTimer);
+            syncStarted = true;
+            postCommandMessage (warnAboutSyncCommand);
+            break;
+        case restoreTimer:      restoreTick(); break;
+        case browseBackTimer:   browseBack(); break;
+        case dragOverTimer:     endDragOver(); break;
+        case activeRowTimer:
+            stopTimer (activeRowTimer);
+            repaintRowActive();
+            break;
+        default: break;
+    }
+}
+
+void PanelLibrarian::openSaveDialog()
+{
+    setBarText ({});
+    showProgress (false);
+    saveBankRequested = false;
+    stopTimer (saveDialogTimer);
+    exportBankPresetsSysex();
+}
+
+void PanelLibrarian::browseBack()
+{
+    if (presetsBrowser->contentsList.isStillLoading())
+        return;
+
+    presetsDisplay->savedSelection = presetsDisplay->table.getSelectedRows();
+
+    if (presetsBrowser->tree != nullptr)
+        presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue ("LibrarianBrowserFolder")));
+
+    presetsDisplay->table.setSelectedRows (presetsDisplay->savedSelection, juce::sendNotification);
+    stopTimer (browseBackTimer);
+}
+
+void PanelLibrarian::endDragOver()
+{
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isLeftButtonDown())
+        return;
+
+    presetsDisplay->bankDragOver = false;
+    presetsDisplay->repaint();
+
+    if (presetsBrowser->tree != nullptr)
+    {
+        presetsBrowser->tree->isDraggedOverBackground = false;
+        presetsBrowser->tree->repaint();
+    }
+
+    stopTimer (dragOverTimer);
+}
+
+//==============================================================================
+void PanelLibrarian::connectToHardware()
+{
+    setStatus ("HARDWARE DISCONNECTED", false);
+    hardwareConnected = false;
+    processor->sendMidiMessage (juce::MidiMessage::allNotesOff (processor->getMidiChannel()));
+    processor->requestGlobal();
+}
+
+void PanelLibrarian::syncUiFromHardware()
+{
+    startTimer (syncUiTimer, 250);
+}
+
+void PanelLibrarian::setRowActive (int bankRow, int libraryRow)
+{
+    hardwareBank->activeRow = bankRow;
+    presetsDisplay->activeRow = libraryRow;
+    startTimer (activeRowTimer, 100);
+}
+
+void PanelLibrarian::repaintRowActive()
+{
+    // Drawn once with no active row, so the row marked before loses its gold.
+    auto refreshWithoutActiveRow = [] (auto& table)
+    {
+        const auto active = std::exchange (table.activeRow, -1);
+        table.table.updateContent();
+        table.table.repaint();
+        table.activeRow = active;
+    };
+
+    refreshWithoutActiveRow (*hardwareBank);
+    refreshWithoutActiveRow (*presetsDisplay);
+
+    hardwareBank->table.updateContent();
+    hardwareBank->table.repaint();
+
+    if (hardwareBank->activeRow != -1)
+        hardwareBank->table.scrollToEnsureRowIsOnscreen (hardwareBank->activeRow);
+
+    presetsDisplay->table.updateContent();
+    presetsDisplay->table.repaint();
+
+    if (presetsDisplay->activeRow == -1 || presetsDisplay->dataList == nullptr)
+        return;
+
+    const auto path = lastLoadedPresetFile.getFullPathName();
+    int row = 0, found = 0;
+
+    for (auto* entry : presetsDisplay->dataList->getChildIterator())
+    {
+        const auto rowPath = entry->getStringAttribute ("path");
+
+        if (rowPath == path || rowPath == path.replace ("Quor Inc.", "Quor Inc"))
+        {
+            found = row;
+            break;
+        }
+
+        ++row;
+    }
+
+    presetsDisplay->table.scrollToEnsureRowIsOnscreen (found);
+}
+
+//==============================================================================
+bool PanelLibrarian::sendPresetToHardware (int slot)
+{
+    const auto file = hardwareBank->slotFiles[slot];
+
+    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! file.existsAsFile()
+        || file.getSize() != SysexReader::dumpSize || ! isOutputOpen())
+        return false;
+
+    juce::MemoryBlock dump;
+
+    if (! file.loadFileAsData (dump) || dump.getSize() != (size_t) SysexReader::dumpSize)
+        return false;
+
+    auto header = QuorPluginAudioProcessor::hexTextToBytes (juce::String (bankSlotHeader).replace ("NN", juce::String::toHexString (slot)));
+    dump.copyFrom (header.getData(), 0, header.getSize());
+
+    if (! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize()))
+        return false;
+
+    processor->sendMidiMessage (juce::MidiMessage (dump.getData(), (int) dump.getSize()));
+    return true;
+}
+
+void PanelLibrarian::sendToPanelSound (const juce::File& presetFile)
+{
+    if (presetFile.existsAsFile() && presetFile.getSize() == SysexReader::dumpSize)
+        sendToPanelSound (SysexReader (presetFile));
+}
+
+void PanelLibrarian::sendToPanelSound (SysexReader record)
+{
+    // The processor's sender checks the whole dump once its edit-buffer header is in.
+    if (record.dump.getSize() == (size_t) SysexReader::dumpSize)
+        processor->sendToPanelSound (std::move (record));
+}
+
+void PanelLibrarian::sendGlobalSysexToHardware (int sysexId, int value, bool withLowByte, int lowByte)
+{
+    if (auto text = GlobalSettingMessage::text (sysexId, value, withLowByte, lowByte))
+        processor->createAndSendSysex (*text);
+}
+
+//==============================================================================
+void PanelLibrarian::exportBankPresetsSysex()
+{
+    if (! BankDump::isValid (takeBankMessage()))
+    {
+        processor->dialogs->showWarning (errorTitle, "Couldn't get hardware content.\nPlease try check your MIDI connection and try again.");
+        return;
+    }
+
+    chooseBankFileToSave();
+}
+
+void PanelLibrarian::chooseBankFileToSave()
+{
+    QuorDialogs::FileRequest request;
+    request.mode = QuorDialogs::FileMode::saveFile;
+    request.title = "Save Bank as ";
+    request.start = bankFolderOfSetting().getChildFile ("Tembrel Bank");
+    request.filter = "*.syx";
+
+    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (const juce::File& chosen)
+    {
+        if (safe == nullptr || chosen == juce::File())
+            return;
+
+        auto target = chosen.hasFileExtension ("syx") ? chosen : chosen.withFileExtension ("syx");
+
+        if (! target.existsAsFile())
+            return safe->writeBankFile (target);
+
+        safe->processor->dialogs->confirm ("Save Bank as ", target.getFileName() + " already exists.\nDo you want to replace it?",
+                                           [safe, target] (bool replace)
+                                           {
+                                               if (safe != nullptr && replace)
+                                                   safe->writeBankFile (target);
+                                           });
+    });
+}
+
+void PanelLibrarian::writeBankFile (const juce::File& target)
+{
+    auto bank = takeBankMessage();
+
+    if (! target.getParentDirectory().hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
+    {
+        processor->dialogs->showWarning (errorTitle, "The destination is read-only.\nPlease select another destination.");
+        return chooseBankFileToSave();
+    }
+
+    if (! QuorFileWriter::replaceWithData (target, bank.getData(), bank.getSize()))
+    {
+        processor->dialogs->showWarning (errorTitle, "The bank could not be written.\nPlease select another destination.");
+        return;
+    }
+
+    properties->setValue ("CurrentWorkingDirectoryBank", target.getParentDirectory().getFullPathName());
+    properties->saveIfNeeded();
+}
+
+void PanelLibrarian::importBankPresetsSysex()
+{
+    QuorDialogs::FileRequest request;
+    request.mode = QuorDialogs::FileMode::openFile;
+    request.title = "Load Bank ";
+    request.start = bankFolderOfSetting();
+    request.filter = "*.syx";
+
+    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (const juce::File& chosen)
+    {
+        if (safe != nullptr && chosen.existsAsFile())
+            safe->restoreBankFile (chosen);
+    });
+}
+
+void PanelLibrarian::restoreBankFile (const juce::File& chosen)
+{
+    properties->setValue ("CurrentWorkingDirectoryBank", chosen.getParentDirectory().getFullPathName());
+    properties->saveIfNeeded();
+
+    // Read only when the size is right, and sent only when the content is a bank.
+    juce::MemoryBlock bank;
+
+    if (chosen.getSize() != BankDump::size || ! chosen.loadFileAsData (bank) || ! BankDump::isValid (bank))
+    {
+        processor->dialogs->showWarning (errorTitle, "This is not a valid Tembrel bank file.");
+        return;
+    }
+
+    restoringBank = true;
+    restoreRetries = 0;
+    setProgressMessage ("Loading bank\nPlease wait");
+    setBarText ("Please wait");
+    showProgress (true);
+    {
+        const juce::SpinLock::ScopedLockType hold (bankMessageLock);
+        bankMessage = juce::MidiMessage (bank.getData(), (int) bank.getSize());
+    }
+    tickCount = 0;
+    startTimer (restoreTimer, 250);
+}
+
+juce::File PanelLibrarian::bankFolderOfSetting() const
+{
+    const auto path = properties->getValue ("CurrentWorkingDirectoryBank");
+    const auto folder = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    return folder.isDirectory() ? folder : processor->userFolder;
+}
+
+//==============================================================================
+void PanelLibrarian::loadHardwarePreset (int slot)
+{
+    hardwareBank->loadHardwarePreset (slot);
+}
+
+void PanelLibrarian::presetFileLoaded (const juce::File& file)
+{
+    lastLoadedPresetFile = file;
+}
+
+void PanelLibrarian::presetLoaded()
+{
+    presetListDirty = presetSelectionDirty = true;
+}
+
+bool PanelLibrarian::isBankSynced() const
+{
+    return hardwareBank->bankSynced;
+}
+
+void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
+{
+    const auto file = getBankFolder().getChildFile (BankDump::slotFileName (slot));
+    auto written = record;
+    bool reloadTable = false;
+    {
+        const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+
+        if (file.existsAsFile())
+        {
+            if (! bankSyncedOnce && SysexReader (file).getPresetName() != record.getPresetName())
+                postCommandMessage (warnAboutSyncCommand);
+
+            reloadTable = true;
+        }
+        else if (hardwareBank->slotFiles.isEmpty())
+        {
+            for (int i = 0; i < BankDump::numSlots; ++i)
+                hardwareBank->slotFiles.add (getBankFolder().getChildFile (BankDump::slotFileName (i)));
+        }
+
+        getBankFolder().createDirectory();
+
+        if (! written.writePresetToFile (file))
+            return;
+    }
+
+    if (reloadTable)
+        postCommandMessage (transferEndedCommand);
+
+    processor->loadPreset (file, false);
+    presetSelectionDirty = true;
+    setRowActive (slot, -1);
+}
+
+void PanelLibrarian::currentSlotReported (int slot)
+{
+    hardwareBank->activeRow = slot;
+
+    if (processor->presetSelectorFolder != getBankFolder())
+        return;
+
+    lastLoadedPresetFile = getBankFolder().getChildFile (BankDump::slotFileName (slot));
+    setRowActive (slot, -1);
+    presetListDirty = presetSelectionDirty = true;
+    properties->saveIfNeeded();
+}
+
+juce::File PanelLibrarian::getBankFolder() const
+{
+    return hardwareBank->bankFolder != juce::File() ? hardwareBank->bankFolder : processor->hardwareBankFolder;
+}
+
+//==============================================================================
+bool PanelLibrarian::isOutputOpen() const
+{
+    // Nothing leaves an inactive instance, nor an instance without its output.
+    const juce::SpinLock::ScopedLockType hold (processor->outputLock);
+    return processor->midiOutput != nullptr && processor->pluginInstanceIsActive.load();
+}
+
+int PanelLibrarian::countSlotFiles() const
+{
+    return hardwareBank->slotFiles.size();
+}
+
+juce::MemoryBlock PanelLibrarian::takeBankMessage()
+{
+    const juce::SpinLock::ScopedLockType hold (bankMessageLock);
+    return { bankMessage.getRawData(), (size_t) bankMessage.getRawDataSize() };
+}
+
+void PanelLibrarian::setStatus (const juce::String& text, bool shown)
+{
+    if (auto* label = hardwareBank->statusLabel.get())
+    {
+        label->setText (text, juce::dontSendNotification);
+        label->setVisible (shown);
+    }
+}
+
+void PanelLibrarian::showStatus (bool shown)
+{
+    if (auto* label = hardwareBank->statusLabel.get())
+        label->setVisible (shown);
+}
+
+void PanelLibrarian::showProgress (bool shown)
+{
+    progressWindow->setVisible (shown);
+
+    if (shown)
+        progressWindow->toFront (false);
+}
+
+void PanelLibrarian::setBarText (const juce::String& text)
+{
+    progressWindow->barText = text;
+    progressWindow->progressBar->setTextToDisplay (text);
+}
+
+void PanelLibrarian::setProgressMessage (const juce::String& text)
+{
+    progressWindow->messageLabel->setText (text, juce::dontSendNotification);
+}

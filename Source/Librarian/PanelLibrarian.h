@@ -4,6 +4,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 
+#include "LibrarianHandle.h"
 #include "SysexReader.h"
 
 class PluginAudioProcessor;
@@ -13,6 +14,7 @@ class CategoriesEditor;
 class Presetsbrowser;
 class HardwareBank;
 class PanelShare;
+class WriteHardwareBankToDisk;
 
 /** The librarian, faded in over the editor: the bank table, the library table, the folder
     browser, the category editor and the share panel, and the exchanges with the instrument
@@ -23,16 +25,23 @@ class PanelLibrarian : public juce::Component,
                        public juce::DragAndDropContainer,
                        public juce::MidiInputCallback,
                        public juce::MultiTimer,
-                       public juce::Button::Listener
+                       public juce::Button::Listener,
+                       public LibrarianHandle
 {
 public:
     enum Command
     {
         transferEndedCommand = 201,
         hardwareAnsweredCommand = 202,
+        invalidBankDumpCommand = 203,
         bankDumpArrivedCommand = 204,
-        warnAboutSyncCommand = 205
+        warnAboutSyncCommand = 205,
+        globalDumpArrivedCommand = 206
     };
+
+    /** A restore's retrieve is tried again at most this often when the bank does not come. */
+    static constexpr int maxRestoreRetries = 3;
+    static constexpr const char* errorTitle = "Error : Quor Tembrel";
 
     enum TimerId
     {
@@ -62,9 +71,9 @@ public:
 
     void fadeInAndShow();
     void fadeOutAndHide();
-    void connectToHardware();
+    void connectToHardware() override;
     void syncUiFromHardware();
-    void setRowActive (int bankRow, int libraryRow);
+    void setRowActive (int bankRow, int libraryRow) override;
     void repaintRowActive();
     void autoSync();
     /** False, and nothing sent, when the slot has no valid preset or no output is open. */
@@ -79,6 +88,22 @@ public:
     /** The new-folder dialog, from the new-folder button and the folder browser's menus. */
     void createNewFolder();
 
+    // LibrarianHandle
+    juce::Component& getLibrarianComponent() override    { return *this; }
+    void loadHardwarePreset (int slot) override;
+    void presetFileLoaded (const juce::File& file) override;
+    void presetLoaded() override;
+    void bankSlotArrived (int slot, const SysexReader& record) override;
+    void currentSlotReported (int slot) override;
+    bool isBankSynced() const override;
+
+    /** The folder of the 16 slot files: the bank table's, or the processor's before the table has one. */
+    juce::File getBankFolder() const;
+    /** The editor saved over a slot file: the slot is marked modified and sent, and unmarked once it went out. */
+    void bankSlotSaved (int slot);
+    /** Whether a bank is being written into the bank folder now. */
+    bool isWritingBank() const noexcept    { return bankWriter != nullptr; }
+
     //==============================================================================
     PluginAudioProcessor* processor;
     juce::PropertiesFile* properties;
@@ -91,6 +116,9 @@ public:
     bool syncStarted = false, bankSyncedOnce = false;
     juce::MidiMessage bankMessage;                    // written by the MIDI thread before it posts 204
     int tickCount = 0;
+    int restoreRetries = 0;
+    /** Whether the bank folder is written behind a progress window; without a display it is written at once. */
+    bool writeBankWithProgressWindow = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 
     std::unique_ptr<ProgressWindow> progressWindow;   // made and placed by the editor
     std::unique_ptr<juce::Label> shieldLabel;
@@ -131,5 +159,48 @@ public:
     static const int tb_librarian_back_b_89perc_png2Size;
 
 private:
+    std::unique_ptr<juce::ImageButton> makeImageButton (const char* offImage, int offSize, const char* onImage, int onSize);
+    void layOutChildren();
+    void restoreToggles();
+
+    void startRetrieve();
+    void startSave();
+    void startRestore();
+    void sendAll();
+    void shareSelectedPresets();
+    void toggleCategoriesEditor();
+
+    void retrieveAfterAnswer();
+    void progressTick();
+    void endTransfer();
+    void transferTimedOut();
+    void restoreTick();
+    void openSaveDialog();
+    void browseBack();
+    void endDragOver();
+    void checkSyncAfterGlobalDump();
+
+    void writeBankFolder();
+    void bankFolderWritten (bool succeeded);
+    void bankDumpRefused();
+    void saveBankOffline();
+    void chooseBankFileToSave();
+    void writeBankFile (const juce::File& target);
+    void restoreBankFile (const juce::File& chosen);
+
+    bool isOutputOpen() const;
+    int countSlotFiles() const;
+    juce::MemoryBlock takeBankMessage();
+    void setStatus (const juce::String& text, bool shown);
+    void showStatus (bool shown);
+    void showProgress (bool shown);
+    void setBarText (const juce::String& text);
+    void setProgressMessage (const juce::String& text);
+    juce::File bankFolderOfSetting() const;
+
+    juce::SpinLock bankMessageLock;   // bankMessage is written by the MIDI thread
+    std::unique_ptr<WriteHardwareBankToDisk> bankWriter;
+    bool bankDumpWaiting = false;     // a dump came while the last one was being written
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLibrarian)
 };

@@ -2,9 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <functional>
 
 /** Writes a received bank into the "Hardware bank" folder as its 16 slot files, on its own
-    thread, while a small window shows the progress. */
+    thread, while a small window shows the progress. Every slot file is replaced whole under the
+    folder's one lock, so a failing disk leaves the old files as they were. */
 class WriteHardwareBankToDisk : public juce::ThreadWithProgressWindow
 {
 public:
@@ -13,11 +15,18 @@ public:
 
     void run() override;
 
+    /** Writes the bank: behind the progress window on its own thread, or at once on this thread
+        where no window can be shown. `finished` runs on the message thread with the outcome. */
+    void start (bool withProgressWindow, std::function<void (bool succeeded)> finished);
+
     /** Whether every slot file was written (after `runThread`). */
     bool succeeded() const noexcept    { return written; }
 
 private:
+    void threadComplete (bool userPressedCancel) override;
+
     juce::File bankFolder;
     juce::MidiMessage bankDump;
     std::atomic<bool> written { false };
+    std::function<void (bool)> onFinished;
 };

@@ -1,5 +1,6 @@
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
+#include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PresetSelectorList.h"
 
@@ -543,7 +544,7 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
             writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot");
 
         auto& e = openEditor();
-        processor->settings->setValue ("HardwareIsConnected", true);
+        e.getLibrarianPanel().hardwareConnected = true;   // the instrument answered
 
         for (int tick = 0; tick < PluginAudioProcessorEditor::startupCheckTick; ++tick)
             e.timerCallback (PluginAudioProcessorEditor::startupTimer);

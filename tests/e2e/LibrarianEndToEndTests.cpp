@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "BankDump.h"
+#include "EndToEndSupport.h"
+#include "FakeDialogs.h"
+#include "FakeHostInfo.h"
+#include "HardwareBank.h"
+#include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "ProgressWindow.h"
+
+#include <iostream>
+
+namespace
+{
+    /** The librarian panel on a processor that found the simulated instrument on the virtual
+        ports; the instrument paces its output at the DIN rate. */
+    struct LibrarianEndToEnd : testing::Test
+    {
+        endtoend::Instrument instrument;
+        std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+        std::unique_ptr<PluginAudioProcessor> processor;
+        std::unique_ptr<PanelLibrarian> panel;
+
+        void SetUp() override
+        {
+            instrument.start();
+            instrument.tell ("pace on");
+
+            QuorProcessorSetup setup;
+            setup.host = std::make_shared<FakeHostInfo>();
+            setup.dialogs = dialogs;
+            processor = std::make_unique<PluginAudioProcessor> (setup);
+            processor->chooseActiveInstance();
+            panel = std::make_unique<PanelLibrarian> (processor.get());
+            panel->writeBankWithProgressWindow = false;
+            panel->hardwareBank->statusLabel = std::make_unique<juce::Label>();
+            processor->setLibrarian (panel.get());
+        }
+
+        void TearDown() override
+        {
+            processor->setLibrarian (nullptr);
+            panel.reset();
+            processor.reset();
+
+            if (instrument.process != nullptr)
+                instrument.stop();
+        }
+
+        juce::File slotFile (int slot) const    { return panel->getBankFolder().getChildFile (BankDump::slotFileName (slot)); }
+
+        juce::MemoryBlock read (const juce::File& file) const
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            return bytes;
+        }
+
+        std::vector<juce::MemoryBlock> slotFiles() const
+        {
+            std::vector<juce::MemoryBlock> result;
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                result.push_back (read (slotFile (slot)));
+            return result;
+        }
+
+        /** Clicks GET and waits until the bank folder was written from the instrument's dump. */
+        bool retrieve()
+        {
+            panel->bankSyncedOnce = false;
+            panel->buttonClicked (panel->retrieveButton.get());
+            return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 30000);
+        }
+
+        void listSlotFiles()
+        {
+            panel->hardwareBank->slotFiles.clear();
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                panel->hardwareBank->slotFiles.add (slotFile (slot));
+        }
+
+        juce::String statusText() const    { return panel->hardwareBank->statusLabel->getText(); }
+    };
+}
+
+TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
+{
+    // Retrieve, timed from the click to the written folder: a figure, not a check.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (retrieve());
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    std::cout << "bank retrieve at the DIN rate: " << seconds << " s (wire time of 6472 bytes: 2.07 s)" << std::endl;
+    RecordProperty ("bankRetrieveSeconds", juce::String (seconds, 2).toStdString());
+
+    // Saving with the instrument connected writes its dump as it came: the slot files are its slots.
+    auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Saved Bank.syx");
+    dialogs->files.push_back (bankFile);
+    panel->buttonClicked (panel->saveBankButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return bankFile.existsAsFile(); }, 30000));
+    auto saved = read (bankFile);
+    ASSERT_TRUE (BankDump::isValid (saved));
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_EQ (read (slotFile (slot)), BankDump::slotDump (saved, slot)) << slot;
+
+    // Restoring a bank file with two slots swapped: the bank retrieved afterwards equals the file.
+    auto swapped = saved;
+    auto* b = static_cast<char*> (swapped.getData());
+    std::swap_ranges (b + BankDump::headerSize, b + BankDump::headerSize + BankDump::recordSize,
+                      b + BankDump::headerSize + BankDump::slotStride);
+    auto swappedFile = bankFile.getSiblingFile ("Swapped Bank.syx");
+    ASSERT_TRUE (swappedFile.replaceWithData (swapped.getData(), swapped.getSize()));
+    dialogs->files.push_back (swappedFile);
+    panel->bankSyncedOnce = false;
+    panel->buttonClicked (panel->restoreBankButton.get());
+    ASSERT_TRUE (panel->restoringBank);
+    ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 40000));
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_EQ (read (slotFile (slot)), BankDump::slotDump (swapped, slot)) << slot;
+    EXPECT_FALSE (panel->restoringBank);
+
+    // One preset to a slot, one to the edit buffer, and the modified slots by auto-send.
+    listSlotFiles();
+    EXPECT_TRUE (panel->sendPresetToHardware (3));
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
+    panel->sendToPanelSound (slotFile (7));
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 04 05"));
+
+    panel->hardwareBank->rowModified[12] = true;
+    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0C"));
+    EXPECT_FALSE (panel->hardwareBank->rowModified[12]);
+}
+
+TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
+{
+    ASSERT_TRUE (retrieve());
+    const auto before = slotFiles();
+
+    // A truncated bank dump is refused. The fault is set once the connection check was answered.
+    panel->buttonClicked (panel->retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareConnected.load(); }, 10000));
+    instrument.tell ("truncate 1");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return statusText().startsWith ("INVALID SYSEX: "); }, 30000));
+    EXPECT_EQ (statusText(), "INVALID SYSEX: 6471");
+    EXPECT_EQ (slotFiles(), before);
+
+    // The instrument answers the connection check, then stays silent: the transfer times out with a message.
+    panel->buttonClicked (panel->retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareConnected.load(); }, 10000));
+    instrument.tell ("silent 1");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"); }, 30000));
+    EXPECT_EQ (slotFiles(), before);
+
+    // A bank folder that cannot be written is reported.
+    auto firstSlot = slotFile (0);
+    firstSlot.deleteFile();
+    ASSERT_TRUE (firstSlot.getChildFile ("inside").create());
+    panel->bankSyncedOnce = false;
+    panel->buttonClicked (panel->retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("could not be written to disk"); }, 30000));
+    EXPECT_FALSE (panel->bankSyncedOnce);
+    for (int slot = 1; slot < BankDump::numSlots; ++slot)
+        EXPECT_EQ (read (slotFile (slot)), before[(size_t) slot]);
+    firstSlot.deleteRecursively();
+    ASSERT_TRUE (firstSlot.replaceWithData (before[0].getData(), before[0].getSize()));
+
+    // The instrument vanishes in the middle of the bank dump: nothing hangs, nothing is written.
+    dialogs->shown.clear();
+    dialogs->closeAll();
+    panel->bankSyncedOnce = false;
+    panel->buttonClicked (panel->retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        return panel->isTimerRunning (PanelLibrarian::progressTimer) && processor->sysexBytesSoFar.load() > 1000;
+    }, 20000));
+    instrument.stop();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isTimerRunning (PanelLibrarian::progressTimer); }, 30000));
+    EXPECT_EQ (slotFiles(), before);
+    EXPECT_FALSE (panel->bankSyncedOnce);
+    EXPECT_FALSE (panel->progressWindow->isVisible());
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
+}

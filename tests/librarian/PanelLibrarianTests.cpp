@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include "CategoriesEditor.h"
+#include "HardwareBankWriter.h"
+#include "PanelShare.h"
+#include "LibrarianFixture.h"
+#include "PresetsDisplay.h"
+
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    using T = PanelLibrarian;
+
+    struct PanelLibrarianTest : LibrarianFixture
+    {
+        void click (juce::ImageButton& button)    { panel->buttonClicked (&button); }
+
+        void answerGlobals (int size = 525)
+        {
+            receive (instrumentSysex (0x07, size));
+            testsupport::runMessageLoopFor (20);
+        }
+
+        /** A retrieve up to the request of the whole bank, the instrument having answered. */
+        void retrieveUntilRequested()
+        {
+            click (*panel->retrieveButton);
+            answerGlobals();
+            fire (T::retrieveTimer);
+            ASSERT_TRUE (panel->isTimerRunning (T::progressTimer));
+        }
+
+        bool sentHexStartingWith (const juce::String& start) const
+        {
+            for (auto& m : sentHex())
+                if (m.startsWith (start))
+                    return true;
+            return false;
+        }
+
+        int countSent (const juce::String& start) const
+        {
+            int n = 0;
+            for (auto& m : sentHex())
+                n += m.startsWith (start) ? 1 : 0;
+            return n;
+        }
+
+        juce::File writeFile (const juce::String& name, const juce::MemoryBlock& bytes) const
+        {
+            auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("panel-tests").getChildFile (name);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
+        }
+    };
+
+    const juce::String requestAll = "F0040606020000";
+    const juce::String requestGlobals = "F0040606040000";
+}
+
+//==============================================================================
+TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClickBelowTheShield)
+{
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 1024, 686));
+    panel->resized();
+    EXPECT_EQ (panel->hardwareBank->getBounds(), juce::Rectangle<int> (714, 79, 290, 322));
+    EXPECT_EQ (panel->retrieveButton->getBounds(), juce::Rectangle<int> (862, 36, 60, 30));
+    EXPECT_EQ (panel->shieldLabel->getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
+    EXPECT_TRUE (panel->sortNameButton->getToggleState());
+    EXPECT_FALSE (panel->panelShare->isVisible());
+    EXPECT_FALSE (panel->categoriesEditor->isVisible());
+
+    panel->setVisible (true);
+    auto pressOn = [] (juce::Component& target, juce::Point<float> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    };
+    panel->mouseDown (pressOn (*panel->shieldLabel, { 10.0f, 10.0f }));
+    EXPECT_TRUE (panel->isVisible()) << "a click in the upper part does not close the panel";
+
+    panel->mouseDown (pressOn (*panel, { 500.0f, 500.0f }));
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+}
+
+TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAtTheNextRetrieve)
+{
+    struct Case { int size; int invalid; };
+
+    for (auto c : { Case { 525, 0 }, Case { 522, 0 }, Case { 300, 300 } })
+    {
+        SCOPED_TRACE (c.size);
+        panel->connectToHardware();
+        EXPECT_FALSE (panel->hardwareConnected.load());
+        receive (instrumentSysex (0x07, c.size));
+        EXPECT_TRUE (panel->hardwareConnected.load());
+        EXPECT_EQ (panel->invalidSysexLength.load(), c.invalid);
+    }
+
+    click (*panel->retrieveButton);
+    receive (instrumentSysex (0x07, 300));
+    fire (T::retrieveTimer);
+    EXPECT_EQ (status(), "INVALID SYSEX : 300");
+    EXPECT_TRUE (panel->isTimerRunning (T::progressTimer)) << "the retrieve itself goes on";
+}
+
+TEST_F (PanelLibrarianTest, ARetrieveWithoutAnAnswerSaysTheInstrumentIsDisconnected)
+{
+    click (*panel->retrieveButton);
+    EXPECT_TRUE (sentHexStartingWith (requestGlobals));
+    EXPECT_TRUE (panel->syncStarted);
+
+    fire (T::retrieveTimer);
+    EXPECT_EQ (status(), "HARDWARE DISCONNECTED");
+    EXPECT_FALSE (progressShown());
+    EXPECT_FALSE (sentHexStartingWith (requestAll));
+    EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
+}
+
+TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTransfer)
+{
+    bankFolder().createDirectory();
+    bankFolder().getChildFile ("stray.syx").replaceWithText ("x");
+    panel->hardwareBank->rowModified.fill (true);
+
+    retrieveUntilRequested();
+    EXPECT_TRUE (progressShown());
+    EXPECT_TRUE (sentHexStartingWith (requestAll));
+
+    auto bank = makeBank();
+    receive (asMessage (bank));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce && ! progressShown(); }));
+
+    for (int slot = 0; slot < 16; ++slot)
+        EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (bank, slot)) << slot;
+
+    EXPECT_FALSE (bankFolder().getChildFile ("stray.syx").exists());
+    EXPECT_TRUE (panel->hardwareBank->bankSynced);
+    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 0);
+    EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
+    EXPECT_TRUE (panel->presetListDirty && panel->presetSelectionDirty);
+}
+
+TEST_F (PanelLibrarianTest, WrongBankDumpsAreRefusedAndLeaveTheFilesAsTheyWere)
+{
+    auto good = makeBank (3);
+    fillBankFolder (good);
+
+    auto truncated = makeBank();
+    truncated.setSize (BankDump::size - 1);
+    static_cast<juce::uint8*> (truncated.getData())[BankDump::size - 2] = 0xf7;
+    auto withoutEnd = makeBank();
+    static_cast<juce::uint8*> (withoutEnd.getData())[BankDump::size - 1] = 0x10;
+    auto tooLong = makeBank();
+    tooLong.append ("\x10", 1);
+    static_cast<juce::uint8*> (tooLong.getData())[BankDump::size - 1] = 0x10;
+    static_cast<juce::uint8*> (tooLong.getData())[BankDump::size] = 0xf7;
+
+    for (auto* bad : { &truncated, &withoutEnd, &tooLong })
+    {
+        SCOPED_TRACE ((int) bad->getSize());
+        retrieveUntilRequested();
+        receive (asMessage (*bad));
+        testsupport::runMessageLoopFor (30);
+
+        EXPECT_EQ (status(), "INVALID SYSEX: " + juce::String ((int) bad->getSize()));
+        EXPECT_FALSE (progressShown());
+        EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
+        EXPECT_FALSE (panel->bankSyncedOnce);
+
+        for (int slot = 0; slot < 16; ++slot)
+            EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (good, slot));
+    }
+}
+
+TEST_F (PanelLibrarianTest, ProgressCountsAgainstTheBankAndASilentInstrumentTimesOutWithAMessage)
+{
+    retrieveUntilRequested();
+    fire (T::progressTimer, 3);
+    EXPECT_EQ (panel->progressWindow->progress, 0.0) << "the first three firings only show texts";
+    EXPECT_EQ (panel->progressWindow->barText, "Loading");
+
+    processor->sysexBytesSoFar = BankDump::size / 2;
+    fire (T::progressTimer);
+    EXPECT_DOUBLE_EQ (panel->progressWindow->progress, 0.5);
+    processor->sysexBytesSoFar = BankDump::size * 2;
+    fire (T::progressTimer);
+    EXPECT_DOUBLE_EQ (panel->progressWindow->progress, 1.0);
+
+    fire (T::progressTimer, 5);
+    EXPECT_TRUE (panel->isTimerRunning (T::progressTimer)) << "ten firings are not yet a time-out";
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+
+    fire (T::progressTimer);
+    EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
+    EXPECT_FALSE (progressShown());
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
+}
+
+TEST_F (PanelLibrarianTest, ARestoreSendsTheCheckedFileThenRetrievesAndGivesUpAfterThreeSilentRetries)
+{
+    auto bank = makeBank (7);
+    answerGlobals();
+    dialogs->files.push_back (writeFile ("restore.syx", bank));
+    click (*panel->restoreBankButton);
+
+    ASSERT_TRUE (panel->restoringBank);
+    EXPECT_TRUE (progressShown());
+    EXPECT_EQ (dialogs->fileRequests.back().title, "Load Bank ");
+
+    fire (T::restoreTimer);
+    EXPECT_TRUE (sentSysex (BankDump::size).empty());
+    fire (T::restoreTimer);
+    ASSERT_EQ (sentSysex (BankDump::size).size(), 1u) << "the second firing sends the file";
+    const auto sent = sentSysex (BankDump::size).front();
+    EXPECT_EQ (juce::MemoryBlock (sent.getRawData(), (size_t) sent.getRawDataSize()), bank);
+
+    fire (T::restoreTimer, 18);
+    EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
+    fire (T::restoreTimer);
+    EXPECT_TRUE (panel->isTimerRunning (T::retrieveTimer)) << "the twenty-first firing retrieves the bank";
+    EXPECT_FALSE (panel->isTimerRunning (T::restoreTimer));
+
+    // The instrument answers its global request each time but never sends the bank.
+    for (int attempt = 0; attempt <= T::maxRestoreRetries; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        answerGlobals();
+        fire (T::retrieveTimer);
+        fire (T::progressTimer, 11);
+        EXPECT_EQ (panel->isTimerRunning (T::retrieveTimer), attempt < T::maxRestoreRetries);
+    }
+
+    EXPECT_FALSE (panel->restoringBank) << "a restore that never got its bank ends";
+    EXPECT_EQ (countSent (requestAll), T::maxRestoreRetries + 1);
+}
+
+TEST_F (PanelLibrarianTest, BankFilesThatAreNotABankAreRefusedAndNothingIsSent)
+{
+    auto shortFile = makeBank();
+    shortFile.setSize (BankDump::size - 1);
+    auto longFile = makeBank();
+    longFile.append ("\xf7", 1);
+    auto wrongHeader = makeBank();
+    static_cast<juce::uint8*> (wrongHeader.getData())[3] = 0x04;
+    auto highByte = makeBank();
+    static_cast<juce::uint8*> (highByte.getData())[100] = 0x90;
+
+    answerGlobals();
+    int n = 0;
+
+    for (auto* bad : { &shortFile, &longFile, &wrongHeader, &highByte })
+    {
+        SCOPED_TRACE (n);
+        dialogs->closeAll();
+        dialogs->shown.clear();
+        dialogs->files.push_back (writeFile ("bad" + juce::String (n++) + ".syx", *bad));
+        click (*panel->restoreBankButton);
+
+        EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|This is not a valid Tembrel bank file."));
+        EXPECT_FALSE (panel->isTimerRunning (T::restoreTimer));
+        EXPECT_FALSE (panel->restoringBank);
+    }
+
+    fire (T::restoreTimer, 30);
+    EXPECT_TRUE (sentSysex (BankDump::size).empty());
+    EXPECT_TRUE (sentSysex (BankDump::size - 1).empty());
+}
+
+TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoTheChosenFile)
+{
+    auto bank = makeBank (11);
+    fillBankFolder (bank);
+    auto folder = writeFile ("saved/placeholder", {}).getParentDirectory();
+    processor->settings->setValue ("CurrentWorkingDirectoryBank", folder.getFullPathName());
+    auto target = folder.getChildFile ("My Bank.syx");
+    target.deleteFile();
+    dialogs->files.push_back (target);
+
+    click (*panel->saveBankButton);
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ (dialogs->fileRequests[0].title, "Save Bank as ");
+    EXPECT_EQ (dialogs->fileRequests[0].start, folder.getChildFile ("Tembrel Bank"));
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, BankDump::assembleFromSlotFiles (bankFolder()));
+    EXPECT_TRUE (BankDump::isValid (written));
+    EXPECT_FALSE (panel->hardwareBank->bankSynced) << "the flag is put back";
+    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectoryBank"), folder.getFullPathName());
+}
+
+TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheSlotFilesAreWritten)
+{
+    answerGlobals();
+    auto target = writeFile ("connected/Tembrel Bank.syx", {});
+    target.deleteFile();
+    dialogs->files.push_back (target);
+
+    click (*panel->saveBankButton);
+    EXPECT_TRUE (panel->saveBankRequested);
+    EXPECT_EQ (panel->progressWindow->barText, "Creating bank");
+    EXPECT_TRUE (sentHexStartingWith (requestAll));
+
+    auto bank = makeBank (5);
+    receive (asMessage (bank));
+    // The slot files first, then the save dialog from its own timer.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return target.existsAsFile(); }));
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, bank);
+    EXPECT_FALSE (panel->saveBankRequested);
+    EXPECT_EQ (slotFileBytes (15), BankDump::slotDump (bank, 15));
+}
+
+TEST_F (PanelLibrarianTest, SaveFailuresAreReported)
+{
+    // No bank to save.
+    panel->exportBankPresetsSysex();
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("Couldn't get hardware content."));
+    EXPECT_TRUE (dialogs->fileRequests.empty());
+
+    // A destination that cannot be replaced (a folder stands there, which even root cannot write over).
+    fillBankFolder (makeBank());
+    auto blocked = writeFile ("blocked/Bank.syx/inside", juce::MemoryBlock ("x", 1)).getParentDirectory();
+    dialogs->files.push_back (blocked);
+    click (*panel->saveBankButton);
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("The bank could not be written."));
+    EXPECT_TRUE (blocked.isDirectory());
+
+    // A read-only destination: told, and asked again. Root writes anywhere, so only other users see it.
+    if (geteuid() == 0)
+        return;
+
+    auto readOnly = writeFile ("readonly/placeholder", {}).getParentDirectory();
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const auto requestsBefore = dialogs->fileRequests.size();
+    dialogs->files.push_back (readOnly.getChildFile ("Bank.syx"));
+    click (*panel->saveBankButton);
+    readOnly.setReadOnly (false);
+
+    EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("The destination is read-only.\nPlease select another destination."));
+    EXPECT_EQ (dialogs->fileRequests.size(), requestsBefore + 2) << "one refused choice, then the chooser again (cancelled)";
+    EXPECT_FALSE (readOnly.getChildFile ("Bank.syx").exists());
+}
+
+TEST_F (PanelLibrarianTest, ABankFolderThatCannotBeWrittenIsReportedAndKeepsItsFiles)
+{
+    auto old = makeBank (9);
+    fillBankFolder (old);
+    // Slot 0 cannot be replaced: a folder stands in its place, which even root cannot write over.
+    auto firstSlot = bankFolder().getChildFile (BankDump::slotFileName (0));
+    firstSlot.deleteFile();
+    firstSlot.getChildFile ("inside").create();
+
+    retrieveUntilRequested();
+    receive (asMessage (makeBank (1)));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.size() > 0; }));
+
+    EXPECT_TRUE (dialogs->shown[0].contains ("could not be written to disk"));
+    EXPECT_FALSE (panel->hardwareBank->bankSynced);
+    EXPECT_FALSE (progressShown());
+    EXPECT_TRUE (firstSlot.isDirectory());
+
+    for (int slot = 1; slot < 16; ++slot)
+        EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (old, slot));
+}
+
+TEST_F (PanelLibrarianTest, ARetrieveIsRefusedWhileTheBankIsBeingWritten)
+{
+    panel->writeBankWithProgressWindow = true;
+    auto bank = makeBank (2);
+    {
+        // Another writer holds the folder: the bank writer waits for it.
+        const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+        receive (asMessage (bank));
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->isWritingBank(); }));
+
+        ports->clearSent();
+        click (*panel->retrieveButton);
+        EXPECT_FALSE (sentHexStartingWith (requestGlobals));
+        EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
+    }
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isWritingBank() && panel->bankSyncedOnce; }, 10000));
+    EXPECT_EQ (slotFileBytes (0), BankDump::slotDump (bank, 0));
+}
+
+//==============================================================================
+TEST_F (PanelLibrarianTest, OnlyValidSlotFilesGoToTheirSlotAndOnlyThroughAnOpenOutput)
+{
+    auto bank = makeBank (4);
+    fillBankFolder (bank);
+    ports->clearSent();
+
+    ASSERT_TRUE (panel->sendPresetToHardware (11));
+    auto sent = sentSysex (SysexReader::dumpSize);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_TRUE (sentHex()[0].startsWith ("F0040605010B" + juce::String::repeatedString ("00", 16) + "01"));
+    EXPECT_EQ (std::memcmp (sent[0].getRawData() + 23, BankDump::slotDump (bank, 11).begin() + 23, 396), 0);
+
+    auto shortFile = panel->hardwareBank->slotFiles[2];
+    shortFile.replaceWithText ("F0");
+    auto highByte = panel->hardwareBank->slotFiles[3];
+    auto dump = BankDump::slotDump (bank, 3);
+    static_cast<juce::uint8*> (dump.getData())[50] = 0xa0;
+    highByte.replaceWithData (dump.getData(), dump.getSize());
+    panel->hardwareBank->slotFiles.set (4, bankFolder().getChildFile ("missing.syx"));
+
+    ports->clearSent();
+    for (int slot : { 2, 3, 4, 16, -1 })
+        EXPECT_FALSE (panel->sendPresetToHardware (slot)) << slot;
+
+    processor->closeMidiPorts();
+    EXPECT_FALSE (panel->sendPresetToHardware (0)) << "no output";
+    EXPECT_TRUE (ports->allSent().empty());
+}
+
+TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotWentOut)
+{
+    fillBankFolder (makeBank());
+    panel->hardwareBank->slotFiles.getReference (5).replaceWithText ("not a preset");
+    panel->hardwareBank->rowModified.fill (true);
+
+    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+    EXPECT_TRUE (panel->hardwareBank->rowModified[5]);
+    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 1);
+
+    processor->closeMidiPorts();
+    panel->hardwareBank->rowModified.fill (true);
+    click (*panel->sendAllButton);
+    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 16)
+        << "nothing went out, so every slot stays modified";
+
+    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    click (*panel->autoSendButton);
+    EXPECT_EQ (processor->settings->getValue ("AutoSend"), "1");
+}
+
+TEST_F (PanelLibrarianTest, EditBufferAndGlobalSettingMessagesAreExact)
+{
+    auto file = bankFolder().getSiblingFile ("edit.syx");
+    auto dump = BankDump::slotDump (makeBank (6), 0);
+    file.replaceWithData (dump.getData(), dump.getSize());
+    ports->clearSent();
+
+    panel->sendToPanelSound (file);
+    ASSERT_EQ (sentSysex (SysexReader::dumpSize).size(), 1u);
+    EXPECT_TRUE (sentHex()[0].startsWith ("F004060405" + juce::String::repeatedString ("00", 9) + "60" + juce::String::repeatedString ("00", 7) + "01"));
+
+    ports->clearSent();
+    file.replaceWithText ("short");
+    panel->sendToPanelSound (file);
+    panel->sendToPanelSound (SysexReader());
+    EXPECT_TRUE (ports->allSent().empty());
+
+    panel->sendGlobalSysexToHardware (5, 2, false, 0);
+    panel->sendGlobalSysexToHardware (0x12, 0x7f, true, 0x0c);
+    EXPECT_EQ (sentHex(), (std::vector<juce::String> { "F004062305000200F7", "F004062312017F0CF7" }));
+}
+
+TEST_F (PanelLibrarianTest, AGlobalDumpWarnsAboutAnIncompleteBankOnceAfterThreeSeconds)
+{
+    answerGlobals (525);
+    EXPECT_TRUE (panel->isTimerRunning (T::syncWarningTimer));
+    fire (T::syncWarningTimer);
+    EXPECT_TRUE (panel->syncStarted);
+    EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer));
+
+    answerGlobals (525);
+    EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer)) << "once only";
+}
+
+TEST_F (PanelLibrarianTest, AGlobalDumpWithAFullBankStartsNoWarning)
+{
+    fillBankFolder (makeBank());
+    answerGlobals (522);
+    EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer));
+}
+
+TEST_F (PanelLibrarianTest, TheShareButtonNeedsASelection)
+{
+    click (*panel->shareButton);
+    EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Please select some presets first !"));
+    EXPECT_FALSE (panel->panelShare->isVisible());
+}
+
+//==============================================================================
+TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToTheLibrarian)
+{
+    auto bank = makeBank (8);
+    fillBankFolder (bank);
+    auto slotDump = BankDump::slotDump (makeBank (20), 6);
+    auto* b = static_cast<juce::uint8*> (slotDump.getData());
+    b[3] = 0x05; b[4] = 0x05; b[5] = 0x06;   // the instrument's dump of bank slot 6
+
+    ports->deliver (asMessage (slotDump));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->activeRow == 6; }));
+    EXPECT_TRUE (panel->hardwareConnected.load());
+    EXPECT_EQ (panel->lastLoadedPresetFile, bankFolder().getChildFile ("2-3.syx"));
+    SysexReader arrived;
+    arrived.fillPresetFromMemory (slotDump);
+    EXPECT_EQ (SysexReader (panel->lastLoadedPresetFile).words, arrived.words);
+
+    ports->deliver (juce::MidiMessage::programChange (1, 9));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->activeRow == 9; }));
+    EXPECT_TRUE (sentHexStartingWith ("F004060601090000"));
+}
+
+TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlivesThePanel)
+{
+    std::atomic<bool> stop { false };
+    const auto bank = asMessage (makeBank());
+    const auto globals = instrumentSysex (0x07, 525);
+
+    std::thread midi ([&]
+    {
+        while (! stop.load())
+        {
+            ports->deliver (globals);
+            ports->deliver (bank);
+        }
+    });
+
+    // Replacing the librarian while messages pour in, without the message loop running.
+    for (int i = 0; i < 20; ++i)
+    {
+        auto next = std::make_unique<PanelLibrarian> (processor.get());
+        next->writeBankWithProgressWindow = false;
+        processor->setLibrarian (next.get());
+        panel = std::move (next);
+    }
+
+    // The message loop has not run all along: a MIDI thread waiting for it would never get here.
+    juce::Thread::sleep (50);
+    stop = true;
+    midi.join();
+    EXPECT_TRUE (panel->hardwareConnected.load());
+}
