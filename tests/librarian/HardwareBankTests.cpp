@@ -95,6 +95,12 @@ namespace
             return files;
         }
 
+        juce::MouseEvent mouse (juce::ModifierKeys mods, int clicks = 1) const
+        {
+            return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     &bank(), &bank(), juce::Time(), {}, juce::Time(), clicks, false };
+        }
+
         static juce::String copyFailure()    { return "Error : Quor Tembrel|Couldn't copy file.\nPlease try again"; }
 
         std::vector<juce::String> programChangesSent() const
@@ -214,6 +220,33 @@ TEST_F (HardwareBankTest, ReturnWithAnUnchangedNameKeepsEditingUntilEscapeOrANew
     EXPECT_FALSE (cell (3).editor.isVisible());
 }
 
+TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick)
+{
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    dialogs->menuChoices = { 0, 1 };
+
+    // Dismissed, then chosen: the menu opens only once the click is over.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        bank().cellClicked (5, HardwareBank::nameColumn, mouse (right));
+        EXPECT_EQ (dialogs->menus.size(), (size_t) attempt) << "not inside the click";
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == (size_t) attempt + 1; }));
+        EXPECT_EQ (dialogs->menus.back(), juce::StringArray { "Rename" });
+    }
+
+    EXPECT_TRUE (cell (5).editor.isVisible());
+    EXPECT_EQ (cell (5).editor.getText(), "Slot 5");
+
+    bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (cell (5).editor.isVisible());
+    EXPECT_TRUE (cell (8).editor.isVisible());
+
+    // A click with the command key held is left to the table's selection.
+    bank().exitEditing();
+    bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier));
+    EXPECT_FALSE (cell (8).editor.isVisible());
+}
+
 TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 {
     SysexReader edited (slotFile (3));
@@ -261,9 +294,7 @@ TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getMidiChannel() == 5; }));
     ports->clearSent();
 
-    const juce::MouseEvent doubleClick (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                        &bank(), &bank(), juce::Time(), {}, juce::Time(), 2, false);
-    bank().cellDoubleClicked (10, HardwareBank::nameColumn, doubleClick);
+    bank().cellDoubleClicked (10, HardwareBank::nameColumn, mouse ({}, 2));
 
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 10");
     EXPECT_EQ (processor->getCurrentPreset().words[markerWord], 10);
