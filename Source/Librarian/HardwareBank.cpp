@@ -1,32 +1,553 @@
 #include "HardwareBank.h"
 
+#include "ArtworkData.h"
+#include "DragDescription.h"
+#include "FileSorter.h"
+#include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "PresetsDisplay.h"
+#include "QuorConverters.h"
 
-// Skeleton.
-HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner) {}
-HardwareBank::~HardwareBank() = default;
+namespace
+{
+    const juce::Colour cellText = juce::Colours::whitesmoke;
+    const juce::Colour editorHighlight { 0x509e9e9e };
+    constexpr int cellMargin = 70;   // the panel draws each slot's group and position there
+    constexpr int maxNameLength = 16;
+    constexpr int menuDelayMs = 181;
 
-void HardwareBank::resized() {}
-int HardwareBank::getNumRows() { return 0; }
-void HardwareBank::paintRowBackground (juce::Graphics&, int, int, int, bool) {}
-juce::Component* HardwareBank::refreshComponentForCell (int, int, bool, juce::Component* existing) { delete existing; return nullptr; }
-void HardwareBank::listWasScrolled() {}
-void HardwareBank::cellClicked (int, int, const juce::MouseEvent&) {}
-void HardwareBank::cellDoubleClicked (int, int, const juce::MouseEvent&) {}
-void HardwareBank::returnKeyPressed (int) {}
-juce::var HardwareBank::getDragSourceDescription (const juce::SparseSet<int>&) { return {}; }
-void HardwareBank::itemDropped (const SourceDetails&, int) {}
-int HardwareBank::getColumnAutoSizeWidth (int) { return 100; }
-void HardwareBank::selectedRowsChanged (int) {}
-void HardwareBank::timerCallback (int) {}
-void HardwareBank::reloadFolder() {}
-void HardwareBank::loadData (const juce::File&) {}
-void HardwareBank::loadHardwarePreset (int) {}
-void HardwareBank::sendProgramChange (int) {}
-juce::String HardwareBank::getPresetName (int) const { return {}; }
-void HardwareBank::setPresetName (int, const juce::String&) {}
-void HardwareBank::setRowModified (int, bool) {}
-bool HardwareBank::rowMatchLoadedFile (int) const { return false; }
-void HardwareBank::panelLibrarianAutoSync() {}
-void HardwareBank::enterEditing (juce::Component*) {}
-void HardwareBank::exitEditing() {}
+    juce::Font futuraFont()
+    {
+        static const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor (ArtworkData::Futura_ttf, (size_t) ArtworkData::Futura_ttfSize);
+        return juce::Font (face).withHeight (13.0f);
+    }
+
+    std::unique_ptr<juce::XmlElement> emptyTableModel()
+    {
+        auto model = std::make_unique<juce::XmlElement> ("TABLE");
+        auto* columns = model->createNewChildElement ("COLUMNS");
+
+        for (auto [id, name, width] : { std::tuple (1, "name", 100), std::tuple (2, "category", 70) })
+        {
+            auto* column = columns->createNewChildElement ("COLUMN");
+            column->setAttribute ("columnId", id);
+            column->setAttribute ("Name", name);
+            column->setAttribute ("width", width);
+        }
+
+        model->createNewChildElement ("DATA");
+        return model;
+    }
+}
+
+//==============================================================================
+HardwareBank::ValueCustomComponent::ValueCustomComponent (HardwareBank& bank) : owner (bank)
+{
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false, true, true);
+    label.setColour (juce::Label::textColourId, cellText);
+    label.setColour (juce::TextEditor::textColourId, cellText);
+    label.setColour (juce::TextEditor::highlightColourId, editorHighlight);
+    label.setColour (juce::TextEditor::highlightedTextColourId, cellText);
+    label.setColour (juce::CaretComponent::caretColourId, cellText);
+    addAndMakeVisible (label);
+
+    editor.setColour (juce::TextEditor::textColourId, cellText);
+    editor.setColour (juce::TextEditor::highlightColourId, editorHighlight);
+    editor.setColour (juce::TextEditor::highlightedTextColourId, cellText);
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::CaretComponent::caretColourId, cellText);
+    editor.setInputRestrictions (maxNameLength);
+    editor.setSelectAllWhenFocused (true);
+    addChildComponent (editor);
+
+    label.addListener (this);
+    editor.addListener (this);
+    setInterceptsMouseClicks (false, false);
+}
+
+HardwareBank::ValueCustomComponent::~ValueCustomComponent()
+{
+    label.removeListener (this);
+    editor.removeListener (this);
+}
+
+void HardwareBank::ValueCustomComponent::resized()
+{
+    auto area = getLocalBounds().withTrimmedLeft (cellMargin);
+    label.setBounds (area);
+    editor.setBounds (area);
+    setRowAndColumn (row, columnId);
+}
+
+void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newColumn)
+{
+    row = newRow;
+    columnId = newColumn;
+
+    auto* item = owner.dataList != nullptr ? owner.dataList->getChildElement (row) : nullptr;
+    const int fileId = item != nullptr ? item->getIntAttribute ("fileId", -1) : -1;
+    const auto name = owner.getPresetName (row);
+    label.setText (name.isEmpty() ? juce::String ("(no name)") : name, juce::dontSendNotification);
+
+    const bool modified = juce::isPositiveAndBelow (row, numSlots) && owner.rowModified[(size_t) row];
+    auto font = modified ? juce::Font ("Arial", 15.0f, juce::Font::italic)
+                         : owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f);
+    label.setFont (font);
+    editor.setFont (font);
+    label.setColour (juce::Label::textColourId, modified ? juce::Colours::lightgrey
+                                                : owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : cellText);
+}
+
+void HardwareBank::ValueCustomComponent::startEditing()
+{
+    label.setVisible (false);
+    // Quietly: a notified change would come back later through the editor's value and undo typing.
+    editor.setText (label.getText(), false);
+    editor.setVisible (true);
+    editor.grabKeyboardFocus();
+    setInterceptsMouseClicks (true, true);
+}
+
+void HardwareBank::ValueCustomComponent::showLabel()
+{
+    label.setVisible (true);
+    editor.setVisible (false);
+    setInterceptsMouseClicks (false, false);
+}
+
+void HardwareBank::ValueCustomComponent::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    // An unchanged name sends nothing and leaves the editor open.
+    label.setText (editor.getText(), juce::sendNotificationSync);
+}
+
+void HardwareBank::ValueCustomComponent::labelTextChanged (juce::Label*)
+{
+    juce::Component::SafePointer<ValueCustomComponent> self (this);
+    auto& bank = owner;
+    bank.setPresetName (row, label.getText());
+    bank.panelLibrarianAutoSync();
+    bank.reloadFolder();
+
+    // The reload may have removed this row.
+    if (self != nullptr)
+        self->showLabel();
+}
+
+void HardwareBank::ValueCustomComponent::textEditorEscapeKeyPressed (juce::TextEditor&)    { owner.exitEditing(); }
+void HardwareBank::ValueCustomComponent::textEditorFocusLost (juce::TextEditor&)           { showLabel(); }
+
+//==============================================================================
+HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
+{
+    // The model exists before the table first asks for its rows.
+    tableXml = emptyTableModel();
+    columnList = tableXml->getChildByName ("COLUMNS");
+    dataList = tableXml->getChildByName ("DATA");
+
+    statusLabel = std::make_unique<juce::Label> ("new label", "HARDWARE DISCONNECTED");
+    statusLabel->setFont (juce::Font (15.0f));
+    statusLabel->setJustificationType (juce::Justification::centred);
+    statusLabel->setEditable (false, false, false);
+    statusLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0xc0000000));
+    statusLabel->setColour (juce::Label::textColourId, juce::Colours::gainsboro);
+    statusLabel->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    statusLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    statusLabel->setAlwaysOnTop (true);
+    addAndMakeVisible (*statusLabel);
+
+    cellFont = futuraFont();
+    dragOverRow = -1;
+
+    addAndMakeVisible (table);
+    table.setModel (this);
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+    table.setOutlineThickness (1);
+    table.getHeader().addColumn ("name", nameColumn, 288, 50, 400, juce::TableHeaderComponent::defaultFlags);
+    table.getHeader().setSortColumnId (nameColumn, true);
+    table.getViewport()->setScrollBarsShown (false, false, false, false);
+    table.setMultipleSelectionEnabled (true);
+    table.setHeaderHeight (0);
+
+    bankFolder = processor().hardwareBankFolder;
+    bankFolder.createDirectory();
+    setSize (600, 400);
+
+    readModifiedRows();
+    reloadFolder();
+    activeRow = -1;
+}
+
+HardwareBank::~HardwareBank()
+{
+    storeModifiedRows();
+    table.setModel (nullptr);
+}
+
+PluginAudioProcessor& HardwareBank::processor() const    { return *librarian->processor; }
+juce::PropertiesFile& HardwareBank::settings() const     { return *processor().settings; }
+
+//==============================================================================
+void HardwareBank::readModifiedRows()
+{
+    auto stored = settings().getXmlValue ("modifiedRows");
+
+    for (int row = 0; row < numSlots; ++row)
+        rowModified[(size_t) row] = stored != nullptr && stored->getBoolAttribute (juce::String (row), false);
+}
+
+void HardwareBank::storeModifiedRows()
+{
+    juce::XmlElement flags ("modifiedRows");
+
+    for (int row = 0; row < numSlots; ++row)
+        flags.setAttribute (juce::String (row), rowModified[(size_t) row] ? 1 : 0);
+
+    settings().setValue ("modifiedRows", &flags);
+    settings().saveIfNeeded();
+}
+
+void HardwareBank::setRowModified (int row, bool modified)
+{
+    auto flags = settings().getXmlValue ("modifiedRows");
+
+    if (flags == nullptr)
+        flags = std::make_unique<juce::XmlElement> ("modifiedRows");
+
+    flags->setAttribute (juce::String (row), modified ? 1 : 0);
+    settings().setValue ("modifiedRows", flags.get());
+    settings().saveIfNeeded();
+}
+
+//==============================================================================
+void HardwareBank::resized()
+{
+    statusLabel->setBounds (getLocalBounds());
+    table.setBounds (getLocalBounds());
+    table.setRowHeight (juce::jmax (1, table.getHeight() / numSlots));
+}
+
+void HardwareBank::reloadFolder()
+{
+    loadData (bankFolder);
+}
+
+void HardwareBank::loadData (const juce::File& folder)
+{
+    dataList->deleteAllChildElements();
+    presets.clear();
+    slotFiles.clear();
+
+    if (folder.isDirectory())
+    {
+        // Hidden files are left out: a writer's temporary file is one until it replaces its slot.
+        auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+        FileSorter naturalOrder;
+        files.sort (naturalOrder);
+
+        for (const auto& file : files)
+        {
+            if (! file.hasFileExtension (".syx") || ! file.hasWriteAccess())
+                continue;
+
+            auto* record = presets.add (new SysexReader (file));
+            auto* item = dataList->createNewChildElement ("ITEM");
+            const auto name = record->getPresetName();
+            item->setAttribute ("Name", name.isEmpty() ? juce::String ("(no name)") : name);
+            item->setAttribute ("Category", record->getPresetCategory());
+            item->setAttribute ("fileId", slotFiles.size());
+            slotFiles.add (file);
+        }
+    }
+
+    numRows = dataList->getNumChildElements();
+    librarian->presetListDirty = true;
+    librarian->presetSelectionDirty = true;
+    table.updateContent();
+    table.repaint();
+}
+
+int HardwareBank::getNumRows()    { return numRows; }
+
+void HardwareBank::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (juce::Colours::lightyellow.withAlpha (0.15f));
+
+    if (row == dragOverRow)
+        g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
+}
+
+juce::Component* HardwareBank::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    if (columnId != nameColumn || row < 0 || dataList->getChildElement (row) == nullptr)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
+
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new ValueCustomComponent (*this);
+    }
+
+    cell->setRowAndColumn (row, nameColumn);
+    return cell;
+}
+
+int HardwareBank::getColumnAutoSizeWidth (int columnId)
+{
+    if (columnId == nameColumn)
+        return getWidth() - 20;
+
+    return columnId == 2 ? (int) (getWidth() * 0.5) - 20 : 100;
+}
+
+void HardwareBank::listWasScrolled()                { table.updateContent(); }
+void HardwareBank::selectedRowsChanged (int)        { exitEditing(); }
+
+HardwareBank::ValueCustomComponent* HardwareBank::nameCell (int row) const
+{
+    return dynamic_cast<ValueCustomComponent*> (table.getCellComponent (nameColumn, row));
+}
+
+//==============================================================================
+void HardwareBank::cellClicked (int row, int columnId, const juce::MouseEvent& event)
+{
+    if (event.mods.isCommandDown())
+        return;
+
+    menuCell = table.getCellComponent (columnId, row);
+
+    if (columnId != nameColumn || menuCell == nullptr)
+        return;
+
+    // The menu opens after the click has ended, so that the click does not dismiss it.
+    if (event.mods.isPopupMenu())
+        startTimer (menuTimer, menuDelayMs);
+    else if (event.mods.isAltDown())
+        enterEditing (menuCell);
+}
+
+void HardwareBank::timerCallback (int timerId)
+{
+    if (timerId != menuTimer)
+        return;
+
+    stopTimer (menuTimer);
+    showMenuForCell();
+}
+
+void HardwareBank::showMenuForCell()
+{
+    ValueCustomComponent* cell = nullptr;
+
+    // The cell clicked may have gone with a reload since.
+    for (int row = 0; row < numRows && cell == nullptr; ++row)
+        if (auto* candidate = nameCell (row); candidate != nullptr && candidate == menuCell)
+            cell = candidate;
+
+    if (cell == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "Rename");
+    juce::Component::SafePointer<HardwareBank> self (this);
+    juce::Component::SafePointer<juce::Component> target (cell);
+
+    processor().dialogs->showMenu (menu, &cell->label, [self, target] (int chosen)
+    {
+        if (chosen == 1 && self != nullptr && target != nullptr)
+            self->enterEditing (target);
+    });
+}
+
+void HardwareBank::enterEditing (juce::Component* cell)
+{
+    exitEditing();
+
+    if (auto* nameCellToEdit = dynamic_cast<ValueCustomComponent*> (cell))
+        nameCellToEdit->startEditing();
+}
+
+void HardwareBank::exitEditing()
+{
+    for (int row = 0; row < numRows; ++row)
+        if (auto* cell = nameCell (row))
+            cell->showLabel();
+}
+
+//==============================================================================
+juce::String HardwareBank::getPresetName (int row) const
+{
+    auto* record = presets[row];
+    return record != nullptr ? record->getPresetName() : juce::String();
+}
+
+void HardwareBank::setPresetName (int row, const juce::String& name)
+{
+    const auto legalName = QuorConverters::createLegalPresetName (name);
+    auto* record = presets[row];
+
+    if (record == nullptr || legalName.trim().isEmpty())
+        return;
+
+    const auto slotFile = slotFiles[row];
+    bool written = false;
+
+    // The slot loaded in the editor takes the editor's sound, so that it keeps what is being edited.
+    if (slotFile.existsAsFile() && slotFile == librarian->lastLoadedPresetFile)
+    {
+        auto sound = processor().getCurrentPreset();
+        sound.setPresetName (legalName);
+        {
+            const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+            written = sound.writePresetToFile (slotFile);
+        }
+
+        if (written)
+            processor().loadPreset (sound, false);
+    }
+    else
+    {
+        record->setPresetName (legalName);
+        const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+        written = record->writePresetToFile (slotFile);
+    }
+
+    if (written && juce::isPositiveAndBelow (row, numSlots))
+        rowModified[(size_t) row] = true;
+}
+
+bool HardwareBank::rowMatchLoadedFile (int fileId) const
+{
+    return juce::isPositiveAndBelow (fileId, slotFiles.size()) && slotFiles[fileId] == librarian->lastLoadedPresetFile;
+}
+
+void HardwareBank::panelLibrarianAutoSync()    { librarian->autoSync(); }
+
+//==============================================================================
+void HardwareBank::cellDoubleClicked (int row, int, const juce::MouseEvent&)    { loadSlot (row); }
+
+void HardwareBank::returnKeyPressed (int lastRowSelected)
+{
+    if (lastRowSelected >= 0)
+        loadSlot (lastRowSelected);
+}
+
+void HardwareBank::loadSlot (int row)
+{
+    loadHardwarePreset (row);
+    sendProgramChange (activeRow);
+}
+
+void HardwareBank::loadHardwarePreset (int row)
+{
+    activeRow = row;
+
+    if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->file.existsAsFile())
+        return;
+
+    processor().loadPreset (presets[row]->file, false);
+    librarian->setRowActive (row, -1);
+    librarian->presetListDirty = true;
+}
+
+void HardwareBank::sendProgramChange (int row)
+{
+    if (! juce::isPositiveAndBelow (row, numSlots))
+        return;
+
+    activeRow = row;
+    processor().sendMidiMessage (juce::MidiMessage::programChange (processor().getMidiChannel(), row));
+
+    if (auto* record = presets[row])
+        librarian->lastLoadedPresetFile = record->file;
+
+    librarian->setRowActive (activeRow, -1);
+
+    if (asksInstrumentAfterProgramChange (row))
+        librarian->syncUiFromHardware();
+}
+
+bool HardwareBank::asksInstrumentAfterProgramChange (int row) const
+{
+    return juce::isPositiveAndBelow (row, numSlots) && ! rowModified[(size_t) row] && ! processor().host->isLogic();
+}
+
+//==============================================================================
+juce::var HardwareBank::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    return DragDescription::forBankSlots (rows);
+}
+
+void HardwareBank::itemDropped (const SourceDetails& details, int row)
+{
+    const auto drag = DragDescription::read (details.description);
+
+    if (drag.source == DragDescription::Source::library && librarian->presetsDisplay != nullptr)
+    {
+        copyLibraryFiles (drag.files, row);
+        librarian->autoSync();
+    }
+    else if (drag.source == DragDescription::Source::bank)
+    {
+        swapSlots (drag.indices, row);
+    }
+
+    reloadFolder();
+    table.deselectAllRows();
+}
+
+bool HardwareBank::isSlotRow (int row) const
+{
+    return juce::isPositiveAndBelow (row, juce::jmin ((int) numSlots, numRows, slotFiles.size()));
+}
+
+void HardwareBank::copyLibraryFiles (const juce::Array<juce::File>& files, int firstRow)
+{
+    if (firstRow < 0)
+        return reportCopyFailure();
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const int row = firstRow + i;
+
+        if (row >= juce::jmin ((int) numSlots, numRows))
+            continue;
+
+        if (isSlotRow (row) && slotFileWork.copyOver (files[i], slotFiles[row]))
+            rowModified[(size_t) row] = true;
+        else
+            reportCopyFailure();
+    }
+}
+
+void HardwareBank::swapSlots (const juce::Array<int>& sources, int firstRow)
+{
+    for (int i = 0; i < sources.size(); ++i)
+    {
+        const int source = sources[i], target = firstRow + i;
+
+        if (! isSlotRow (source) || ! isSlotRow (target) || source == target)
+            continue;
+
+        if (slotFileWork.swap (slotFiles[source], slotFiles[target]))
+            rowModified[(size_t) source] = rowModified[(size_t) target] = true;
+        else
+            reportCopyFailure();
+
+        librarian->autoSync();
+    }
+}
+
+void HardwareBank::reportCopyFailure()
+{
+    processor().dialogs->showWarning ("Error : Quor Tembrel", "Couldn't copy file.\nPlease try again");
+}

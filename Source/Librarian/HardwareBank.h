@@ -4,9 +4,11 @@
 #include <array>
 
 #include "DragAndDropTableListBox.h"
+#include "HardwareBankSlotFiles.h"
 #include "SysexReader.h"
 
 class PanelLibrarian;
+class PluginAudioProcessor;
 
 /** The instrument's 16 bank slots, mirrored as one preset file per slot in "Hardware bank":
     load a slot into the editor, rename it, swap slots, copy library presets over them. */
@@ -16,6 +18,35 @@ class HardwareBank : public juce::Component,
 {
 public:
     static constexpr int numSlots = 16;
+    static constexpr int nameColumn = 1;
+    static constexpr int menuTimer = 0;
+
+    /** The name cell of a row: a label, and the editor that replaces it while renaming. */
+    class ValueCustomComponent : public juce::Component,
+                                 public juce::Label::Listener,
+                                 public juce::TextEditor::Listener
+    {
+    public:
+        explicit ValueCustomComponent (HardwareBank& owner);
+        ~ValueCustomComponent() override;
+
+        void resized() override;
+        void labelTextChanged (juce::Label*) override;
+        void textEditorTextChanged (juce::TextEditor&) override {}
+        void textEditorReturnKeyPressed (juce::TextEditor&) override;
+        void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+        void textEditorFocusLost (juce::TextEditor&) override;
+
+        void setRowAndColumn (int newRow, int newColumn);
+        void startEditing();
+        void showLabel();
+
+        HardwareBank& owner;
+        juce::Label label;
+        juce::TextEditor editor;
+        int row = 0;
+        int columnId = nameColumn;
+    };
 
     explicit HardwareBank (PanelLibrarian* librarian);
     ~HardwareBank() override;
@@ -48,6 +79,12 @@ public:
     void enterEditing (juce::Component* nameCell);
     void exitEditing();
 
+    /** Whether a program change to the row is followed by a request for the instrument's copy of
+        the slot: not for a changed slot (its file is newer) nor under Logic, which reloads by itself. */
+    bool asksInstrumentAfterProgramChange (int row) const;
+    /** The name cell of a row, when the table shows it. */
+    ValueCustomComponent* nameCell (int row) const;
+
     //==============================================================================
     PanelLibrarian* librarian;
     DragAndDropTableListBox table;
@@ -66,5 +103,19 @@ public:
     std::unique_ptr<juce::Label> statusLabel;
 
 private:
+    PluginAudioProcessor& processor() const;
+    juce::PropertiesFile& settings() const;
+    void loadSlot (int row);
+    void readModifiedRows();
+    void storeModifiedRows();
+    /** A row listed with a slot file, within the 16 slots: only these take part in drops. */
+    bool isSlotRow (int row) const;
+    void copyLibraryFiles (const juce::Array<juce::File>& files, int firstRow);
+    void swapSlots (const juce::Array<int>& sources, int firstRow);
+    void reportCopyFailure();
+    void showMenuForCell();
+
+    HardwareBankSlotFiles slotFileWork;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HardwareBank)
 };

@@ -2,7 +2,8 @@
 
 #include "ArtworkStyle.h"
 
-/** Draws the librarian panel's background and its small buttons. */
+/** Draws the librarian panel's background and its small buttons. The background carries the
+    frames, titles and captions where the panel places its tables and buttons. */
 class LibrarianPainter
 {
 public:
@@ -20,7 +21,14 @@ public:
     juce::Image sortArrow (bool up) const;
 
 private:
-    juce::Image plain (int width, int height, juce::Colour colour) const;
+    void paintPanel (juce::Graphics&) const;
+    void paintWell (juce::Graphics&, juce::Rectangle<int> area) const;
+    void paintFrame (juce::Graphics&, juce::Rectangle<int> area) const;
+    void paintTitles (juce::Graphics&) const;
+    void paintCaptions (juce::Graphics&) const;
+    void paintSearchField (juce::Graphics&) const;
+    void paintSortTabs (juce::Graphics&) const;
+    void paintSlotMarks (juce::Graphics&) const;
 
     const ArtworkStyle& style;
 };

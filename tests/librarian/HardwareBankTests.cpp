@@ -1,0 +1,570 @@
+#include "BankDump.h"
+#include "DragDescription.h"
+#include "HardwareBank.h"
+#include "HardwareBankSlotFiles.h"
+#include "HardwareBankWriter.h"
+#include "PanelLibrarian.h"
+#include "ProcessorFixture.h"
+
+#include <atomic>
+#include <future>
+
+namespace
+{
+    constexpr size_t markerWord = 18;
+
+    /** A complete preset dump named `name`, its sound marked by `marker` (the volume envelope's attack). */
+    juce::MemoryBlock presetDump (const juce::String& name, int marker = 0)
+    {
+        SysexReader record;
+        record.setPresetName (name);
+        record.words[markerWord] = (juce::uint16) marker;
+        record.ComputePresetChecksum();
+        record.fillMemoryFromPreset();
+        return record.dump;
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    /** A processor on fake ports, the librarian panel on it and the 16 slot files "Slot 0" to "Slot 15". */
+    struct HardwareBankTest : ProcessorFixture
+    {
+        std::unique_ptr<PluginAudioProcessor> processor = make();
+        juce::File folder = processor->hardwareBankFolder;
+        std::unique_ptr<PanelLibrarian> panel;
+
+        HardwareBankTest()
+        {
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                writeSlot (slot, presetDump ("Slot " + juce::String (slot), slot));
+
+            openPanel();
+            ports->clearSent();
+        }
+
+        void openPanel()
+        {
+            panel = std::make_unique<PanelLibrarian> (processor.get());
+            bank().setBounds (0, 0, 290, 322);
+        }
+
+        HardwareBank& bank() const    { return *panel->hardwareBank; }
+        juce::File slotFile (int slot) const    { return folder.getChildFile (BankDump::slotFileName (slot)); }
+        void writeSlot (int slot, const juce::MemoryBlock& bytes) const    { ASSERT_TRUE (slotFile (slot).replaceWithData (bytes.getData(), bytes.getSize())); }
+        juce::String nameIn (const juce::File& file) const    { return SysexReader (file).getPresetName(); }
+
+        HardwareBank::ValueCustomComponent& cell (int row) const
+        {
+            auto* found = bank().nameCell (row);
+            if (found == nullptr)
+                throw std::runtime_error ("no name cell in row " + std::to_string (row));
+            return *found;
+        }
+
+        juce::StringArray shownNames() const
+        {
+            juce::StringArray names;
+            for (int row = 0; row < bank().getNumRows(); ++row)
+                names.add (cell (row).label.getText());
+            return names;
+        }
+
+        void drop (const juce::String& description, int row) const
+        {
+            juce::DragAndDropTarget::SourceDetails details (description, nullptr, {});
+            bank().itemDropped (details, row);
+        }
+
+        /** Library presets in a folder of the library, each a preset named after its file. */
+        juce::Array<juce::File> libraryPresets (const juce::StringArray& names) const
+        {
+            juce::Array<juce::File> files;
+            for (auto& name : names)
+            {
+                auto file = processor->libraryFolder.getChildFile ("My Sounds").getChildFile (name + ".syx");
+                auto dump = presetDump (name, 100);
+                EXPECT_TRUE (file.getParentDirectory().createDirectory());
+                EXPECT_TRUE (file.replaceWithData (dump.getData(), dump.getSize()));
+                files.add (file);
+            }
+            return files;
+        }
+
+        juce::MouseEvent mouse (juce::ModifierKeys mods, int clicks = 1) const
+        {
+            return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     &bank(), &bank(), juce::Time(), {}, juce::Time(), clicks, false };
+        }
+
+        static juce::String copyFailure()    { return "Error : Quor Tembrel|Couldn't copy file.\nPlease try again"; }
+
+        std::vector<juce::String> programChangesSent() const
+        {
+            std::vector<juce::String> sent;
+            for (auto& text : sentHex())
+                if (text.startsWith ("C"))
+                    sent.push_back (text);
+            return sent;
+        }
+
+        /** The editor hands Return and Escape to its listeners through the message queue: a
+            message posted after the key runs once they have had them. */
+        void pressInEditor (int row, const juce::KeyPress& key) const
+        {
+            cell (row).editor.keyPressed (key);
+            auto handled = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([handled] { *handled = true; });
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([handled] { return handled->load(); }));
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOverAGap)
+{
+    EXPECT_EQ (bank().getNumRows(), 16);
+    EXPECT_EQ (shownNames()[0], "Slot 0");
+    EXPECT_EQ (shownNames()[15], "Slot 15");
+    EXPECT_EQ (bank().slotFiles[5], slotFile (5));
+
+    // Other files never become rows: not a preset file, and a writer's hidden temporary file.
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile (".1-1_temp12ab.syx").replaceWithText ("x"));
+    ASSERT_TRUE (slotFile (6).deleteFile());   // 2-3.syx
+    bank().reloadFolder();
+
+    EXPECT_EQ (bank().getNumRows(), 15);
+    EXPECT_EQ (bank().slotFiles.size(), 15);
+    EXPECT_EQ (shownNames()[5], "Slot 5");
+    EXPECT_EQ (shownNames()[6], "Slot 7");     // 2-4.syx
+    EXPECT_EQ (bank().slotFiles[6], slotFile (7));
+    EXPECT_EQ (shownNames()[14], "Slot 15");
+    EXPECT_TRUE (panel->presetListDirty);
+    EXPECT_TRUE (panel->presetSelectionDirty);
+
+    // A file that is no preset still gets a row, without a name.
+    writeSlot (6, juce::MemoryBlock (10, true));
+    bank().reloadFolder();
+    EXPECT_EQ (shownNames()[6], "(no name)");
+
+    ASSERT_TRUE (folder.deleteRecursively());
+    bank().reloadFolder();
+    EXPECT_EQ (bank().getNumRows(), 0);
+    EXPECT_TRUE (bank().slotFiles.isEmpty());
+}
+
+TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
+{
+    struct Case { const char* typed; const char* stored; bool modified; };
+    const Case cases[] = {
+        { "My/Preset.1", "My#Preset_1", true },
+        { "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP", true },   // the editor stops at 16 characters
+        { "", "Slot 4", false },                                // no name: nothing changes
+        { "   ", "Slot 4", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeSlot (4, presetDump ("Slot 4", 4));
+        bank().rowModified = {};
+        bank().reloadFolder();
+
+        bank().enterEditing (&cell (4));
+        auto& editor = cell (4).editor;
+        ASSERT_TRUE (editor.isVisible()) << c.typed;
+        EXPECT_FALSE (cell (4).label.isVisible());
+        EXPECT_EQ (editor.getText(), "Slot 4");
+
+        editor.selectAll();
+        editor.insertTextAtCaret (c.typed);
+        pressInEditor (4, juce::KeyPress (juce::KeyPress::returnKey));
+
+        EXPECT_EQ (nameIn (slotFile (4)), c.stored) << c.typed;
+        EXPECT_EQ (cell (4).label.getText(), c.stored) << c.typed;
+        EXPECT_EQ (SysexReader (slotFile (4)).words[markerWord], 4) << "the slot keeps its sound: " << c.typed;
+        EXPECT_EQ (bank().rowModified[4], c.modified) << c.typed;
+        EXPECT_FALSE (cell (4).editor.isVisible()) << c.typed;
+        EXPECT_TRUE (cell (4).label.isVisible()) << c.typed;
+    }
+
+    for (int slot = 0; slot < 16; ++slot)
+        if (slot != 4)
+            EXPECT_EQ (nameIn (slotFile (slot)), "Slot " + juce::String (slot));
+}
+
+TEST_F (HardwareBankTest, ReturnWithAnUnchangedNameKeepsEditingUntilEscapeOrANewSelection)
+{
+    const auto before = bytesOf (slotFile (2));
+    bank().enterEditing (&cell (2));
+    pressInEditor (2, juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (cell (2).editor.isVisible());
+    EXPECT_EQ (bytesOf (slotFile (2)), before);
+    EXPECT_FALSE (bank().rowModified[2]);
+
+    pressInEditor (2, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (cell (2).editor.isVisible());
+    EXPECT_TRUE (cell (2).label.isVisible());
+
+    // Only one cell edits at a time, and a change of selection ends it.
+    bank().enterEditing (&cell (2));
+    bank().enterEditing (&cell (3));
+    EXPECT_FALSE (cell (2).editor.isVisible());
+    EXPECT_TRUE (cell (3).editor.isVisible());
+    bank().table.selectRow (7);
+    EXPECT_FALSE (cell (3).editor.isVisible());
+}
+
+TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick)
+{
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    dialogs->menuChoices = { 0, 1 };
+
+    // Dismissed, then chosen: the menu opens only once the click is over.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        bank().cellClicked (5, HardwareBank::nameColumn, mouse (right));
+        EXPECT_EQ (dialogs->menus.size(), (size_t) attempt) << "not inside the click";
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == (size_t) attempt + 1; }));
+        EXPECT_EQ (dialogs->menus.back(), juce::StringArray { "Rename" });
+    }
+
+    EXPECT_TRUE (cell (5).editor.isVisible());
+    EXPECT_EQ (cell (5).editor.getText(), "Slot 5");
+
+    bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (cell (5).editor.isVisible());
+    EXPECT_TRUE (cell (8).editor.isVisible());
+
+    // A click with the command key held is left to the table's selection.
+    bank().exitEditing();
+    bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier));
+    EXPECT_FALSE (cell (8).editor.isVisible());
+}
+
+TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
+{
+    SysexReader edited (slotFile (3));
+    edited.words[markerWord] = 12345;   // the sound as changed in the editor, not yet saved
+    processor->loadPreset (edited, false);
+    panel->lastLoadedPresetFile = slotFile (3);
+
+    bank().setPresetName (3, "Edited");
+
+    SysexReader stored (slotFile (3));
+    EXPECT_EQ (stored.getPresetName(), "Edited");
+    EXPECT_EQ (stored.words[markerWord], 12345);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
+    EXPECT_TRUE (bank().rowModified[3]);
+
+    // Another slot keeps its own sound.
+    bank().setPresetName (8, "Other");
+    EXPECT_EQ (SysexReader (slotFile (8)).words[markerWord], 8);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
+}
+
+TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
+{
+    panel->lastLoadedPresetFile = slotFile (5);
+    bank().rowModified[9] = true;
+    bank().reloadFolder();
+
+    EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::gold);
+    EXPECT_EQ (cell (6).label.findColour (juce::Label::textColourId), juce::Colours::whitesmoke);
+    EXPECT_EQ (cell (9).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
+    EXPECT_TRUE (cell (9).label.getFont().isItalic());
+    EXPECT_FALSE (cell (5).label.getFont().isItalic());
+
+    // Changed wins over loaded.
+    bank().rowModified[5] = true;
+    bank().reloadFolder();
+    EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
+    EXPECT_EQ (cell (5).label.getFont().getHeight(), 15.0f);
+}
+
+//==============================================================================
+TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
+{
+    processor->settings->setValue ("MIDI_CH_IN", 4);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getMidiChannel() == 5; }));
+    ports->clearSent();
+
+    bank().cellDoubleClicked (10, HardwareBank::nameColumn, mouse ({}, 2));
+
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 10");
+    EXPECT_EQ (processor->getCurrentPreset().words[markerWord], 10);
+    EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C40A" });
+    EXPECT_EQ (bank().activeRow, 10);
+    EXPECT_EQ (panel->lastLoadedPresetFile, slotFile (10));
+    EXPECT_TRUE (panel->presetListDirty);
+
+    // Return loads the selected row the same way.
+    ports->clearSent();
+    bank().returnKeyPressed (1);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 1");
+    EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C401" });
+}
+
+TEST_F (HardwareBankTest, AsksTheInstrumentForTheSlotOnlyForAnUnchangedSlotOutsideLogic)
+{
+    struct Case { bool logic, modified, asks; };
+    const Case cases[] = { { false, false, true }, { true, false, false }, { false, true, false }, { true, true, false } };
+
+    for (const auto& c : cases)
+    {
+        host->logic = c.logic;
+        bank().rowModified[6] = c.modified;
+        ports->clearSent();
+        bank().sendProgramChange (6);
+
+        EXPECT_EQ (bank().asksInstrumentAfterProgramChange (6), c.asks) << c.logic << c.modified;
+        EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C006" }) << "the program change goes out in every case";
+    }
+
+    // Rows beyond the bank send nothing.
+    ports->clearSent();
+    bank().sendProgramChange (16);
+    bank().sendProgramChange (-1);
+    EXPECT_TRUE (programChangesSent().empty());
+}
+
+TEST_F (HardwareBankTest, LoadingASlotWithoutAFileOnlyMarksTheRow)
+{
+    const auto before = processor->getCurrentPreset().getPresetName();
+    ASSERT_TRUE (slotFile (12).deleteFile());   // gone since the table was listed
+
+    bank().loadHardwarePreset (12);
+    EXPECT_EQ (bank().activeRow, 12);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), before);
+
+    bank().loadHardwarePreset (40);
+    EXPECT_EQ (bank().activeRow, 40);
+}
+
+//==============================================================================
+TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
+{
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 3, 5 });
+    EXPECT_EQ (bank().getDragSourceDescription (rows).toString(), "HardwareBank3 HardwareBank4");
+
+    // Row 2 onto row 9: 1-3.syx and 3-2.syx exchange their contents.
+    const auto third = bytesOf (slotFile (2)), ninth = bytesOf (slotFile (9));
+    bank().table.selectRow (2);
+    drop ("HardwareBank2", 9);
+
+    EXPECT_EQ (bytesOf (slotFile (2)), ninth);
+    EXPECT_EQ (bytesOf (slotFile (9)), third);
+    EXPECT_EQ (shownNames()[2], "Slot 9");
+    EXPECT_EQ (shownNames()[9], "Slot 2");
+    EXPECT_TRUE (bank().rowModified[2]);
+    EXPECT_TRUE (bank().rowModified[9]);
+    EXPECT_EQ (bank().table.getNumSelectedRows(), 0);
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+
+    // Rows 14 and 15 onto row 15: the second token would land beyond the bank and is skipped.
+    const auto fourteenth = bytesOf (slotFile (14)), fifteenth = bytesOf (slotFile (15));
+    drop ("HardwareBank14 HardwareBank15", 15);
+    EXPECT_EQ (bytesOf (slotFile (15)), fourteenth);
+    EXPECT_EQ (bytesOf (slotFile (14)), fifteenth);
+    EXPECT_FALSE (bank().rowModified[13]);
+
+    // A slot dropped on itself, a drop below the rows and other descriptions change nothing.
+    const auto seventh = bytesOf (slotFile (7));
+    drop ("HardwareBank7", 7);
+    drop ("HardwareBank7", -1);
+    drop ("CategoriesEditor:3", 7);
+    drop ("HardwareBank99", 7);
+    EXPECT_EQ (bytesOf (slotFile (7)), seventh);
+    EXPECT_FALSE (bank().rowModified[7]);
+    EXPECT_EQ (bank().getNumRows(), 16);
+}
+
+TEST_F (HardwareBankTest, LibraryPresetsDroppedOnRow14FillOnlyTheLastTwoSlots)
+{
+    auto files = libraryPresets ({ "Pad", "Bass", "Lead" });
+    const auto thirteenth = bytesOf (slotFile (13));
+    drop (DragDescription::forLibraryFiles (files), 14);
+
+    EXPECT_EQ (bytesOf (slotFile (14)), bytesOf (files[0]));
+    EXPECT_EQ (bytesOf (slotFile (15)), bytesOf (files[1]));
+    EXPECT_EQ (bytesOf (slotFile (13)), thirteenth);
+    EXPECT_EQ (shownNames()[14], "Pad");
+    EXPECT_EQ (shownNames()[15], "Bass");
+    EXPECT_TRUE (bank().rowModified[14]);
+    EXPECT_TRUE (bank().rowModified[15]);
+    EXPECT_FALSE (bank().rowModified[13]);
+    EXPECT_EQ (bank().getNumRows(), 16);
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (files[2].existsAsFile()) << "a library drop copies";
+}
+
+TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
+{
+    auto files = libraryPresets ({ "Pad", "Bass" });
+    const auto before = bytesOf (slotFile (0));
+
+    // On no row.
+    drop (DragDescription::forLibraryFiles ({ files[0] }), -1);
+    EXPECT_EQ (dialogs->shown, juce::StringArray { copyFailure() });
+    dialogs->closeAll();
+
+    // A file that is no preset dump never replaces a slot.
+    auto bankFile = processor->libraryFolder.getChildFile ("My Sounds/Whole bank.syx");
+    ASSERT_TRUE (bankFile.replaceWithData (juce::MemoryBlock (BankDump::size, true).getData(), BankDump::size));
+    drop (DragDescription::forLibraryFiles ({ bankFile }), 0);
+    EXPECT_EQ (bytesOf (slotFile (0)), before);
+    EXPECT_FALSE (bank().rowModified[0]);
+    EXPECT_EQ (dialogs->shown.size(), 2);
+    dialogs->closeAll();
+
+    // A slot that cannot be replaced (a folder in its place, even root cannot rename over it):
+    // the other dropped preset still lands.
+    ASSERT_TRUE (slotFile (5).deleteFile());
+    ASSERT_TRUE (slotFile (5).getChildFile ("inside").create());
+    drop (DragDescription::forLibraryFiles (files), 5);   // row 5 is still listed as 2-2.syx
+    EXPECT_TRUE (slotFile (5).getChildFile ("inside").existsAsFile());
+    EXPECT_FALSE (bank().rowModified[5]);
+    EXPECT_EQ (bytesOf (slotFile (6)), bytesOf (files[1]));
+    EXPECT_TRUE (bank().rowModified[6]);
+    EXPECT_EQ (dialogs->shown.size(), 3);
+    EXPECT_TRUE (dialogs->shown[2] == copyFailure());
+}
+
+TEST_F (HardwareBankTest, AFailedSwapIsReportedAndLeavesBothSlotsWhole)
+{
+    const auto third = bytesOf (slotFile (2));
+    ASSERT_TRUE (slotFile (9).deleteFile());
+    ASSERT_TRUE (slotFile (9).getChildFile ("inside").create());
+
+    drop ("HardwareBank2", 9);   // row 9 is still listed as 3-2.syx
+
+    EXPECT_EQ (dialogs->shown, juce::StringArray { copyFailure() });
+    EXPECT_EQ (bytesOf (slotFile (2)), third);
+    EXPECT_FALSE (bank().rowModified[2]);
+    EXPECT_FALSE (bank().rowModified[9]);
+}
+
+//==============================================================================
+TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
+{
+    bank().rowModified[0] = true;
+    bank().rowModified[15] = true;
+    panel.reset();
+
+    auto stored = processor->settings->getXmlValue ("modifiedRows");
+    ASSERT_NE (stored, nullptr);
+    ASSERT_EQ (stored->getNumAttributes(), 16);
+    for (int row = 0; row < 16; ++row)
+    {
+        EXPECT_EQ (stored->getAttributeName (row), juce::String (row));
+        EXPECT_EQ (stored->getAttributeValue (row), row == 0 || row == 15 ? "1" : "0") << row;
+    }
+
+    openPanel();
+    for (int row = 0; row < 16; ++row)
+        EXPECT_EQ (bank().rowModified[(size_t) row], row == 0 || row == 15) << row;
+
+    // The editor's one-flag store changes only that flag in the setting.
+    bank().setRowModified (3, true);
+    stored = processor->settings->getXmlValue ("modifiedRows");
+    EXPECT_TRUE (stored->getBoolAttribute ("3"));
+    EXPECT_TRUE (stored->getBoolAttribute ("15"));
+    EXPECT_FALSE (bank().rowModified[3]) << "the caller sets the table's own flag";
+}
+
+//==============================================================================
+namespace
+{
+    struct SlotFilesTest : ::testing::Test
+    {
+        juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Hardware bank");
+        juce::File first = folder.getChildFile ("1-1.syx"), second = folder.getChildFile ("1-2.syx");
+        juce::MemoryBlock firstBytes = presetDump ("First", 1), secondBytes = presetDump ("Second", 2);
+
+        SlotFilesTest()
+        {
+            EXPECT_TRUE (folder.createDirectory());
+            EXPECT_TRUE (first.replaceWithData (firstBytes.getData(), firstBytes.getSize()));
+            EXPECT_TRUE (second.replaceWithData (secondBytes.getData(), secondBytes.getSize()));
+        }
+
+        ~SlotFilesTest() override    { folder.deleteRecursively(); }
+
+        static bool heldByAnotherThread()
+        {
+            return std::async (std::launch::async, []
+            {
+                auto& lock = HardwareBankWriter::folderLock();
+                const bool free = lock.tryEnter();
+                if (free)
+                    lock.exit();
+                return ! free;
+            }).get();
+        }
+    };
+}
+
+TEST_F (SlotFilesTest, EveryWriteHappensUnderTheFolderLock)
+{
+    int writes = 0;
+    HardwareBankSlotFiles slots ([&] (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        ++writes;
+        EXPECT_TRUE (heldByAnotherThread());
+        return target.replaceWithData (bytes.getData(), bytes.getSize());
+    });
+
+    EXPECT_TRUE (slots.swap (first, second));
+    EXPECT_EQ (bytesOf (first), secondBytes);
+    EXPECT_EQ (bytesOf (second), firstBytes);
+
+    EXPECT_TRUE (slots.copyOver (first, second));
+    EXPECT_EQ (bytesOf (second), secondBytes);
+    EXPECT_EQ (writes, 3);
+}
+
+TEST_F (SlotFilesTest, AFailingDiskNeverLeavesASlotEmptyOrSwappedByHalf)
+{
+    // The n-th write fails; the others go through.
+    auto failingAt = [] (int failing, int& count)
+    {
+        return HardwareBankSlotFiles ([failing, &count] (const juce::File& target, const juce::MemoryBlock& bytes)
+        {
+            return ++count != failing && target.replaceWithData (bytes.getData(), bytes.getSize());
+        });
+    };
+
+    for (int failing : { 1, 2 })
+    {
+        int count = 0;
+        EXPECT_FALSE (failingAt (failing, count).swap (first, second)) << failing;
+        EXPECT_EQ (bytesOf (first), firstBytes) << failing;
+        EXPECT_EQ (bytesOf (second), secondBytes) << failing;
+    }
+
+    int count = 0;
+    EXPECT_FALSE (failingAt (1, count).copyOver (first, second));
+    EXPECT_EQ (bytesOf (second), secondBytes);
+
+    // The real writer: a slot that cannot be replaced keeps the other slot as it was.
+    HardwareBankSlotFiles disk;
+    ASSERT_TRUE (second.deleteFile());
+    ASSERT_TRUE (second.getChildFile ("inside").create());
+    EXPECT_FALSE (disk.swap (first, second));
+    EXPECT_EQ (bytesOf (first), firstBytes);
+
+    // A source that cannot be read changes nothing; an empty target just takes the source.
+    EXPECT_FALSE (disk.swap (folder.getChildFile ("gone.syx"), first));
+    EXPECT_EQ (bytesOf (first), firstBytes);
+    auto empty = folder.getChildFile ("2-1.syx");
+    ASSERT_TRUE (empty.create());
+    EXPECT_TRUE (disk.swap (first, empty));
+    EXPECT_EQ (bytesOf (empty), firstBytes);
+    EXPECT_EQ (bytesOf (first), firstBytes);
+}
