@@ -13,5 +13,8 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
 
+    /** The librarian's compiled-in face at `height`; one typeface serves the whole process. */
+    static juce::Font librarianFont (float height);
+
     juce::Font font;
 };

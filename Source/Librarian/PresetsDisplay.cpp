@@ -1,36 +1,964 @@
 #include "PresetsDisplay.h"
 
+#include "DragDescription.h"
+#include "FileSorter.h"
+#include "HardwareBank.h"
+#include "LibraryCopyName.h"
 #include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "QuorConverters.h"
+#include "QuorDialogs.h"
+#include "QuorFileManager.h"
+#include "QuorFileWriter.h"
+#include "QuorHostInfo.h"
+#include "QuorXmlGuard.h"
 
-// Skeleton.
-PresetsDisplay::PresetsDisplay (PanelLibrarian* owner) : librarian (owner) {}
-PresetsDisplay::~PresetsDisplay() = default;
+#include <unordered_map>
 
-void PresetsDisplay::paint (juce::Graphics&) {}
-void PresetsDisplay::resized() {}
-int PresetsDisplay::getNumRows() { return 0; }
-void PresetsDisplay::paintRowBackground (juce::Graphics&, int, int, int, bool) {}
-void PresetsDisplay::sortOrderChanged (int, bool) {}
-juce::Component* PresetsDisplay::refreshComponentForCell (int, int, bool, juce::Component* existing) { delete existing; return nullptr; }
-int PresetsDisplay::getColumnAutoSizeWidth (int) { return 160; }
-void PresetsDisplay::deleteKeyPressed (int) {}
-void PresetsDisplay::backgroundClicked (const juce::MouseEvent&) {}
-void PresetsDisplay::cellClicked (int, int, const juce::MouseEvent&) {}
-void PresetsDisplay::cellDoubleClicked (int, int, const juce::MouseEvent&) {}
-void PresetsDisplay::returnKeyPressed (int) {}
-void PresetsDisplay::timerCallback (int) {}
-juce::var PresetsDisplay::getDragSourceDescription (const juce::SparseSet<int>&) { return {}; }
-void PresetsDisplay::itemDragEnter (const SourceDetails&, int) {}
-void PresetsDisplay::itemDragMove (const SourceDetails&, int) {}
-void PresetsDisplay::itemDragExit (const SourceDetails&, int) {}
-void PresetsDisplay::itemDropped (const SourceDetails&, int) {}
-void PresetsDisplay::filesDropped (const juce::StringArray&, int, int) {}
-void PresetsDisplay::selectedRowsChanged (int) {}
-void PresetsDisplay::loadData (const juce::File&) {}
-void PresetsDisplay::reload() {}
-juce::String PresetsDisplay::getPresetName (int) const { return {}; }
-void PresetsDisplay::setPresetName (int, const juce::String&) {}
-void PresetsDisplay::setCategoryId (int, int) {}
-bool PresetsDisplay::rowMatchLoadedFile (int) const { return false; }
-void PresetsDisplay::pastePresets() {}
-void PresetsDisplay::exitEditing() {}
+namespace
+{
+    const juce::String warningTitle ("Warning : Quor Tembrel");
+    const juce::Colour nameEditorHighlight (juce::Colour (0x9e, 0x9e, 0x9e).withAlpha ((juce::uint8) 0x50));
+
+    enum MenuItem
+    {
+        renameOrChangeCategory = 1,
+        copyItem = 2,
+        pasteItem = 3,
+        openFileLocation = 4,
+        deleteItem = 5
+    };
+
+    bool isPresetFileName (const juce::File& file)
+    {
+        return file.hasFileExtension ("syx") && file.getFileName().length() > 4;
+    }
+
+    bool isValidPresetDump (const juce::MemoryBlock& dump)
+    {
+        return PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize());
+    }
+
+    bool copyFileAtomically (const juce::File& source, const juce::File& target)
+    {
+        juce::MemoryBlock data;
+        return source.loadFileAsData (data) && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
+    }
+}
+
+//==============================================================================
+/** The name cell: a label that edits in place only when asked (Alt-click or "Rename"), and
+    otherwise lets every click through to the table row. */
+class PresetsDisplay::ValueCustomComponent : public juce::Component,
+                                             private juce::Label::Listener,
+                                             private juce::Timer
+{
+public:
+    explicit ValueCustomComponent (PresetsDisplay& ownerToUse) : owner (ownerToUse)
+    {
+        addAndMakeVisible (label);
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setEditable (false, true, true);
+        label.setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
+        label.setColour (juce::TextEditor::textColourId, juce::Colours::whitesmoke);
+        label.setColour (juce::TextEditor::highlightColourId, nameEditorHighlight);
+        label.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::whitesmoke);
+        label.setColour (juce::TextEditor::outlineColourId, juce::Colours::whitesmoke);
+        label.addListener (this);
+        label.setFont (owner.cellFont);
+        setInterceptsMouseClicks (false, false);
+        startTimer (250);
+    }
+
+    void setRowAndColumn (int newRow, int newColumnId)
+    {
+        row = newRow;
+        columnId = newColumnId;
+        const int fileId = owner.getFileIdOfRow (row);
+        const auto name = owner.getPresetName (fileId);
+        label.setText (name.isEmpty() ? "(no name)" : name, juce::dontSendNotification);
+        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+        label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+        label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+        label.setColour (juce::Label::textColourId, owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : juce::Colours::whitesmoke);
+    }
+
+    void resized() override
+    {
+        label.setBounds (0, 0, getWidth(), getHeight() - 1);
+        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+    }
+
+    juce::Label label;
+    int row = -1, columnId = 0;
+
+private:
+    // An open editor must be clickable; otherwise clicks belong to the row.
+    void timerCallback() override
+    {
+        setInterceptsMouseClicks (label.isBeingEdited(), label.isBeingEdited());
+    }
+
+    void labelTextChanged (juce::Label*) override
+    {
+        setInterceptsMouseClicks (false, false);
+        owner.setPresetName (owner.getFileIdOfRow (row), label.getText());
+        label.setVisible (true);
+        // The reload may remove this very cell, so it runs after the label's callback.
+        owner.startTimer (PresetsDisplay::reloadTimer, 1);
+    }
+
+    PresetsDisplay& owner;
+};
+
+//==============================================================================
+/** The category cell: a combo box of the category names; picking one re-categorises the file. */
+class PresetsDisplay::CategoryColumnCustomComponent : public juce::Component,
+                                                      private juce::ComboBox::Listener
+{
+public:
+    explicit CategoryColumnCustomComponent (PresetsDisplay& ownerToUse) : owner (ownerToUse)
+    {
+        addAndMakeVisible (comboBox);
+        fillItems();
+        comboBox.addListener (this);
+        comboBox.setWantsKeyboardFocus (false);
+        for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
+                         juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
+            comboBox.setColour (id, juce::Colours::transparentBlack);
+        comboBox.setColour (juce::ComboBox::textColourId, juce::Colours::whitesmoke);
+        comboBox.setJustificationType (juce::Justification::centredLeft);
+        comboBox.setLookAndFeel (&owner.comboLookAndFeel);
+        setInterceptsMouseClicks (false, false);
+    }
+
+    ~CategoryColumnCustomComponent() override
+    {
+        comboBox.setLookAndFeel (nullptr);
+    }
+
+    void setRowAndColumn (int newRow, int newColumnId)
+    {
+        row = newRow;
+        columnId = newColumnId;
+        const int fileId = owner.getFileIdOfRow (row);
+        comboBox.clear (juce::dontSendNotification);
+        fillItems();
+        comboBox.setColour (juce::ComboBox::textColourId, owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : juce::Colours::whitesmoke);
+        comboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+        comboBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+        const auto* record = owner.recordOf (fileId);
+        comboBox.setSelectedId (record != nullptr ? record->getPresetCategory() + 1 : 1, juce::dontSendNotification);
+        comboBox.setWantsKeyboardFocus (false);
+    }
+
+    void resized() override
+    {
+        comboBox.setBounds (getLocalBounds().reduced (2));
+    }
+
+    juce::ComboBox comboBox;
+    int row = -1, columnId = 0;
+
+private:
+    void fillItems()
+    {
+        if (owner.categoriesXml == nullptr)
+            return;
+
+        for (int i = 0; i < owner.categoriesXml->getNumChildElements(); ++i)
+        {
+            const auto name = owner.categoriesXml->getChildElement (i)->getStringAttribute ("Name");
+
+            if (name.isNotEmpty())
+                comboBox.addItem (name, i + 1);
+        }
+    }
+
+    void comboBoxChanged (juce::ComboBox*) override
+    {
+        owner.setCategoryId (owner.getFileIdOfRow (row), comboBox.getSelectedId() - 1);
+        owner.librarian->presetListDirty = true;
+        owner.librarian->presetSelectionDirty = true;
+    }
+
+    PresetsDisplay& owner;
+};
+
+//==============================================================================
+int PresetsDisplay::DataSorter::compareElements (const juce::XmlElement* first, const juce::XmlElement* second) const
+{
+    return first->getStringAttribute (attributeToSortBy).compareNatural (second->getStringAttribute (attributeToSortBy), false) * direction;
+}
+
+//==============================================================================
+PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
+    : cellFont (ComboboxFuturaFont::librarianFont (13.0f)),
+      librarian (owner)
+{
+    jassert (librarian != nullptr);
+
+    sendToEditBuffer = [this] (const SysexReader& record) { librarian->sendToPanelSound (record); };
+
+    addAndMakeVisible (table);
+    table.setModel (this);
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    table.setOutlineThickness (1);
+    table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+
+    createTableXml();
+
+    for (auto* column : columnList->getChildIterator())
+        table.getHeader().addColumn (column->getStringAttribute ("name"), column->getIntAttribute ("columnId"),
+                                     column->getIntAttribute ("width"), 50, 400, juce::TableHeaderComponent::defaultFlags);
+
+    table.setHeaderHeight (0);
+    table.getHeader().setPopupMenuActive (false);
+    table.setRowHeight (20);
+    table.setMultipleSelectionEnabled (true);
+    table.getViewport()->setScrollBarsShown (true, false);
+    table.getVerticalScrollBar().setAutoHide (false);
+    table.getViewport()->setScrollBarThickness (10);
+    table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::whitesmoke);
+    table.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colours::darkgrey);
+
+    setSize (230, 400);
+
+    appFolder = processor().appFolder;
+    libraryRoot = processor().libraryFolder;
+    currentFolder = libraryRoot;
+}
+
+PresetsDisplay::~PresetsDisplay()
+{
+    stopTimer (nameMenuTimer);
+    stopTimer (categoryMenuTimer);
+    stopTimer (reloadTimer);
+
+    // The cells use comboLookAndFeel, which goes before the table does.
+    dataList->deleteAllChildElements();
+    numRows = 0;
+    table.updateContent();
+    table.setModel (nullptr);
+}
+
+PluginAudioProcessor& PresetsDisplay::processor() const
+{
+    return *librarian->processor;
+}
+
+void PresetsDisplay::createTableXml()
+{
+    tableXml = std::make_unique<juce::XmlElement> ("TABLE");
+    columnList = tableXml->createNewChildElement ("COLUMNS");
+
+    for (auto [id, name, width] : { std::tuple<int, const char*, int> { categoryColumn, "category", 70 },
+                                    std::tuple<int, const char*, int> { nameColumn, "name", 100 } })
+    {
+        auto* column = columnList->createNewChildElement ("COLUMN");
+        column->setAttribute ("columnId", id);
+        column->setAttribute ("name", name);
+        column->setAttribute ("width", width);
+    }
+
+    dataList = tableXml->createNewChildElement ("DATA");
+    numRows = 0;
+}
+
+juce::String PresetsDisplay::getAttributeNameForColumnId (int columnId) const
+{
+    for (auto* column : columnList->getChildIterator())
+        if (column->getIntAttribute ("columnId") == columnId)
+            return column->getStringAttribute ("name");
+
+    return {};
+}
+
+int PresetsDisplay::getFileIdOfRow (int row) const
+{
+    const auto* item = dataList != nullptr ? dataList->getChildElement (row) : nullptr;
+    return item != nullptr ? item->getIntAttribute ("fileId", -1) : -1;
+}
+
+SysexReader* PresetsDisplay::recordOf (int fileId) const
+{
+    return juce::isPositiveAndBelow (fileId, presets.size()) ? presets[fileId] : nullptr;
+}
+
+//==============================================================================
+void PresetsDisplay::reload()
+{
+    loadData (currentFolder);
+}
+
+void PresetsDisplay::loadData (const juce::File& folder)
+{
+    // Categories come from outside: only a document the guard accepts is parsed.
+    categoriesXml = QuorXmlGuard::parse (processor().presetCategoriesFile, QuorXmlGuard::categoryFileLimits);
+
+    // No folder chosen means the library itself, never a path relative to the working folder.
+    currentFolder = folder == juce::File() ? libraryRoot : folder;
+
+    if (! currentFolder.isDirectory())
+        return;
+
+    juce::Array<juce::File> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (currentFolder, searchSubfolders, "*", juce::File::findFiles,
+                                                                        juce::File::FollowSymlinks::noCycles))
+        if (entry.getFileSize() == SysexReader::dumpSize && isPresetFileName (entry.getFile()))
+            files.add (entry.getFile());
+
+    FileSorter sorter;
+    files.sort (sorter);
+
+    presets.clear();
+    presetFiles.clear();
+    dataList->deleteAllChildElements();
+
+    for (const auto& file : files)
+    {
+        presets.add (new SysexReader (file));
+        presetFiles.add (file);
+
+        if (searchText.isEmpty() || presets.getLast()->getPresetName().containsIgnoreCase (searchText))
+            appendRow (presets.size() - 1);
+    }
+
+    numRows = dataList->getNumChildElements();
+
+    if (sortColumn != 0)
+        sortOrderChanged (sortColumn, sortForwards);
+    else
+        table.updateContent();
+
+    librarian->presetListDirty = true;
+    librarian->presetSelectionDirty = true;
+}
+
+void PresetsDisplay::appendRow (int fileId)
+{
+    const auto* record = presets[fileId];
+    auto* item = dataList->createNewChildElement ("ITEM");
+    const auto name = record->getPresetName();
+    item->setAttribute ("name", name.isEmpty() ? "(empty)" : name);
+    item->setAttribute ("fileId", fileId);
+    item->setAttribute ("path", presetFiles[fileId].getFullPathName());
+
+    if (categoriesXml != nullptr)
+    {
+        const auto* category = categoriesXml->getChildElement (record->getPresetCategory());
+
+        if (category == nullptr)
+            category = categoriesXml->getFirstChildElement();
+
+        item->setAttribute ("category", category != nullptr ? category->getStringAttribute ("Name") : juce::String());
+    }
+}
+
+void PresetsDisplay::sortOrderChanged (int columnId, bool forwards)
+{
+    juce::StringArray selectedPaths;
+
+    for (auto& file : selectedFiles())
+        selectedPaths.add (file.getFullPathName());
+
+    table.deselectAllRows();
+
+    if (columnId != 0)
+    {
+        sortColumn = columnId;
+        sortForwards = forwards;
+
+        DataSorter sorter { getAttributeNameForColumnId (columnId), forwards ? 1 : -1 };
+        dataList->sortChildElements (sorter);
+        table.updateContent();
+
+        if (librarian->sortCategoryButton != nullptr && librarian->sortNameButton != nullptr)
+        {
+            librarian->sortCategoryButton->setAlpha (columnId == categoryColumn ? 1.0f : 0.4f);
+            librarian->sortNameButton->setAlpha (columnId == categoryColumn ? 0.4f : 1.0f);
+        }
+    }
+
+    selectRowsByPath (selectedPaths);
+}
+
+void PresetsDisplay::selectRowsByPath (const juce::StringArray& paths)
+{
+    if (paths.isEmpty())
+        return;
+
+    std::unordered_map<juce::String, int> rowOfPath;
+
+    for (int row = numRows; --row >= 0;)
+        rowOfPath[dataList->getChildElement (row)->getStringAttribute ("path")] = row;   // the first row wins
+
+    juce::SparseSet<int> rows;
+    int lastRow = -1;
+
+    for (auto& path : paths)
+    {
+        if (auto found = rowOfPath.find (path); found != rowOfPath.end())
+        {
+            rows.addRange ({ found->second, found->second + 1 });
+            lastRow = found->second;
+        }
+    }
+
+    table.setSelectedRows (rows);
+
+    if (lastRow >= 0)
+        table.scrollToEnsureRowIsOnscreen (lastRow);
+}
+
+juce::Array<juce::File> PresetsDisplay::selectedFiles() const
+{
+    juce::Array<juce::File> files;
+    const auto rows = table.getSelectedRows();
+
+    for (int i = 0; i < rows.size(); ++i)
+        if (recordOf (getFileIdOfRow (rows[i])) != nullptr)
+            files.add (presetFiles[getFileIdOfRow (rows[i])]);
+
+    return files;
+}
+
+//==============================================================================
+void PresetsDisplay::paint (juce::Graphics& g)
+{
+    if (bankDragOver || isDraggedOver)
+        g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
+}
+
+void PresetsDisplay::resized()
+{
+    table.setBounds (getLocalBounds());
+    table.autoSizeAllColumns();
+}
+
+int PresetsDisplay::getNumRows()
+{
+    return numRows;
+}
+
+void PresetsDisplay::paintRowBackground (juce::Graphics& g, int, int width, int height, bool selected)
+{
+    g.setColour (juce::Colours::darkgrey);
+    g.drawHorizontalLine (height - 1, 0.0f, (float) width);
+    g.drawVerticalLine (width / 2 - 1, 0.0f, (float) height);
+
+    if (selected)
+        g.fillAll (juce::Colours::lightyellow.withAlpha (0.15f));
+}
+
+juce::Component* PresetsDisplay::refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing)
+{
+    if (dataList == nullptr || dataList->getChildElement (row) == nullptr)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (columnId == nameColumn)
+    {
+        auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
+
+        if (cell == nullptr)
+        {
+            delete existing;
+            cell = new ValueCustomComponent (*this);
+        }
+
+        cell->setRowAndColumn (row, columnId);
+        return cell;
+    }
+
+    if (columnId == categoryColumn)
+    {
+        auto* cell = dynamic_cast<CategoryColumnCustomComponent*> (existing);
+
+        if (cell == nullptr)
+        {
+            delete existing;
+            cell = new CategoryColumnCustomComponent (*this);
+        }
+
+        cell->setRowAndColumn (row, columnId);
+        cell->comboBox.setColour (juce::ComboBox::arrowColourId, selected ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
+        return cell;
+    }
+
+    delete existing;
+    return nullptr;
+}
+
+int PresetsDisplay::getColumnAutoSizeWidth (int columnId)
+{
+    return columnId == categoryColumn ? 165 : columnId == nameColumn ? 162 : 160;
+}
+
+//==============================================================================
+juce::String PresetsDisplay::getPresetName (int fileId) const
+{
+    const auto* record = recordOf (fileId);
+    return record != nullptr ? record->getPresetName() : juce::String();
+}
+
+bool PresetsDisplay::isLoadedFile (const juce::File& file) const
+{
+    return file == librarian->lastLoadedPresetFile;
+}
+
+bool PresetsDisplay::rowMatchLoadedFile (int fileId) const
+{
+    if (recordOf (fileId) == nullptr)
+        return false;
+
+    const auto path = presetFiles[fileId].getFullPathName();
+    const auto loaded = librarian->lastLoadedPresetFile.getFullPathName();
+    return path == loaded || path.replace ("Quor Inc.", "Quor Inc") == loaded;
+}
+
+void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
+{
+    const auto name = QuorConverters::createLegalPresetName (newName);
+    const auto* record = recordOf (fileId);
+
+    if (record == nullptr || ! record->file.existsAsFile() || name.isEmpty())
+        return;
+
+    const auto file = record->file;
+    const auto target = file.getSiblingFile (name + ".syx");
+
+    // A folder of that name is as much in the way as a file.
+    if (target.exists())
+    {
+        processor().dialogs->showWarning (warningTitle, "This file name is already in use. Please use another name.");
+        return;
+    }
+
+    // The loaded preset takes the editor's current sound with it, so the file matches what is heard.
+    const bool loaded = isLoadedFile (file);
+    auto renamed = loaded ? processor().getCurrentPreset() : *record;
+    renamed.setPresetName (name);
+
+    if (! renamed.writePresetToFile (file))
+        return reportFailure ("The preset could not be written:", { file.getFullPathName() });
+
+    if (! file.moveFileTo (target))
+        return reportFailure ("The preset could not be renamed:", { file.getFullPathName() });
+
+    if (loaded)
+    {
+        processor().loadPreset (target, false);
+        librarian->lastLoadedPresetFile = target;
+        sendToEditBuffer (renamed);
+    }
+}
+
+void PresetsDisplay::setCategoryId (int fileId, int category)
+{
+    auto* record = recordOf (fileId);
+
+    if (record == nullptr)
+        return;
+
+    record->setPresetCategory (category);
+
+    if (! record->writePresetToFile())
+        return reportFailure ("The preset could not be written:", { record->file.getFullPathName() });
+
+    if (! rowMatchLoadedFile (fileId))
+        return;
+
+    // The instrument gets the sound being edited, not the file's older one.
+    auto current = processor().getCurrentPreset();
+    current.setPresetCategory (category);
+    current.fillMemoryFromPreset();
+    processor().loadPreset (current, false);
+    sendToEditBuffer (current);
+}
+
+//==============================================================================
+void PresetsDisplay::cellClicked (int row, int columnId, const juce::MouseEvent& event)
+{
+    if (event.mods.isCommandDown() || recordOf (getFileIdOfRow (row)) == nullptr)
+        return;
+
+    menuRow = row;
+    menuNameCell = nullptr;
+
+    if (columnId == nameColumn)
+    {
+        menuCategoryCell = nullptr;
+        menuNameCell = table.getCellComponent (nameColumn, row);
+
+        if (menuNameCell == nullptr)
+            return;
+
+        if (event.mods.isPopupMenu())
+            startTimer (nameMenuTimer, 181);
+        else if (event.mods.isAltDown())
+            openEditorOfNameCell (menuNameCell);
+    }
+    else if (columnId == categoryColumn)
+    {
+        menuCategoryCell = table.getCellComponent (categoryColumn, row);
+
+        if (menuCategoryCell == nullptr)
+            return;
+
+        const int x = event.getMouseDownX();
+
+        // 151 to 163 is the combo box's arrow.
+        if (event.mods.isPopupMenu() || event.mods.isAltDown() || (x >= 151 && x <= 163))
+            startTimer (categoryMenuTimer, 181);
+    }
+}
+
+void PresetsDisplay::timerCallback (int timerId)
+{
+    stopTimer (timerId);
+
+    // A cell pointer is trusted only while the table still shows it at the clicked row.
+    if (timerId == nameMenuTimer && menuNameCell != nullptr && menuNameCell == table.getCellComponent (nameColumn, menuRow))
+        showMenuFor (menuNameCell, nameColumn);
+    else if (timerId == categoryMenuTimer && menuCategoryCell != nullptr && menuCategoryCell == table.getCellComponent (categoryColumn, menuRow))
+        showMenuFor (menuCategoryCell, categoryColumn);
+    else if (timerId == reloadTimer)
+        reload();
+}
+
+void PresetsDisplay::showMenuFor (juce::Component* cell, int columnId)
+{
+    const int fileId = getFileIdOfRow (menuRow);
+
+    if (recordOf (fileId) == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (openFileLocation, "Open File Location");
+
+    if (columnId == categoryColumn)
+        menu.addItem (renameOrChangeCategory, "Change Category");
+
+    menu.addItem (copyItem, "Copy");
+    menu.addItem (pasteItem, "Paste");
+    menu.addItem (deleteItem, "Delete");
+
+    if (columnId == nameColumn)
+        menu.addItem (renameOrChangeCategory, "Rename");
+
+    juce::Component::SafePointer<PresetsDisplay> self (this);
+    juce::Component::SafePointer<juce::Component> target (cell);
+
+    processor().dialogs->showMenu (menu, cell, [self, fileId, target, columnId] (int choice)
+    {
+        if (self != nullptr)
+            self->menuChosen (choice, fileId, target, columnId);
+    });
+}
+
+void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePointer<juce::Component> cell, int columnId)
+{
+    switch (choice)
+    {
+        case renameOrChangeCategory:
+            if (columnId == nameColumn)
+                openEditorOfNameCell (cell.getComponent());
+            else if (auto* category = dynamic_cast<CategoryColumnCustomComponent*> (cell.getComponent()))
+                category->comboBox.showPopup();
+            break;
+        case copyItem:          copyToClipboard(); break;
+        case pasteItem:         pastePresets(); break;
+        case openFileLocation:
+            if (recordOf (fileId) != nullptr)
+                processor().fileManager->reveal (presetFiles[fileId]);
+            break;
+        case deleteItem:        deleteKeyPressed (-1); break;
+        default:                break;
+    }
+}
+
+void PresetsDisplay::copyToClipboard()
+{
+    clipboard.clear();
+
+    for (auto& file : selectedFiles())
+        clipboard.add (file.getFullPathName());
+}
+
+void PresetsDisplay::openEditorOfNameCell (juce::Component* cell)
+{
+    if (auto* nameCell = dynamic_cast<ValueCustomComponent*> (cell))
+    {
+        exitEditing();
+        nameCell->label.showEditor();
+    }
+}
+
+void PresetsDisplay::backgroundClicked (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu() || clipboard.isEmpty())
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "Paste");
+    juce::Component::SafePointer<PresetsDisplay> self (this);
+
+    processor().dialogs->showMenu (menu, nullptr, [self] (int choice)
+    {
+        if (self != nullptr && choice == 1)
+            self->pastePresets();
+    });
+}
+
+void PresetsDisplay::exitEditing()
+{
+    for (int row = 0; row < numRows; ++row)
+    {
+        if (auto* cell = dynamic_cast<ValueCustomComponent*> (table.getCellComponent (nameColumn, row)))
+        {
+            cell->label.setVisible (true);
+            cell->setInterceptsMouseClicks (false, false);
+        }
+    }
+}
+
+void PresetsDisplay::selectedRowsChanged (int)
+{
+    exitEditing();
+}
+
+//==============================================================================
+void PresetsDisplay::pastePresets()
+{
+    juce::StringArray failed;
+
+    for (auto& path : clipboard)
+    {
+        if (path.isEmpty())
+            continue;
+
+        const juce::File source (path);
+        const auto target = LibraryCopyName::freeTarget (currentFolder, currentFolder.getChildFile (source.getFileName()), source.getFileExtension());
+
+        if (! copyFileAtomically (source, target))
+            failed.add (source.getFileName());
+    }
+
+    reload();
+    reportFailure ("These presets could not be pasted:", failed);
+}
+
+void PresetsDisplay::deleteKeyPressed (int)
+{
+    // What was selected when asked is what goes, whatever the selection is by the time of the answer.
+    const auto files = selectedFiles();
+
+    if (files.isEmpty())
+        return;
+
+    juce::Component::SafePointer<PresetsDisplay> self (this);
+
+    processor().dialogs->confirm (warningTitle, "The selected preset/s will be deleted.\n\nAre you sure ?", [self, files] (bool ok)
+    {
+        if (self == nullptr)
+            return;
+
+        if (ok)
+            self->trashFiles (files);
+
+        self->table.deselectAllRows();
+        self->startTimer (reloadTimer, 200);
+    });
+}
+
+void PresetsDisplay::trashFiles (const juce::Array<juce::File>& files)
+{
+    juce::StringArray failed;
+
+    for (auto& file : files)
+        if (! processor().fileManager->moveToTrash (file))
+            failed.add (file.getFileName());
+
+    reportFailure ("These presets could not be moved to the trash:", failed);
+}
+
+void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)
+{
+    if (! names.isEmpty())
+        processor().dialogs->showWarning (warningTitle, what + "\n" + names.joinIntoString ("\n"));
+}
+
+//==============================================================================
+bool PresetsDisplay::sendIfValid (const juce::File& presetFile)
+{
+    const SysexReader record (presetFile);
+
+    // A file of the right size may still be anything: only a true dump reaches the instrument.
+    if (! isValidPresetDump (record.dump))
+    {
+        processor().dialogs->showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
+        return false;
+    }
+
+    sendToEditBuffer (record);
+    return true;
+}
+
+void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
+{
+    const int fileId = getFileIdOfRow (row);
+
+    if (recordOf (fileId) == nullptr)
+        return;
+
+    const auto file = presetFiles[fileId];
+
+    if (! sendIfValid (file))
+        return;
+
+    processor().loadPreset (file, false);
+    librarian->lastLoadedPresetFile = file;
+    librarian->setRowActive (-1, row);
+
+    if (askInstrumentBack && ! processor().host->isLogic())
+        librarian->syncUiFromHardware();
+
+    librarian->presetListDirty = true;
+}
+
+void PresetsDisplay::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+{
+    loadIntoEditor (row, true);
+}
+
+void PresetsDisplay::returnKeyPressed (int lastRowSelected)
+{
+    loadIntoEditor (lastRowSelected, false);
+}
+
+//==============================================================================
+juce::var PresetsDisplay::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < rows.size(); ++i)
+        if (recordOf (getFileIdOfRow (rows[i])) != nullptr)
+            files.add (presetFiles[getFileIdOfRow (rows[i])]);
+
+    return DragDescription::forLibraryFiles (files);
+}
+
+bool PresetsDisplay::isBankDrag (const SourceDetails& details) const
+{
+    return DragDescription::read (details.description).source == DragDescription::Source::bank;
+}
+
+void PresetsDisplay::itemDragEnter (const SourceDetails& details, int)
+{
+    if (isBankDrag (details))
+    {
+        bankDragOver = true;
+        repaint();
+    }
+}
+
+void PresetsDisplay::itemDragMove (const SourceDetails& details, int)
+{
+    if (isBankDrag (details))
+    {
+        bankDragOver = true;
+        repaint();
+        librarian->startTimer (PanelLibrarian::dragOverTimer, 1000);
+    }
+}
+
+void PresetsDisplay::itemDragExit (const SourceDetails&, int)
+{
+    bankDragOver = false;
+    repaint();
+}
+
+void PresetsDisplay::itemDropped (const SourceDetails& details, int)
+{
+    librarian->setRowActive (librarian->hardwareBank != nullptr ? librarian->hardwareBank->activeRow : -1, -1);
+    bankDragOver = false;
+
+    const auto dragged = DragDescription::read (details.description);
+
+    if (dragged.source == DragDescription::Source::library)
+        copyLibraryFiles (dragged.files);
+    else if (dragged.source == DragDescription::Source::bank)
+        copyBankSlots (dragged.indices);
+
+    reload();
+    repaint();
+}
+
+void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
+{
+    librarian->setRowActive (librarian->hardwareBank != nullptr ? librarian->hardwareBank->activeRow : -1, -1);
+
+    // Only preset files come in: anything else would sit unlisted in the folder.
+    juce::Array<juce::File> files;
+
+    for (auto& path : paths)
+    {
+        const juce::File file (path);
+
+        if (file.existsAsFile() && isPresetFileName (file) && file.getSize() == SysexReader::dumpSize)
+            files.add (file);
+    }
+
+    copyLibraryFiles (files);
+    reload();
+    repaint();
+}
+
+void PresetsDisplay::copyLibraryFiles (const juce::Array<juce::File>& files)
+{
+    juce::StringArray failed;
+
+    for (auto& file : files)
+        if (file.getParentDirectory() != currentFolder && ! copyIn (file, file.getFileNameWithoutExtension()))
+            failed.add (file.getFileName());
+
+    reportFailure ("These presets could not be copied:", failed);
+}
+
+void PresetsDisplay::copyBankSlots (const juce::Array<int>& slots)
+{
+    auto* bank = librarian->hardwareBank.get();
+
+    if (bank == nullptr)
+        return;
+
+    juce::StringArray failed;
+
+    for (auto slot : slots)
+    {
+        if (! juce::isPositiveAndBelow (slot, bank->presets.size()) || ! juce::isPositiveAndBelow (slot, bank->slotFiles.size()))
+            continue;
+
+        const auto& slotFile = bank->slotFiles.getReference (slot);
+
+        if (slotFile.existsAsFile() && ! copyIn (slotFile, bank->presets[slot]->getPresetName()))
+            failed.add (slotFile.getFileName());
+    }
+
+    reportFailure ("These bank presets could not be copied:", failed);
+}
+
+bool PresetsDisplay::copyIn (const juce::File& source, const juce::String& baseName)
+{
+    auto base = juce::File::createLegalFileName (baseName);
+
+    if (base.isEmpty())
+        base = "Untitled";
+
+    const auto target = LibraryCopyName::freeTarget (currentFolder, currentFolder.getChildFile (base + ".syx"), source.getFileExtension());
+    return copyFileAtomically (source, target);
+}

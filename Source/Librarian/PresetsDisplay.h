@@ -1,12 +1,14 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 #include "ComboboxFuturaFont.h"
 #include "DragAndDropTableListBox.h"
 #include "SysexReader.h"
 
 class PanelLibrarian;
+class PluginAudioProcessor;
 
 /** The library table: the presets of one library folder by category and name, searched,
     sorted naturally, renamed, re-categorised, copied, pasted, trashed and sent to the instrument. */
@@ -15,6 +17,31 @@ class PresetsDisplay : public juce::Component,
                        public juce::MultiTimer
 {
 public:
+    enum TimerId
+    {
+        nameMenuTimer = 0,
+        categoryMenuTimer = 1,
+        reloadTimer = 2
+    };
+
+    enum ColumnId
+    {
+        categoryColumn = 1,
+        nameColumn = 2
+    };
+
+    class ValueCustomComponent;
+    class CategoryColumnCustomComponent;
+
+    /** Orders "ITEM" rows by one attribute, naturally and ignoring case. */
+    struct DataSorter
+    {
+        juce::String attributeToSortBy;
+        int direction = 1;
+
+        int compareElements (const juce::XmlElement* first, const juce::XmlElement* second) const;
+    };
+
     explicit PresetsDisplay (PanelLibrarian* librarian);
     ~PresetsDisplay() override;
 
@@ -55,6 +82,14 @@ public:
     void pastePresets();
     void exitEditing();
 
+    void createTableXml();
+    juce::String getAttributeNameForColumnId (int columnId) const;
+    /** The "fileId" of table row `row`, -1 when the row has none. */
+    int getFileIdOfRow (int row) const;
+
+    /** Hands a valid preset to the instrument's edit buffer: the librarian's send; tests record it. */
+    std::function<void (const SysexReader&)> sendToEditBuffer;
+
     //==============================================================================
     juce::Font cellFont;
     PanelLibrarian* librarian;
@@ -77,5 +112,28 @@ public:
     juce::Component* menuCategoryCell = nullptr;
 
 private:
+    PluginAudioProcessor& processor() const;
+    SysexReader* recordOf (int fileId) const;
+    juce::Array<juce::File> selectedFiles() const;
+    bool isLoadedFile (const juce::File& file) const;
+    void appendRow (int fileId);
+    void selectRowsByPath (const juce::StringArray& paths);
+    void showMenuFor (juce::Component* cell, int columnId);
+    void menuChosen (int choice, int fileId, juce::Component::SafePointer<juce::Component> cell, int columnId);
+    void copyToClipboard();
+    void openEditorOfNameCell (juce::Component* cell);
+    void trashFiles (const juce::Array<juce::File>& files);
+    bool sendIfValid (const juce::File& presetFile);
+    void loadIntoEditor (int row, bool askInstrumentBack);
+    void copyLibraryFiles (const juce::Array<juce::File>& files);
+    void copyBankSlots (const juce::Array<int>& slots);
+    bool copyIn (const juce::File& source, const juce::String& baseName);
+    void reportFailure (const juce::String& what, const juce::StringArray& names);
+    bool isBankDrag (const SourceDetails& details) const;
+
+    int sortColumn = 0;           // 0: unsorted until the librarian's toggles ask
+    bool sortForwards = true;
+    int menuRow = -1;             // the row of the pending menu's cell
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsDisplay)
 };

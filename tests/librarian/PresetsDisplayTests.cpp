@@ -1,0 +1,700 @@
+#include <gtest/gtest.h>
+
+#include "DragDescription.h"
+#include "HardwareBank.h"
+#include "PanelLibrarian.h"
+#include "PresetsDisplay.h"
+#include "ProcessorFixture.h"
+#include "QuorFileManager.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+    inline void PrintTo (const StringArray& strings, std::ostream* out)
+    {
+        *out << "{ \"" << strings.joinIntoString ("\", \"") << "\" }";
+    }
+}
+
+namespace
+{
+    /** Reveals nothing and trashes into a folder of the test's own, recording every path. */
+    struct RecordingFileManager final : QuorFileManager
+    {
+        juce::File trash;
+        juce::Array<juce::File> revealed, trashed;
+        bool failTrash = false;
+
+        bool reveal (const juce::File& fileOrFolder) override
+        {
+            revealed.add (fileOrFolder);
+            return true;
+        }
+
+        bool moveToTrash (const juce::File& fileOrFolder) override
+        {
+            trashed.add (fileOrFolder);
+            return ! failTrash && fileOrFolder.moveFileTo (trash.getChildFile (fileOrFolder.getFileName()));
+        }
+    };
+
+    juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, juce::Point<float> at = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, at, now, 1, false);
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    const juce::ModifierKeys popupClick (juce::ModifierKeys::rightButtonModifier);
+    const juce::ModifierKeys plainClick (juce::ModifierKeys::leftButtonModifier);
+
+    struct PresetsDisplayTest : ProcessorFixture
+    {
+        std::shared_ptr<RecordingFileManager> fileManager = std::make_shared<RecordingFileManager>();
+        std::unique_ptr<PluginAudioProcessor> processor;
+        std::unique_ptr<PanelLibrarian> librarian;
+        PresetsDisplay* display = nullptr;
+        std::vector<SysexReader> sent;
+        juce::File folder;
+
+        void SetUp() override
+        {
+            auto s = setup();
+            s.fileManager = fileManager;
+            processor = std::make_unique<PluginAudioProcessor> (s);
+            librarian = std::make_unique<PanelLibrarian> (processor.get());
+            display = librarian->presetsDisplay.get();
+            display->setBounds (0, 0, 340, 342);
+            display->sendToEditBuffer = [this] (const SysexReader& record) { sent.push_back (record); };
+
+            folder = processor->libraryFolder.getChildFile ("My Presets");
+            ASSERT_TRUE (folder.createDirectory());
+            fileManager->trash = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("test trash");
+            ASSERT_TRUE (fileManager->trash.createDirectory());
+        }
+
+        void TearDown() override
+        {
+            librarian.reset();
+            processor.reset();
+        }
+
+        static juce::File writePreset (const juce::File& file, const juce::String& name, int category = 0)
+        {
+            SysexReader record;
+            record.setPresetName (name);
+            record.setPresetCategory (category);
+            EXPECT_TRUE (record.writePresetToFile (file));
+            return file;
+        }
+
+        juce::File preset (const juce::String& name, int category = 0)
+        {
+            return writePreset (folder.getChildFile (name + ".syx"), name, category);
+        }
+
+        void list()
+        {
+            display->loadData (folder);
+        }
+
+        juce::String attributeOfRow (int row, const char* attribute) const
+        {
+            return display->dataList->getChildElement (row)->getStringAttribute (attribute);
+        }
+
+        juce::StringArray rowNames() const
+        {
+            juce::StringArray names;
+            for (int row = 0; row < display->getNumRows(); ++row)
+                names.add (attributeOfRow (row, "name"));
+            return names;
+        }
+
+        int rowOf (const juce::String& name) const
+        {
+            return rowNames().indexOf (name);
+        }
+
+        juce::StringArray fileNamesInFolder() const
+        {
+            juce::StringArray names;
+            for (auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (file.getFileName());
+            names.sort (true);
+            return names;
+        }
+
+        void select (std::initializer_list<juce::String> names)
+        {
+            juce::SparseSet<int> rows;
+            for (auto& name : names)
+                rows.addRange ({ rowOf (name), rowOf (name) + 1 });
+            display->table.setSelectedRows (rows);
+        }
+
+        juce::StringArray selectedNames() const
+        {
+            juce::StringArray names;
+            const auto rows = display->table.getSelectedRows();
+            for (int i = 0; i < rows.size(); ++i)
+                names.add (attributeOfRow (rows[i], "name"));
+            return names;
+        }
+
+        /** A popup click on a cell of `row`, and the menu it opens 181 ms later. */
+        void openMenu (int row, int columnId)
+        {
+            const auto menusBefore = dialogs->menus.size();
+            display->cellClicked (row, columnId, mouseEvent (display->table, popupClick));
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() > menusBefore; }));
+        }
+
+        /** A sound that differs from every preset file the tests write. */
+        SysexReader editedSound (const juce::String& name) const
+        {
+            SysexReader sound;
+            sound.setPresetName (name);
+            for (int word = 18; word < 120; ++word)
+                sound.words[(size_t) word] = (juce::uint16) (1 + word % 7);
+            sound.fillMemoryFromPreset();
+            return sound;
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, ListsOnlyPresetFilesOfTheRightSizeAndName)
+{
+    preset ("Good");
+    writePreset (folder.getChildFile ("A.SYX"), "Upper");
+    writePreset (folder.getChildFile (".syx"), "Bare");
+    ASSERT_TRUE (folder.getChildFile ("x.syx").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Short.syx").replaceWithData (juce::HeapBlock<char> (419, true), 419));
+    ASSERT_TRUE (folder.getChildFile ("Long.syx").replaceWithData (juce::HeapBlock<char> (421, true), 421));
+    ASSERT_TRUE (folder.getChildFile ("Notes.txt").replaceWithData (juce::HeapBlock<char> (420, true), 420));
+    ASSERT_TRUE (folder.getChildFile ("Sub").createDirectory());
+    writePreset (folder.getChildFile ("Sub/Deep.syx"), "Deep");
+
+    list();
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Upper", "Good" }));   // in file-name order: A.SYX, Good.syx
+
+    display->searchSubfolders = true;
+    display->reload();
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Upper", "Deep", "Good" }));
+    EXPECT_TRUE (librarian->presetListDirty);
+}
+
+TEST_F (PresetsDisplayTest, ShowsCategoriesAndPlaceholderNames)
+{
+    preset ("Keys0", 0);
+    preset ("Lead5", 5);
+    preset ("Far", 99);
+    writePreset (folder.getChildFile ("Nameless.syx"), "");
+    list();
+
+    EXPECT_EQ (attributeOfRow (rowOf ("Keys0"), "category"), "Keys");
+    EXPECT_EQ (attributeOfRow (rowOf ("Lead5"), "category"), "Bright Lead");
+    EXPECT_EQ (attributeOfRow (rowOf ("Far"), "category"), "Keys");   // beyond the list: the first name
+
+    const int nameless = rowOf ("(empty)");
+    ASSERT_GE (nameless, 0);
+    auto* nameCell = display->table.getCellComponent (PresetsDisplay::nameColumn, nameless);
+    ASSERT_NE (nameCell, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (nameCell->getChildComponent (0))->getText(), "(no name)");
+
+    auto* categoryCell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Lead5"));
+    ASSERT_NE (categoryCell, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::ComboBox*> (categoryCell->getChildComponent (0))->getText(), "Bright Lead");
+}
+
+TEST_F (PresetsDisplayTest, ABrokenCategoryFileLeavesRowsWithoutCategory)
+{
+    preset ("Lead5", 5);
+    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><C Name=\"Keys\"/>"));
+    list();
+
+    ASSERT_EQ (display->getNumRows(), 1);
+    EXPECT_EQ (display->categoriesXml, nullptr);
+    EXPECT_FALSE (display->dataList->getChildElement (0)->hasAttribute ("category"));
+}
+
+TEST_F (PresetsDisplayTest, SortsNaturallyBothWaysAndKeepsTheSelection)
+{
+    for (auto name : { "Lead 10", "lead 2", "Pad", "Bass" })
+        preset (name);
+    list();
+
+    display->sortOrderChanged (PresetsDisplay::nameColumn, true);
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Bass", "lead 2", "Lead 10", "Pad" }));
+
+    select ({ "Lead 10", "Bass" });
+    display->sortOrderChanged (PresetsDisplay::nameColumn, false);
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Pad", "Lead 10", "lead 2", "Bass" }));
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "Lead 10", "Bass" }));
+
+    // A reload keeps the last order.
+    preset ("Lead 3");
+    display->reload();
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Pad", "Lead 10", "Lead 3", "lead 2", "Bass" }));
+}
+
+TEST_F (PresetsDisplayTest, SortsByCategoryName)
+{
+    preset ("K", 0);   // Keys
+    preset ("B", 5);   // Bright Lead
+    list();
+
+    display->sortOrderChanged (PresetsDisplay::categoryColumn, true);
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "B", "K" }));
+    display->sortOrderChanged (PresetsDisplay::categoryColumn, false);
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "K", "B" }));
+}
+
+TEST_F (PresetsDisplayTest, SearchHidesRowsButFileIdsStillReachTheirOwnFiles)
+{
+    preset ("A Lead");
+    preset ("B Bass");
+    preset ("C Lead");
+    display->searchText = "LEAD";
+    list();
+
+    ASSERT_EQ (rowNames(), juce::StringArray ({ "A Lead", "C Lead" }));
+    EXPECT_EQ (display->getFileIdOfRow (1), 2);
+    EXPECT_EQ (display->getPresetName (display->getFileIdOfRow (1)), "C Lead");
+
+    display->setPresetName (display->getFileIdOfRow (1), "C Lead New");
+    EXPECT_TRUE (folder.getChildFile ("C Lead New.syx").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("B Bass.syx").existsAsFile());
+    EXPECT_EQ (display->getFileIdOfRow (7), -1);
+    EXPECT_EQ (display->getPresetName (-1), "");
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, PastesUnderTheCopyNameRule)
+{
+    struct Case { const char* source; const char* inTheWay; juce::StringArray created; };
+    const Case cases[] = {
+        { "Bass", nullptr, { "Bass copy 1.syx", "Bass copy 2.syx" } },
+        { "My copy", nullptr, { "My copy 1.syx", "My copy 2.syx" } },
+        { "Pad", "Pad copy 1.syx", { "Pad copy 2.syx", "Pad copy 3.syx" } },   // a folder takes its name too
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
+        const auto source = preset (c.source);
+        if (c.inTheWay != nullptr)
+            ASSERT_TRUE (folder.getChildFile (c.inTheWay).createDirectory());
+        list();
+
+        display->clipboard = { source.getFullPathName() };
+        display->pastePresets();
+        display->pastePresets();
+
+        for (auto& name : c.created)
+            EXPECT_EQ (bytesOf (folder.getChildFile (name)), bytesOf (source)) << name;
+        if (c.inTheWay != nullptr)
+            EXPECT_TRUE (folder.getChildFile (c.inTheWay).isDirectory());
+        EXPECT_EQ (display->getNumRows(), 3);
+        EXPECT_EQ (display->clipboard.size(), 1);
+    }
+}
+
+TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
+{
+    preset ("Bass");
+    preset ("Lead");
+    list();
+    select ({ "Bass", "Lead" });
+
+    dialogs->menuChoices = { 2 };   // Copy
+    openMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Copy", "Paste", "Delete", "Rename" }));
+    EXPECT_EQ (display->clipboard, juce::StringArray (folder.getChildFile ("Bass.syx").getFullPathName(),
+                                                      folder.getChildFile ("Lead.syx").getFullPathName()));
+
+    dialogs->menuChoices = { 3 };   // Paste
+    openMenu (rowOf ("Lead"), PresetsDisplay::categoryColumn);
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Change Category", "Copy", "Paste", "Delete" }));
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "Bass copy 1.syx", "Bass.syx", "Lead copy 1.syx", "Lead.syx" }));
+
+    // Below the rows only "Paste" is offered, and only with something to paste.
+    dialogs->menuChoices = { 1 };
+    display->backgroundClicked (mouseEvent (display->table, popupClick));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Paste" }));
+    EXPECT_EQ (display->getNumRows(), 6);
+}
+
+TEST_F (PresetsDisplayTest, AFailedPasteSaysSo)
+{
+    const auto source = preset ("Bass");
+    list();
+    display->clipboard = { source.getFullPathName() };
+    ASSERT_TRUE (source.deleteFile());
+
+    display->pastePresets();
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].startsWith ("Warning : Quor Tembrel|These presets could not be pasted:"));
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, RenamesToLegalFreeNames)
+{
+    struct Case { const char* typed; const char* expectedFile; const char* expectedName; bool refused; };
+    const Case cases[] = {
+        { "Warm Pad", "Warm Pad.syx", "Warm Pad", false },
+        { "A/B.1", "A#B_1.syx", "A#B_1", false },
+        { "Taken", nullptr, nullptr, true },
+        { "Folder", nullptr, nullptr, true },
+        { "", nullptr, nullptr, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
+        const auto original = preset ("Original");
+        preset ("Taken");
+        ASSERT_TRUE (folder.getChildFile ("Folder.syx").createDirectory());
+        dialogs->closeAll();
+        dialogs->shown.clear();
+        list();
+
+        display->setPresetName (display->getFileIdOfRow (rowOf ("Original")), c.typed);
+
+        if (c.expectedFile != nullptr)
+        {
+            EXPECT_FALSE (original.exists());
+            EXPECT_EQ (SysexReader (folder.getChildFile (c.expectedFile)).getPresetName(), c.expectedName);
+        }
+        else
+        {
+            EXPECT_EQ (SysexReader (original).getPresetName(), "Original");
+            EXPECT_EQ (SysexReader (folder.getChildFile ("Taken.syx")).getPresetName(), "Taken");
+            EXPECT_TRUE (folder.getChildFile ("Folder.syx").isDirectory());
+        }
+
+        EXPECT_EQ (dialogs->shown, c.refused ? juce::StringArray ({ "Warning : Quor Tembrel|This file name is already in use. Please use another name." })
+                                             : juce::StringArray());
+    }
+}
+
+TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt)
+{
+    const auto file = preset ("Loaded");
+    processor->loadPreset (editedSound ("Loaded"), false);
+    librarian->lastLoadedPresetFile = file;
+    const auto current = processor->getCurrentPreset();
+    ASSERT_NE (SysexReader (file).words, current.words);
+    list();
+
+    display->setPresetName (display->getFileIdOfRow (0), "Renamed");
+
+    const auto target = folder.getChildFile ("Renamed.syx");
+    const SysexReader written (target);
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (written.getPresetName(), "Renamed");
+    for (int word = 18; word < 120; ++word)
+        EXPECT_EQ (written.words[(size_t) word], current.words[(size_t) word]) << word;
+
+    EXPECT_EQ (librarian->lastLoadedPresetFile, target);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Renamed");
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].getPresetName(), "Renamed");
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
+{
+    const auto lead = preset ("Lead", 0);
+    const auto other = preset ("Other", 0);
+    const auto before = processor->getCurrentPreset();
+    list();
+
+    display->setCategoryId (display->getFileIdOfRow (rowOf ("Lead")), 5);
+
+    EXPECT_EQ (SysexReader (lead).getPresetCategory(), 5);
+    EXPECT_EQ (SysexReader (lead).getPresetName(), "Lead");
+    EXPECT_EQ (SysexReader (other).getPresetCategory(), 0);
+    EXPECT_TRUE (sent.empty());
+    EXPECT_EQ (processor->getCurrentPreset().words, before.words);
+
+    display->setCategoryId (-1, 3);   // a row without a record
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+}
+
+TEST_F (PresetsDisplayTest, ChangingTheLoadedPresetsCategorySendsTheEditedSound)
+{
+    const auto file = preset ("Loaded", 0);
+    processor->loadPreset (editedSound ("Loaded"), false);
+    librarian->lastLoadedPresetFile = file;
+    const auto edited = processor->getCurrentPreset();
+    list();
+
+    display->setCategoryId (display->getFileIdOfRow (0), 7);
+
+    EXPECT_EQ (SysexReader (file).getPresetCategory(), 7);
+    const auto current = processor->getCurrentPreset();
+    EXPECT_EQ (current.getPresetCategory(), 7);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].getPresetCategory(), 7);
+    for (int word = 18; word < 120; ++word)
+    {
+        EXPECT_EQ (current.words[(size_t) word], edited.words[(size_t) word]) << word;
+        EXPECT_EQ (sent[0].words[(size_t) word], edited.words[(size_t) word]) << word;
+    }
+}
+
+TEST_F (PresetsDisplayTest, AFailedCategoryWriteSaysSo)
+{
+    const auto file = preset ("Lead");
+    list();
+    ASSERT_TRUE (file.deleteFile() && file.getChildFile ("inside").create());   // nothing replaces a full folder
+
+    display->setCategoryId (display->getFileIdOfRow (0), 2);
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].startsWith ("Warning : Quor Tembrel|The preset could not be written:"));
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, DoubleClickSendsAndLoadsAValidPreset)
+{
+    preset ("Bass");
+    preset ("Lead");
+    list();
+
+    display->cellDoubleClicked (rowOf ("Lead"), PresetsDisplay::nameColumn, mouseEvent (display->table, plainClick));
+
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].getPresetName(), "Lead");
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Lead");
+    EXPECT_EQ (librarian->lastLoadedPresetFile, folder.getChildFile ("Lead.syx"));
+    EXPECT_TRUE (display->rowMatchLoadedFile (display->getFileIdOfRow (rowOf ("Lead"))));
+    EXPECT_FALSE (display->rowMatchLoadedFile (display->getFileIdOfRow (rowOf ("Bass"))));
+
+    display->returnKeyPressed (rowOf ("Bass"));
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Bass");
+}
+
+TEST_F (PresetsDisplayTest, AFileOfPresetSizeThatIsNoPresetIsListedButNeverSent)
+{
+    juce::MemoryBlock junk (420);
+    junk.fillWith (0x41);
+    ASSERT_TRUE (folder.getChildFile ("Junk.syx").replaceWithData (junk.getData(), junk.getSize()));
+    auto highBit = SysexReader();
+    highBit.setPresetName ("High");
+    highBit.fillMemoryFromPreset();
+    static_cast<juce::uint8*> (highBit.dump.getData())[100] = 0x90;
+    ASSERT_TRUE (folder.getChildFile ("High.syx").replaceWithData (highBit.dump.getData(), highBit.dump.getSize()));
+    const auto before = processor->getCurrentPreset();
+    list();
+    ASSERT_EQ (display->getNumRows(), 2);
+
+    for (int row = 0; row < 2; ++row)
+        display->cellDoubleClicked (row, PresetsDisplay::nameColumn, mouseEvent (display->table, plainClick));
+
+    EXPECT_TRUE (sent.empty());
+    EXPECT_EQ (processor->getCurrentPreset().words, before.words);
+    EXPECT_EQ (librarian->lastLoadedPresetFile, juce::File());
+    EXPECT_EQ (dialogs->shown.size(), 2);
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, DeleteAsksThenTrashesTheSelectedFiles)
+{
+    for (auto name : { "A", "B", "C" })
+        preset (name);
+    list();
+
+    select ({ "A", "C" });
+    dialogs->confirmations = { false };
+    display->deleteKeyPressed (0);
+    EXPECT_TRUE (fileManager->trashed.isEmpty());
+    EXPECT_EQ (display->table.getNumSelectedRows(), 0);
+
+    select ({ "A", "C" });
+    dialogs->confirmations = { true };
+    display->deleteKeyPressed (0);
+    EXPECT_EQ (dialogs->asked.size(), 2);
+    EXPECT_EQ (dialogs->asked[1], "Warning : Quor Tembrel|The selected preset/s will be deleted.\n\nAre you sure ?");
+    EXPECT_EQ (fileManager->trashed, juce::Array<juce::File> ({ folder.getChildFile ("A.syx"), folder.getChildFile ("C.syx") }));
+    EXPECT_TRUE (fileManager->trash.getChildFile ("A.syx").existsAsFile());
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return display->getNumRows() == 1; }));
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "B" }));
+}
+
+TEST_F (PresetsDisplayTest, AFailedTrashSaysSo)
+{
+    preset ("A");
+    list();
+    select ({ "A" });
+    fileManager->failTrash = true;
+    dialogs->confirmations = { true };
+
+    display->deleteKeyPressed (0);
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].contains ("could not be moved to the trash"));
+    EXPECT_TRUE (folder.getChildFile ("A.syx").existsAsFile());
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, DragsOutTheSelectedFilesAsALibraryDescription)
+{
+    preset ("With Space");
+    preset ("Plain");
+    list();
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 2 });
+    const auto read = DragDescription::read (display->getDragSourceDescription (rows));
+    EXPECT_EQ (read.source, DragDescription::Source::library);
+    EXPECT_EQ (read.files, juce::Array<juce::File> ({ folder.getChildFile (rowNames()[0] + ".syx"), folder.getChildFile (rowNames()[1] + ".syx") }));
+}
+
+TEST_F (PresetsDisplayTest, DropsOfLibraryFilesCopyFromOtherFoldersOnly)
+{
+    const auto otherFolder = processor->libraryFolder.getChildFile ("Other Folder");
+    ASSERT_TRUE (otherFolder.createDirectory());
+    const auto foreign = writePreset (otherFolder.getChildFile ("My Lead.syx"), "My Lead");
+    const auto own = preset ("Own");
+    list();
+
+    const juce::DragAndDropTarget::SourceDetails fromOther (DragDescription::forLibraryFiles ({ foreign }), nullptr, {});
+    display->itemDropped (fromOther, 0);
+    display->itemDropped (fromOther, -1);
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "My Lead copy 1.syx", "My Lead.syx", "Own.syx" }));
+    EXPECT_TRUE (foreign.existsAsFile());
+
+    display->itemDropped (juce::DragAndDropTarget::SourceDetails (DragDescription::forLibraryFiles ({ own }), nullptr, {}), 0);
+    display->itemDropped (juce::DragAndDropTarget::SourceDetails ("CategoriesEditor:1", nullptr, {}), 0);
+    EXPECT_EQ (fileNamesInFolder().size(), 3);
+    EXPECT_EQ (display->getNumRows(), 3);
+}
+
+TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
+{
+    auto& bank = *librarian->hardwareBank;
+    const auto bankFolder = processor->appFolder.getChildFile ("bank for test");
+    ASSERT_TRUE (bankFolder.createDirectory());
+    bank.slotFiles.clear();
+    bank.presets.clear();
+    for (auto name : { "", "Pad/Wide: 2" })
+    {
+        const auto slotFile = writePreset (bankFolder.getChildFile (juce::String (bank.slotFiles.size()) + ".syx"), name);
+        bank.slotFiles.add (slotFile);
+        bank.presets.add (new SysexReader (slotFile));
+    }
+    list();
+
+    const auto dropSlots = [&] (std::initializer_list<int> slots)
+    {
+        juce::SparseSet<int> set;
+        for (auto slot : slots)
+            set.addRange ({ slot, slot + 1 });
+        display->itemDropped (juce::DragAndDropTarget::SourceDetails (DragDescription::forBankSlots (set), nullptr, {}), 0);
+    };
+
+    dropSlots ({ 0, 1 });
+    dropSlots ({ 0 });
+    dropSlots ({ 5 });   // no such slot here
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray (juce::File::createLegalFileName ("Pad/Wide: 2") + ".syx",
+                                                       "Untitled copy 1.syx", "Untitled.syx"));
+    EXPECT_EQ (bytesOf (folder.getChildFile ("Untitled.syx")), bytesOf (bank.slotFiles[0]));
+}
+
+TEST_F (PresetsDisplayTest, DropsFromTheDesktopCopyInPresetFilesOnly)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Desktop");
+    ASSERT_TRUE (desktop.createDirectory());
+    const auto upper = writePreset (desktop.getChildFile ("Good.SYX"), "Good");
+    ASSERT_TRUE (upper.copyFileTo (desktop.getChildFile ("Notes.txt")));
+    ASSERT_TRUE (desktop.getChildFile ("Bank.syx").replaceWithData (juce::HeapBlock<char> (6472, true), 6472));
+    list();
+
+    display->filesDropped ({ upper.getFullPathName(), desktop.getChildFile ("Notes.txt").getFullPathName(),
+                             desktop.getChildFile ("Bank.syx").getFullPathName(), desktop.getChildFile ("missing.syx").getFullPathName() }, 0, 0);
+
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "Good.syx" }));
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Good" }));
+}
+
+TEST_F (PresetsDisplayTest, WithNoFolderChosenDropsGoToTheLibrary)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Desktop");
+    ASSERT_TRUE (desktop.createDirectory());
+    const auto dropped = writePreset (desktop.getChildFile ("Loose.syx"), "Loose");
+
+    display->loadData (juce::File());
+    EXPECT_EQ (display->currentFolder, processor->libraryFolder);
+
+    display->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (processor->libraryFolder.getChildFile ("Loose.syx").existsAsFile());
+}
+
+TEST_F (PresetsDisplayTest, OnlyBankDragsLightTheTableUp)
+{
+    preset ("A");
+    list();
+    juce::SparseSet<int> slot;
+    slot.addRange ({ 3, 4 });
+
+    display->itemDragEnter (juce::DragAndDropTarget::SourceDetails (DragDescription::forBankSlots (slot), nullptr, {}), 0);
+    EXPECT_TRUE (display->bankDragOver);
+    display->itemDragExit (juce::DragAndDropTarget::SourceDetails (DragDescription::forBankSlots (slot), nullptr, {}), 0);
+    EXPECT_FALSE (display->bankDragOver);
+
+    display->itemDragMove (juce::DragAndDropTarget::SourceDetails (DragDescription::forLibraryFiles ({ folder.getChildFile ("A.syx") }), nullptr, {}), 0);
+    EXPECT_FALSE (display->bankDragOver);
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, OpenFileLocationHandsThePathOverAsItIs)
+{
+    const auto oddFolder = processor->libraryFolder.getChildFile ("a$(touch x)b");
+    ASSERT_TRUE (oddFolder.createDirectory());
+    const auto file = writePreset (oddFolder.getChildFile ("Odd.syx"), "Odd");
+    display->loadData (oddFolder);
+
+    dialogs->menuChoices = { 4 };
+    openMenu (0, PresetsDisplay::nameColumn);
+    EXPECT_EQ (fileManager->revealed, juce::Array<juce::File> ({ file }));
+}
+
+TEST (DesktopFileManagerTest, RevealPassesTheFolderToXdgOpenAsOneArgument)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto bin = home.getChildFile ("bin");
+    const auto argvFile = home.getChildFile ("argv.txt");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto fake = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argvFile.getFullPathName() + ".part\"\nmv \""
+                                       + argvFile.getFullPathName() + ".part\" \"" + argvFile.getFullPathName() + "\"\n",
+                                       false, false, "\n"));
+    ASSERT_TRUE (fake.setExecutePermission (true));
+    const juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+    ASSERT_EQ (setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1), 0);
+
+    const auto oddFolder = home.getChildFile ("a$(touch x)b");
+    ASSERT_TRUE (oddFolder.createDirectory());
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    EXPECT_TRUE (QuorFileManager::createForThisMachine()->reveal (oddFolder.getChildFile ("Odd.syx")));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return argvFile.existsAsFile(); }, 20000));
+
+    EXPECT_EQ (argvFile.loadFileAsString(), oddFolder.getFullPathName() + "\n");
+    EXPECT_FALSE (workingFolder.getChildFile ("x").exists());
+    EXPECT_FALSE (home.getChildFile ("x").exists());
+}
