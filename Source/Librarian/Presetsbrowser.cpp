@@ -216,8 +216,23 @@ void Presetsbrowser::rename (const juce::File& folder, const juce::String& enter
         return;
     else if (target.exists())
         showError (NewFolderDialog::takenNameText);
-    else if (! FileTreeBrowser::moveWithoutReplacing (folder, target))
+    else if (FileTreeBrowser::moveWithoutReplacing (folder, target))
+        letGoOf (folder);
+    else
         showError ("The folder \"" + folder.getFileName() + "\" could not be renamed.");
+}
+
+void Presetsbrowser::letGoOf (const juce::File& folder)
+{
+    // The refreshed tree drops its rows silently: the table must not go on listing a folder
+    // that is gone, so it falls back to the library root as after a click below the rows.
+    const auto selected = tree->getSelectedFile (0);
+
+    if (selected == folder || selected.isAChildOf (folder))
+    {
+        tree->deselectAllFiles();
+        librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
+    }
 }
 
 void Presetsbrowser::askDelete (const juce::File& folder)
@@ -228,7 +243,9 @@ void Presetsbrowser::askDelete (const juce::File& folder)
         if (safe == nullptr || ! confirmed)
             return;
 
-        if (! safe->librarian->processor->fileManager->moveToTrash (folder))
+        if (safe->librarian->processor->fileManager->moveToTrash (folder))
+            safe->letGoOf (folder);
+        else
             safe->showError ("The folder \"" + folder.getFileName() + "\" could not be moved to the trash.");
 
         safe->startTimer (refreshTimer, 250);

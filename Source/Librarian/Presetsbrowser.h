@@ -61,6 +61,7 @@ private:
     void askRename (const juce::File& folder);
     void rename (const juce::File& folder, const juce::String& enteredName);
     void askDelete (const juce::File& folder);
+    void letGoOf (const juce::File& folder);
     void showError (const juce::String& text) const;
     /** The drag over the area below the folder rows, in the tree's own terms. */
     void dragOverBackground();

@@ -316,6 +316,8 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
             EXPECT_EQ (renamed.getChildFile ("Pad.syx").loadFileAsString(), "pad") << c.entered;
             EXPECT_FALSE (folder.exists()) << c.entered;
             EXPECT_TRUE (dialogs->shown.isEmpty()) << c.entered;
+            EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName()) << "the table left the old path";
+            EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
             waitForRow (renamed);
             ASSERT_TRUE (FileTreeBrowser::moveWithoutReplacing (renamed, folder));   // back for the next case
             browser->contentsList.refresh();
@@ -359,6 +361,7 @@ TEST_F (PresetsbrowserTest, DeleteMovesTheFolderToTheTrashOnlyWhenConfirmed)
     folderMenu (mine, Presetsbrowser::deleteItem);
     EXPECT_EQ (files().trashed, juce::Array<juce::File> ({ mine }));
     EXPECT_EQ (RecordingFileManager::trashFolder().getChildFile ("Mine/Pad.syx").loadFileAsString(), "pad");
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
     waitForNoRow (mine);
     EXPECT_TRUE (dialogs->shown.isEmpty());
 }
