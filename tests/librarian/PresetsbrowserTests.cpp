@@ -231,12 +231,14 @@ TEST_F (PresetsbrowserTest, OpenFolderLocationRunsNothingNamedInTheFolderName)
 TEST_F (PresetsbrowserTest, NewFolderTakesALegalNameAndRefusesEmptyOrTakenOnes)
 {
     open ({ "Mine" });
+    const auto tooLong = juce::String::repeatedString ("n", 300);   // more than a file name may hold
 
     const struct { juce::String entered; juce::String created; juce::String box; } cases[] = {
         { "a/b.c", "a#b_c", {} },
         { juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), {}, invalidName },   // nothing left once made legal
         { "", {}, invalidName },
         { "User", {}, takenName },
+        { tooLong, {}, errorTitle + "|The folder \"" + tooLong + "\" could not be created." },
     };
 
     for (auto& c : cases)
@@ -288,6 +290,7 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
 {
     open ({ "Mine" });
     writeFile (root.getChildFile ("notes"), "a file, not a folder");
+    const auto tooLong = juce::String::repeatedString ("n", 300);
 
     const struct { juce::String entered; juce::String renamedTo; juce::String box; } cases[] = {
         { "Yours", "Yours", {} },
@@ -295,6 +298,7 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
         { juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), {}, invalidName },
         { "User", {}, takenName },    // a folder has the name
         { "notes", {}, takenName },   // a file has the name
+        { tooLong, {}, errorTitle + "|The folder \"Mine\" could not be renamed." },
     };
 
     for (auto& c : cases)
@@ -469,13 +473,17 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
     dropItems (DragDescription::forBankSlots (firstTwo), pointOn (mine));
     dropItems ("HardwareBank0", pointOn (mine));
     dropItems ("HardwareBank3", pointOn (mine));   // no preset in that slot
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+
+    bank.slotFiles[4].deleteFile();
+    dropItems ("HardwareBank4", pointOn (mine));
+    EXPECT_EQ (dialogs->shown, juce::StringArray ({ errorTitle + "|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nUntitled" }));
 
     EXPECT_EQ (mine.getChildFile ("Untitled.syx").loadFileAsString(), "slot 0");
     EXPECT_EQ (mine.getChildFile ("Brass Hit.syx").loadFileAsString(), "slot 1");
     EXPECT_EQ (mine.getChildFile ("Untitled copy 2.syx").loadFileAsString(), "slot 0");
     EXPECT_TRUE (mine.getChildFile ("Untitled copy 1.syx").isDirectory());
     EXPECT_EQ (mine.findChildFiles (juce::File::findFiles, false).size(), 3);
-    EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
 TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
