@@ -2,6 +2,7 @@
 
 #include "DragDescription.h"
 #include "FileTreeBrowser.h"
+#include "GuiTestSupport.h"
 #include "HardwareBank.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
@@ -187,6 +188,41 @@ TEST_F (PresetsbrowserTest, MenusOfferWhatTheKindOfFolderAllows)
     browser->mouseDown (rightClick());
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == std::size (cases) + 1; }));
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "New Folder" }));
+}
+
+TEST_F (PresetsbrowserTest, ClicksOnTheWindowReachRowsAndTheAreaBelowThem)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+
+    const auto press = [&] (juce::Point<int> where, juce::ModifierKeys button)
+    {
+        auto* peer = tree->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto position = peer->globalToLocal (tree->localPointToGlobal (where).toFloat());
+        auto time = juce::Time::currentTimeMillis();
+
+        for (auto mods : { button, juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time++);
+    };
+
+    press (pointOn (mine), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == 1; }));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open Folder Location", "New folder", "Delete", "Rename" }));
+    EXPECT_EQ (tree->getSelectedFile (0), mine);
+
+    press (pointBelowRows(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
+
+    press (pointBelowRows(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == 2; }));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "New Folder" }));
+
+    panel->removeFromDesktop();
 }
 
 TEST_F (PresetsbrowserTest, OpenFolderLocationHandsTheFolderToTheFileManager)
