@@ -51,10 +51,9 @@ public:
     PanelLibrarian* librarian;
     juce::File libraryRoot, appFolder, clickedFolder;
 
+private:
     FolderKind kindOf (const juce::File& folder) const;
     static juce::PopupMenu folderMenu (FolderKind kind);
-
-private:
     void showFolderMenu();
     void showBackgroundMenu();
     void runFolderCommand (int item, const juce::File& folder);
@@ -63,7 +62,7 @@ private:
     void askDelete (const juce::File& folder);
     void letGoOf (const juce::File& folder);
     void showError (const juce::String& text) const;
-    /** The drag over the area below the folder rows, in the tree's own terms. */
+    /** A drag entering the area beside the folder rows targets no folder: the library root. */
     void dragOverBackground();
     juce::Point<int> toTree (juce::Point<int> browserPosition) const;
     QuorDialogs& dialogs() const;

@@ -509,6 +509,7 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
     dropItems (DragDescription::forBankSlots (firstTwo), pointOn (mine));
     dropItems ("HardwareBank0", pointOn (mine));
     dropItems ("HardwareBank3", pointOn (mine));   // no preset in that slot
+    dropItems ("CategoriesEditor:1", pointOn (mine));   // no file behind a category
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
     bank.slotFiles[4].deleteFile();
