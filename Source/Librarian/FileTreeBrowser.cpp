@@ -1,19 +1,314 @@
 #include "FileTreeBrowser.h"
 
-// Skeleton.
-FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list) : juce::FileTreeComponent (list), contentsList (&list) {}
-FileTreeBrowser::~FileTreeBrowser() = default;
+#include "DragDescription.h"
+#include "HardwareBank.h"
+#include "LibraryCopyName.h"
+#include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "PresetsDisplay.h"
+#include "Presetsbrowser.h"
+#include "QuorFileWriter.h"
 
-void FileTreeBrowser::mouseDown (const juce::MouseEvent&) {}
-void FileTreeBrowser::paint (juce::Graphics&) {}
-void FileTreeBrowser::resized() { juce::FileTreeComponent::resized(); }
-void FileTreeBrowser::fileDragEnter (const juce::StringArray&, int, int) {}
-void FileTreeBrowser::fileDragMove (const juce::StringArray&, int, int) {}
-void FileTreeBrowser::fileDragExit (const juce::StringArray&) {}
-void FileTreeBrowser::filesDropped (const juce::StringArray&, int, int) {}
-void FileTreeBrowser::itemDragEnter (const SourceDetails&) {}
-void FileTreeBrowser::itemDragMove (const SourceDetails&) {}
-void FileTreeBrowser::itemDragExit (const SourceDetails&) {}
-void FileTreeBrowser::itemDropped (const SourceDetails&) {}
-void FileTreeBrowser::setItemUseSpecialHighlightColor (bool) {}
-void FileTreeBrowser::setIsDraggedOverBackground (bool) {}
+#if JUCE_LINUX
+ #include <cerrno>
+ #include <cstdio>
+ #include <fcntl.h>
+#endif
+
+FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list)
+    : juce::FileTreeComponent (list),
+      contentsList (&list),
+      rowLookAndFeel (std::make_unique<FileBrowserRowLookAndFeel>())
+{
+    setSize (600, 400);
+    setLookAndFeel (rowLookAndFeel.get());
+    // Clicks below the last folder row reach the browser, which deselects every folder.
+    setInterceptsMouseClicks (false, true);
+}
+
+FileTreeBrowser::~FileTreeBrowser()
+{
+    setLookAndFeel (nullptr);
+}
+
+void FileTreeBrowser::mouseDown (const juce::MouseEvent&)
+{
+    deselectAllFiles();
+}
+
+void FileTreeBrowser::paint (juce::Graphics& g)
+{
+    g.fillAll (isDraggedOverBackground ? juce::Colours::lightcoral.withAlpha (0.2f) : juce::Colours::black);
+}
+
+void FileTreeBrowser::resized()
+{
+    juce::FileTreeComponent::resized();
+}
+
+//==============================================================================
+int FileTreeBrowser::rowAt (int y) const
+{
+    for (int row = 0; row < getNumRowsInTree(); ++row)
+    {
+        if (auto* item = getItemOnRow (row))
+        {
+            // The item's own line, not the lines of its open sub-folders.
+            const auto top = item->getItemPosition (true).getY();
+
+            if (y >= top && y < top + item->getItemHeight())
+                return row;
+        }
+    }
+
+    return -1;
+}
+
+void FileTreeBrowser::selectRowAt (int y)
+{
+    const int row = rowAt (y);
+
+    if (row < 0)
+    {
+        deselectAllFiles();
+        return;
+    }
+
+    if (auto* item = getItemOnRow (row))
+        item->setSelected (true, true, juce::sendNotification);
+}
+
+void FileTreeBrowser::dragMovedTo (int y)
+{
+    // The library table follows the folder under the mouse; below the rows, the library root.
+    selectRowAt (y);
+    const bool overBackground = rowAt (y) < 0;
+
+    if (overBackground != isDraggedOverBackground)
+        setIsDraggedOverBackground (overBackground);
+}
+
+void FileTreeBrowser::setItemUseSpecialHighlightColor (bool special)
+{
+    rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId,
+                               (special ? juce::Colours::lightcoral : juce::Colours::lightyellow).withAlpha (0.2f));
+    repaint();
+}
+
+void FileTreeBrowser::setIsDraggedOverBackground (bool draggedOver)
+{
+    isDraggedOverBackground = draggedOver;
+    repaint();
+}
+
+//==============================================================================
+bool FileTreeBrowser::isPresetFile (const juce::File& file)
+{
+    return file.existsAsFile() && file.hasFileExtension ("syx");
+}
+
+bool FileTreeBrowser::containsPresetFile (const juce::StringArray& paths)
+{
+    for (auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && isPresetFile (juce::File (path)))
+            return true;
+
+    return false;
+}
+
+bool FileTreeBrowser::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return containsPresetFile (files);
+}
+
+void FileTreeBrowser::fileDragEnter (const juce::StringArray&, int, int y)
+{
+    setItemUseSpecialHighlightColor (true);
+    dragMovedTo (y);
+}
+
+void FileTreeBrowser::fileDragMove (const juce::StringArray&, int, int y)
+{
+    dragMovedTo (y);
+}
+
+void FileTreeBrowser::fileDragExit (const juce::StringArray&)
+{
+    setItemUseSpecialHighlightColor (false);
+    setIsDraggedOverBackground (false);
+}
+
+void FileTreeBrowser::itemDragEnter (const SourceDetails& details)
+{
+    setItemUseSpecialHighlightColor (true);
+    dragMovedTo (details.localPosition.y);
+}
+
+void FileTreeBrowser::itemDragMove (const SourceDetails& details)
+{
+    dragMovedTo (details.localPosition.y);
+}
+
+void FileTreeBrowser::itemDragExit (const SourceDetails&)
+{
+    setItemUseSpecialHighlightColor (false);
+    setIsDraggedOverBackground (false);
+}
+
+//==============================================================================
+Presetsbrowser* FileTreeBrowser::owningBrowser() const
+{
+    return findParentComponentOfClass<Presetsbrowser>();
+}
+
+juce::File FileTreeBrowser::libraryRoot() const
+{
+    return contentsList->getDirectory();
+}
+
+juce::File FileTreeBrowser::dropFolder() const
+{
+    // Without a selected folder the drop goes to the library root, never to a bare path.
+    if (dropRow >= 0)
+        if (auto selected = getSelectedFile (0); selected.isDirectory())
+            return selected;
+
+    return libraryRoot();
+}
+
+void FileTreeBrowser::itemDropped (const SourceDetails& details)
+{
+    dropRow = rowAt (details.localPosition.y);
+    selectRowAt (details.localPosition.y);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    auto* browser = owningBrowser();
+    auto* librarian = browser != nullptr ? browser->librarian : nullptr;
+    const auto folder = dropFolder();
+
+    if (librarian != nullptr && librarian->hardwareBank != nullptr && librarian->presetsDisplay != nullptr && folder.isDirectory())
+    {
+        const auto drag = DragDescription::read (details.description);
+        const auto failed = drag.source == DragDescription::Source::library ? dropLibraryFiles (drag.files)
+                          : drag.source == DragDescription::Source::bank    ? dropBankSlots (*librarian->hardwareBank, drag.indices)
+                                                                            : juce::StringArray();
+        librarian->presetsDisplay->reload();
+        reportFailures (*librarian, folder, failed);
+    }
+
+    setItemUseSpecialHighlightColor (false);
+    setIsDraggedOverBackground (false);
+}
+
+juce::StringArray FileTreeBrowser::dropLibraryFiles (const juce::Array<juce::File>& files) const
+{
+    const auto folder = dropFolder();
+    juce::StringArray failed;
+
+    for (auto& file : files)
+        if (file.getParentDirectory() != folder && ! moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+            failed.add (file.getFileName());
+
+    return failed;
+}
+
+juce::StringArray FileTreeBrowser::dropBankSlots (const HardwareBank& bank, const juce::Array<int>& slots) const
+{
+    const auto folder = dropFolder();
+    juce::StringArray failed;
+
+    for (auto slot : slots)
+    {
+        auto* record = bank.presets[slot];
+
+        if (record == nullptr)
+            continue;   // an empty slot has nothing to copy
+
+        const auto slotFile = bank.slotFiles[slot];
+        auto base = juce::File::createLegalFileName (record->getPresetName()).trim();
+
+        if (base.isEmpty())
+            base = "Untitled";
+
+        if (! slotFile.existsAsFile() || ! copyWithoutReplacing (slotFile, folder.getChildFile (base + ".syx")))
+            failed.add (base);
+    }
+
+    return failed;
+}
+
+juce::StringArray FileTreeBrowser::dropDesktopFiles (const juce::StringArray& paths) const
+{
+    const auto folder = dropFolder();
+    juce::StringArray failed;
+
+    for (auto& path : paths)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            continue;
+
+        const juce::File file (path);
+
+        if (isPresetFile (file) && ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+            failed.add (file.getFileName());
+    }
+
+    return failed;
+}
+
+void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
+{
+    dropRow = rowAt (y);
+    selectRowAt (y);
+
+    auto* browser = owningBrowser();
+    auto* librarian = browser != nullptr ? browser->librarian : nullptr;
+    const auto folder = dropFolder();
+
+    if (librarian != nullptr && librarian->presetsDisplay != nullptr && folder.isDirectory())
+    {
+        const auto failed = dropDesktopFiles (files);
+        librarian->presetsDisplay->reload();
+        contentsList->refresh();
+        reportFailures (*librarian, folder, failed);
+    }
+
+    setItemUseSpecialHighlightColor (false);
+    setIsDraggedOverBackground (false);
+}
+
+//==============================================================================
+bool FileTreeBrowser::copyWithoutReplacing (const juce::File& source, const juce::File& firstCandidate)
+{
+    const auto target = LibraryCopyName::freeTarget (firstCandidate.getParentDirectory(), firstCandidate, source.getFileExtension());
+    juce::MemoryBlock data;
+
+    return source.loadFileAsData (data) && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
+}
+
+bool FileTreeBrowser::moveWithoutReplacing (const juce::File& source, const juce::File& target)
+{
+    if (! source.exists() || target.exists())
+        return false;
+
+   #if JUCE_LINUX
+    // One call that refuses an existing target, so nothing that appeared meanwhile is replaced.
+    if (::renameat2 (AT_FDCWD, source.getFullPathName().toRawUTF8(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
+        return false;
+   #endif
+
+    return ! target.exists() && source.moveFileTo (target);
+}
+
+void FileTreeBrowser::reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed)
+{
+    if (failed.isEmpty())
+        return;
+
+    librarian.processor->dialogs->showWarning ("Error : Quor Tembrel",
+                                               "These could not be placed in the folder \"" + folder.getFileName()
+                                                   + "\" (nothing there was replaced):\n" + failed.joinIntoString ("\n"));
+}

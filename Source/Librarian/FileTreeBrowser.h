@@ -4,6 +4,10 @@
 
 #include "FileBrowserRowLookAndFeel.h"
 
+class PanelLibrarian;
+class Presetsbrowser;
+class HardwareBank;
+
 /** The folder tree of the library browser, and a drop target: library presets move into a
     folder, bank slots and desktop files are copied there. */
 class FileTreeBrowser : public juce::FileTreeComponent
@@ -17,6 +21,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
@@ -30,11 +35,36 @@ public:
     void setItemUseSpecialHighlightColor (bool special);
     void setIsDraggedOverBackground (bool draggedOver);
 
+    /** The tree row at `y` (tree coordinates, scrolling included), -1 below the last row. */
+    int rowAt (int y) const;
+    /** Selects the folder row at `y`, or no folder (the background) when there is none there. */
+    void selectRowAt (int y);
+
+    /** Only preset files are taken from the desktop. */
+    static bool isPresetFile (const juce::File& file);
+    static bool containsPresetFile (const juce::StringArray& paths);
+    /** Moves a file or folder to `target` unless something already has that name; false when
+        nothing moved. */
+    static bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
+
     int dropRow = -1;
     bool isDraggedOverBackground = false;
     juce::DirectoryContentsList* contentsList;
     std::unique_ptr<FileBrowserRowLookAndFeel> rowLookAndFeel;
 
 private:
+    Presetsbrowser* owningBrowser() const;
+    juce::File libraryRoot() const;
+    /** Where a drop at `dropRow` goes: the selected folder, the library root below the rows. */
+    juce::File dropFolder() const;
+    /** Each returns the names of what could not be placed. */
+    juce::StringArray dropLibraryFiles (const juce::Array<juce::File>& files) const;
+    juce::StringArray dropBankSlots (const HardwareBank& bank, const juce::Array<int>& slots) const;
+    juce::StringArray dropDesktopFiles (const juce::StringArray& paths) const;
+    /** Copies `source` to `firstCandidate`, or to the first free copy name beside it. */
+    static bool copyWithoutReplacing (const juce::File& source, const juce::File& firstCandidate);
+    static void reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed);
+    void dragMovedTo (int y);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTreeBrowser)
 };

@@ -1,6 +1,41 @@
 #include "NewFolderDialog.h"
 
+#include "FileTreeBrowser.h"
 #include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "Presetsbrowser.h"
+#include "QuorConverters.h"
 
-// Skeleton.
-void NewFolderDialog::open (PanelLibrarian&) {}
+const char* const NewFolderDialog::errorTitle = "Error : Quor Tembrel";
+const char* const NewFolderDialog::invalidNameText = "The name you entered is invalid.\nPlease choose a different name.";
+const char* const NewFolderDialog::takenNameText = "The folder name you are using already exists.\nPlease choose a different name.";
+
+void NewFolderDialog::open (PanelLibrarian& librarian)
+{
+    librarian.processor->dialogs->askText ("New Folder", "Please enter a name for the folder:", {},
+                                           [safe = juce::Component::SafePointer<PanelLibrarian> (&librarian)] (std::optional<juce::String> name)
+                                           {
+                                               if (name.has_value() && safe != nullptr)
+                                                   create (*safe, *name);
+                                           });
+}
+
+void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& enteredName)
+{
+    auto& browser = *librarian.presetsBrowser;
+    auto& dialogs = *librarian.processor->dialogs;
+    const auto name = QuorConverters::createLegalPresetName (enteredName);
+    const auto selected = browser.tree->getSelectedFile (0);
+    const auto parent = selected.isDirectory() ? selected : browser.libraryRoot;
+    const auto target = parent.getChildFile (name);
+
+    if (name.isEmpty())
+        dialogs.showWarning (errorTitle, invalidNameText);
+    else if (target.exists())
+        dialogs.showWarning (errorTitle, takenNameText);
+    else if (! target.createDirectory())
+        dialogs.showWarning (errorTitle, "The folder \"" + name + "\" could not be created.");
+
+    browser.contentsList.refresh();
+    librarian.startTimer (PanelLibrarian::browseBackTimer, 200);
+}

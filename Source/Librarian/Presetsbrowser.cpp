@@ -1,22 +1,297 @@
 #include "Presetsbrowser.h"
 
 #include "FileTreeBrowser.h"
+#include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
+#include "PluginProcessor.h"
+#include "PresetsDisplay.h"
+#include "QuorConverters.h"
 
-// Skeleton.
-Presetsbrowser::Presetsbrowser (PanelLibrarian* owner) : librarian (owner) {}
-Presetsbrowser::~Presetsbrowser() = default;
+Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
+    : librarian (owner)
+{
+    appFolder = librarian->processor->appFolder;
+    libraryRoot = librarian->processor->libraryFolder;
 
-void Presetsbrowser::mouseDown (const juce::MouseEvent&) {}
-void Presetsbrowser::resized() {}
-void Presetsbrowser::itemDragEnter (const SourceDetails&) {}
-void Presetsbrowser::itemDragExit (const SourceDetails&) {}
-void Presetsbrowser::itemDragMove (const SourceDetails&) {}
-void Presetsbrowser::itemDropped (const SourceDetails&) {}
-void Presetsbrowser::fileDragEnter (const juce::StringArray&, int, int) {}
-void Presetsbrowser::fileDragExit (const juce::StringArray&) {}
-void Presetsbrowser::fileDragMove (const juce::StringArray&, int, int) {}
-void Presetsbrowser::filesDropped (const juce::StringArray&, int, int) {}
-void Presetsbrowser::selectionChanged() {}
-void Presetsbrowser::fileClicked (const juce::File&, const juce::MouseEvent&) {}
-void Presetsbrowser::timerCallback (int) {}
+    if (! libraryRoot.exists())
+        libraryRoot.createDirectory();
+
+    tree = std::make_unique<FileTreeBrowser> (contentsList);
+    addAndMakeVisible (*tree);
+    contentsList.setDirectory (libraryRoot, true, false);
+    tree->refresh();   // the root item takes the folder, so that folders can be selected by path
+    thread.startThread (juce::Thread::Priority::low);
+    setSize (600, 400);
+
+    tree->addListener (this);
+    tree->setDefaultOpenness (true);
+
+    auto& scrollBar = tree->getViewport()->getVerticalScrollBar();
+    tree->getViewport()->setScrollBarsShown (true, false);
+    tree->getViewport()->setScrollBarThickness (10);
+    scrollBar.setAutoHide (false);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, juce::Colours::whitesmoke);
+    scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colours::darkgrey);
+
+    tree->setColour (juce::TreeView::linesColourId, juce::Colours::whitesmoke);
+    tree->setColour (juce::TreeView::dragAndDropIndicatorColourId, juce::Colours::lightcoral.withAlpha (0.2f));
+    tree->rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colours::lightyellow.withAlpha (0.15f));
+    tree->rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::whitesmoke);
+}
+
+Presetsbrowser::~Presetsbrowser()
+{
+    tree->removeListener (this);
+    tree.reset();   // its folder items scan on `thread`
+    thread.stopThread (2000);
+}
+
+QuorDialogs& Presetsbrowser::dialogs() const
+{
+    return *librarian->processor->dialogs;
+}
+
+void Presetsbrowser::resized()
+{
+    tree->setBounds (getLocalBounds().reduced (1));
+}
+
+//==============================================================================
+void Presetsbrowser::selectionChanged()
+{
+    auto& display = *librarian->presetsDisplay;
+    auto& settings = *librarian->properties;
+    display.table.deselectAllRows();
+
+    if (tree->getNumSelectedFiles() == 0)
+    {
+        display.loadData (libraryRoot);
+        settings.setValue ("CurrentWorkingDirectory", libraryRoot.getFullPathName());
+        return;
+    }
+
+    const auto folder = tree->getSelectedFile (0);
+    display.loadData (folder);
+
+    if (folder.exists())
+    {
+        settings.setValue ("LibrarianBrowserFolder", folder.getFullPathName());
+        settings.setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    }
+}
+
+void Presetsbrowser::fileClicked (const juce::File& file, const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+    {
+        clickedFolder = file;
+        startTimer (folderMenuTimer, 181);
+    }
+    else if (event.mods.isCommandDown())
+    {
+        tree->deselectAllFiles();
+        librarian->presetsDisplay->reload();
+    }
+}
+
+void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+    {
+        startTimer (backgroundMenuTimer, 181);
+        return;
+    }
+
+    tree->deselectAllFiles();
+    librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
+}
+
+void Presetsbrowser::timerCallback (int timerId)
+{
+    stopTimer (timerId);
+
+    switch (timerId)
+    {
+        case refreshTimer:        contentsList.refresh(); break;
+        case backgroundMenuTimer: showBackgroundMenu(); break;
+        case folderMenuTimer:     showFolderMenu(); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+Presetsbrowser::FolderKind Presetsbrowser::kindOf (const juce::File& folder) const
+{
+    // Exact paths: the folders inside the protected ones are the user's own.
+    const auto path = folder.getFullPathName();
+
+    if (path == libraryRoot.getFullPathName() + "/" + "Factory Presets")
+        return FolderKind::factory;
+
+    if (path == libraryRoot.getFullPathName() + "/" + "User")
+        return FolderKind::user;
+
+    return FolderKind::other;
+}
+
+juce::PopupMenu Presetsbrowser::folderMenu (FolderKind kind)
+{
+    juce::PopupMenu menu;
+    menu.addItem (revealItem, "Open Folder Location");
+
+    if (kind != FolderKind::factory)
+        menu.addItem (newFolderItem, "New folder");
+
+    if (kind == FolderKind::other)
+    {
+        menu.addItem (deleteItem, "Delete");
+        menu.addItem (renameItem, "Rename");
+    }
+
+    return menu;
+}
+
+void Presetsbrowser::showBackgroundMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (newFolderItem, "New Folder");
+
+    dialogs().showMenu (menu, nullptr, [safe = SafePointer<Presetsbrowser> (this)] (int chosen)
+    {
+        if (safe != nullptr && chosen == newFolderItem)
+            NewFolderDialog::open (*safe->librarian);
+    });
+}
+
+void Presetsbrowser::showFolderMenu()
+{
+    const auto folder = clickedFolder;
+
+    if (! folder.isDirectory())
+        return;
+
+    // Shown at the mouse, which is on the row just right-clicked.
+    dialogs().showMenu (folderMenu (kindOf (folder)), nullptr, [safe = SafePointer<Presetsbrowser> (this), folder] (int chosen)
+    {
+        if (safe != nullptr)
+            safe->runFolderCommand (chosen, folder);
+    });
+}
+
+void Presetsbrowser::runFolderCommand (int item, const juce::File& folder)
+{
+    switch (item)
+    {
+        case newFolderItem: NewFolderDialog::open (*librarian); break;
+        case revealItem:    if (! librarian->processor->fileManager->reveal (folder)) showError ("The file manager could not be opened."); break;
+        case renameItem:    askRename (folder); break;
+        case deleteItem:    askDelete (folder); break;
+        default: break;
+    }
+}
+
+void Presetsbrowser::askRename (const juce::File& folder)
+{
+    dialogs().askText ("Rename Folder", "Please enter a new name :", folder.getFileName(),
+                       [safe = SafePointer<Presetsbrowser> (this), folder] (std::optional<juce::String> name)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (name.has_value())
+            safe->rename (folder, *name);
+
+        safe->contentsList.refresh();
+    });
+}
+
+void Presetsbrowser::rename (const juce::File& folder, const juce::String& enteredName)
+{
+    const auto name = QuorConverters::createLegalPresetName (enteredName);
+    const auto target = folder.getSiblingFile (name);
+
+    if (name.isEmpty())
+        showError (NewFolderDialog::invalidNameText);
+    else if (target == folder)
+        return;
+    else if (target.exists())
+        showError (NewFolderDialog::takenNameText);
+    else if (FileTreeBrowser::moveWithoutReplacing (folder, target))
+        letGoOf (folder);
+    else
+        showError ("The folder \"" + folder.getFileName() + "\" could not be renamed.");
+}
+
+void Presetsbrowser::letGoOf (const juce::File& folder)
+{
+    // The refreshed tree drops its rows silently: the table must not go on listing a folder
+    // that is gone, so it falls back to the library root as after a click below the rows.
+    const auto selected = tree->getSelectedFile (0);
+
+    if (selected == folder || selected.isAChildOf (folder))
+    {
+        tree->deselectAllFiles();
+        librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
+    }
+}
+
+void Presetsbrowser::askDelete (const juce::File& folder)
+{
+    dialogs().confirm ("Warning : Quor Tembrel", "Folder is about to be deleted\nAre you sure you want to move it to the trash ?",
+                       [safe = SafePointer<Presetsbrowser> (this), folder] (bool confirmed)
+    {
+        if (safe == nullptr || ! confirmed)
+            return;
+
+        if (safe->librarian->processor->fileManager->moveToTrash (folder))
+            safe->letGoOf (folder);
+        else
+            safe->showError ("The folder \"" + folder.getFileName() + "\" could not be moved to the trash.");
+
+        safe->startTimer (refreshTimer, 250);
+    });
+}
+
+void Presetsbrowser::showError (const juce::String& text) const
+{
+    dialogs().showWarning (NewFolderDialog::errorTitle, text);
+}
+
+//==============================================================================
+bool Presetsbrowser::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return FileTreeBrowser::containsPresetFile (files);
+}
+
+juce::Point<int> Presetsbrowser::toTree (juce::Point<int> browserPosition) const
+{
+    return tree->getLocalPoint (this, browserPosition);
+}
+
+void Presetsbrowser::dragOverBackground()
+{
+    tree->deselectAllFiles();
+    tree->setIsDraggedOverBackground (true);
+}
+
+void Presetsbrowser::itemDragEnter (const SourceDetails&)    { dragOverBackground(); }
+void Presetsbrowser::itemDragMove (const SourceDetails&)     { tree->setIsDraggedOverBackground (true); }
+void Presetsbrowser::itemDragExit (const SourceDetails&)     { tree->setIsDraggedOverBackground (false); }
+void Presetsbrowser::fileDragEnter (const juce::StringArray&, int, int)    { dragOverBackground(); }
+void Presetsbrowser::fileDragMove (const juce::StringArray&, int, int)     { tree->setIsDraggedOverBackground (true); }
+void Presetsbrowser::fileDragExit (const juce::StringArray&)               { tree->setIsDraggedOverBackground (false); }
+
+void Presetsbrowser::itemDropped (const SourceDetails& details)
+{
+    auto inTree = details;
+    inTree.localPosition = toTree (details.localPosition);
+    tree->itemDropped (inTree);
+    tree->setIsDraggedOverBackground (false);
+}
+
+void Presetsbrowser::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    const auto position = toTree ({ x, y });
+    tree->filesDropped (files, position.x, position.y);
+    tree->setIsDraggedOverBackground (false);
+}

@@ -4,6 +4,7 @@
 
 class FileTreeBrowser;
 class PanelLibrarian;
+class QuorDialogs;
 
 /** The library's folders as a tree: selecting one lists it in the library table; menus create,
     rename, trash and reveal folders, "Factory Presets" and "User" protected. */
@@ -15,6 +16,11 @@ class Presetsbrowser : public juce::Component,
                        public juce::MultiTimer
 {
 public:
+    enum TimerId { folderMenuTimer = 0, backgroundMenuTimer = 1, refreshTimer = 2 };
+    enum MenuItem { newFolderItem = 1, renameItem = 2, revealItem = 3, deleteItem = 4 };
+    /** "Factory Presets" may only be revealed; "User" may also hold new folders. */
+    enum class FolderKind { factory, user, other };
+
     explicit Presetsbrowser (PanelLibrarian* librarian);
     ~Presetsbrowser() override;
 
@@ -26,7 +32,7 @@ public:
     void itemDragExit (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
-    bool isInterestedInFileDrag (const juce::StringArray&) override    { return true; }
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -46,5 +52,20 @@ public:
     juce::File libraryRoot, appFolder, clickedFolder;
 
 private:
+    FolderKind kindOf (const juce::File& folder) const;
+    static juce::PopupMenu folderMenu (FolderKind kind);
+    void showFolderMenu();
+    void showBackgroundMenu();
+    void runFolderCommand (int item, const juce::File& folder);
+    void askRename (const juce::File& folder);
+    void rename (const juce::File& folder, const juce::String& enteredName);
+    void askDelete (const juce::File& folder);
+    void letGoOf (const juce::File& folder);
+    void showError (const juce::String& text) const;
+    /** A drag entering the area beside the folder rows targets no folder: the library root. */
+    void dragOverBackground();
+    juce::Point<int> toTree (juce::Point<int> browserPosition) const;
+    QuorDialogs& dialogs() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Presetsbrowser)
 };

@@ -1,0 +1,568 @@
+#include <gtest/gtest.h>
+
+#include "DragDescription.h"
+#include "FileTreeBrowser.h"
+#include "GuiTestSupport.h"
+#include "HardwareBank.h"
+#include "NewFolderDialog.h"
+#include "PanelLibrarian.h"
+#include "Presetsbrowser.h"
+#include "ProcessorFixture.h"
+
+#include <cstdlib>
+
+namespace
+{
+    /** Records what the browser asks of the desktop; the trash is a folder of the test's HOME. */
+    struct RecordingFileManager final : QuorFileManager
+    {
+        juce::Array<juce::File> revealed, trashed;
+        bool trashWorks = true;
+
+        static juce::File trashFolder()
+        {
+            return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash/files");
+        }
+
+        bool reveal (const juce::File& folder) override
+        {
+            revealed.add (folder);
+            return true;
+        }
+
+        bool moveToTrash (const juce::File& folder) override
+        {
+            trashed.add (folder);
+            trashFolder().createDirectory();
+            return trashWorks && folder.moveFileTo (trashFolder().getChildFile (folder.getFileName()));
+        }
+    };
+
+    const juce::String errorTitle = "Error : Quor Tembrel";
+    const juce::String invalidName = errorTitle + "|The name you entered is invalid.\nPlease choose a different name.";
+    const juce::String takenName = errorTitle + "|The folder name you are using already exists.\nPlease choose a different name.";
+
+    /** A librarian panel on a fresh library ("Factory Presets", "User" and the folders a test
+        adds), its browser laid out at 300 x 400. */
+    struct PresetsbrowserTest : ProcessorFixture
+    {
+        std::shared_ptr<QuorFileManager> fileManager = std::make_shared<RecordingFileManager>();
+        std::unique_ptr<PluginAudioProcessor> processor;
+        std::unique_ptr<PanelLibrarian> panel;
+        Presetsbrowser* browser = nullptr;
+        FileTreeBrowser* tree = nullptr;
+        juce::File root, factory, user;
+
+        void SetUp() override
+        {
+            appFolder().getChildFile ("Presets Library").deleteRecursively();
+        }
+
+        void TearDown() override
+        {
+            panel.reset();
+            processor.reset();
+        }
+
+        /** Builds the panel; folders made beforehand appear in the tree. */
+        void open (const juce::StringArray& extraFolders = {})
+        {
+            root = appFolder().getChildFile ("Presets Library");
+            factory = root.getChildFile ("Factory Presets");
+            user = root.getChildFile ("User");
+
+            for (auto& folder : extraFolders)
+                ASSERT_TRUE (root.getChildFile (folder).createDirectory());
+
+            auto s = setup();
+            s.fileManager = fileManager;
+            processor = std::make_unique<PluginAudioProcessor> (s);
+            panel = std::make_unique<PanelLibrarian> (processor.get());
+            browser = panel->presetsBrowser.get();
+            panel->addAndMakeVisible (*browser);
+            browser->setBounds (0, 0, 300, 400);
+            tree = browser->tree.get();
+
+            for (auto& folder : extraFolders)
+                waitForRow (root.getChildFile (folder));
+        }
+
+        RecordingFileManager& files()    { return static_cast<RecordingFileManager&> (*fileManager); }
+
+        int rowOf (const juce::File& folder) const
+        {
+            for (int row = 0; row < tree->getNumRowsInTree(); ++row)
+                if (tree->getItemOnRow (row)->getUniqueName() == folder.getFullPathName())
+                    return row;
+
+            return -1;
+        }
+
+        void waitForRow (const juce::File& folder) const
+        {
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return rowOf (folder) >= 0; }, 20000)) << folder.getFullPathName();
+        }
+
+        void waitForNoRow (const juce::File& folder) const
+        {
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return rowOf (folder) < 0; }, 20000)) << folder.getFullPathName();
+        }
+
+        /** The middle of the folder's row, in tree coordinates. */
+        juce::Point<int> pointOn (const juce::File& folder) const
+        {
+            auto* item = tree->getItemOnRow (rowOf (folder));
+            return { 60, item->getItemPosition (true).getY() + item->getItemHeight() / 2 };
+        }
+
+        /** A point of the tree below every folder row. */
+        juce::Point<int> pointBelowRows() const    { return { 60, tree->getHeight() - 5 }; }
+
+        void select (const juce::File& folder)
+        {
+            tree->getItemOnRow (rowOf (folder))->setSelected (true, true);
+        }
+
+        juce::MouseEvent click (juce::ModifierKeys mods) const
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     browser, browser, now, {}, now, 1, false };
+        }
+
+        juce::MouseEvent rightClick() const    { return click (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)); }
+
+        /** Right-clicks the folder's row and answers its menu with `choice`; returns the items shown. */
+        juce::StringArray folderMenu (const juce::File& folder, int choice = 0)
+        {
+            const auto menusBefore = dialogs->menus.size();
+            dialogs->menuChoices.push_back (choice);
+            select (folder);
+            browser->fileClicked (folder, rightClick());
+            EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() > menusBefore; }));
+            return dialogs->menus.size() > menusBefore ? dialogs->menus.back() : juce::StringArray();
+        }
+
+        void dropItems (const juce::String& description, juce::Point<int> where)
+        {
+            tree->itemDropped ({ description, nullptr, where });
+        }
+
+        static juce::File writeFile (const juce::File& file, const juce::String& content)
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (content, false, false, "\n");
+            return file;
+        }
+
+        juce::String setting (const char* key) const    { return processor->settings->getValue (key); }
+
+        bool anyBoxStartsWith (const juce::String& text) const
+        {
+            for (auto& box : dialogs->shown)
+                if (box.startsWith (text))
+                    return true;
+
+            return false;
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, MenusOfferWhatTheKindOfFolderAllows)
+{
+    open ({ "Factory Presets/Inner", "User/Drums", "Mine" });
+
+    const juce::StringArray all { "Open Folder Location", "New folder", "Delete", "Rename" };
+    const struct { juce::String folder; juce::StringArray items; } cases[] = {
+        { "Factory Presets",       { "Open Folder Location" } },
+        { "User",                  { "Open Folder Location", "New folder" } },
+        { "Factory Presets/Inner", all },   // only the folders themselves are protected
+        { "User/Drums",            all },
+        { "Mine",                  all },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (folderMenu (root.getChildFile (c.folder)), c.items) << c.folder;
+
+    browser->mouseDown (rightClick());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == std::size (cases) + 1; }));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "New Folder" }));
+}
+
+TEST_F (PresetsbrowserTest, ClicksOnTheWindowReachRowsAndTheAreaBelowThem)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+
+    const auto press = [&] (juce::Point<int> where, juce::ModifierKeys button)
+    {
+        auto* peer = tree->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto position = peer->globalToLocal (tree->localPointToGlobal (where).toFloat());
+        auto time = juce::Time::currentTimeMillis();
+
+        for (auto mods : { button, juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time++);
+    };
+
+    press (pointOn (mine), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == 1; }));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open Folder Location", "New folder", "Delete", "Rename" }));
+    EXPECT_EQ (tree->getSelectedFile (0), mine);
+
+    press (pointBelowRows(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
+
+    press (pointBelowRows(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == 2; }));
+    EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "New Folder" }));
+
+    panel->removeFromDesktop();
+}
+
+TEST_F (PresetsbrowserTest, OpenFolderLocationHandsTheFolderToTheFileManager)
+{
+    open ({ "Mine" });
+
+    folderMenu (factory, Presetsbrowser::revealItem);
+
+    EXPECT_EQ (files().revealed, juce::Array<juce::File> ({ factory }));
+}
+
+TEST_F (PresetsbrowserTest, OpenFolderLocationRunsNothingNamedInTheFolderName)
+{
+    // The desktop's own file manager, with an xdg-open that records its arguments.
+    juce::TemporaryFile bin;
+    ASSERT_TRUE (bin.getFile().createDirectory());
+    const auto record = bin.getFile().getChildFile ("arguments");
+    const auto opener = writeFile (bin.getFile().getChildFile ("xdg-open"),
+                                   "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() + "'\n");
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (bin.getFile().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    const auto oldCwd = juce::File::getCurrentWorkingDirectory();
+    bin.getFile().setAsCurrentWorkingDirectory();
+
+    fileManager = QuorFileManager::createForThisMachine();
+    open ({ "a$(touch x)b" });
+    const auto folder = root.getChildFile ("a$(touch x)b");
+    folderMenu (folder, Presetsbrowser::revealItem);
+
+    const bool opened = testsupport::runMessageLoopUntil ([&] { return record.loadFileAsString().endsWithChar ('\n'); }, 10000);
+    oldCwd.setAsCurrentWorkingDirectory();
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    ASSERT_TRUE (opened);
+    EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
+    EXPECT_FALSE (bin.getFile().getChildFile ("x").exists());
+    EXPECT_FALSE (root.getChildFile ("x").exists());
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, NewFolderTakesALegalNameAndRefusesEmptyOrTakenOnes)
+{
+    open ({ "Mine" });
+    const auto tooLong = juce::String::repeatedString ("n", 300);   // more than a file name may hold
+
+    const struct { juce::String entered; juce::String created; juce::String box; } cases[] = {
+        { "a/b.c", "a#b_c", {} },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), {}, invalidName },   // nothing left once made legal
+        { "", {}, invalidName },
+        { "User", {}, takenName },
+        { tooLong, {}, errorTitle + "|The folder \"" + tooLong + "\" could not be created." },
+    };
+
+    for (auto& c : cases)
+    {
+        dialogs->shown.clear();
+        dialogs->closeAll();
+        panel->stopTimer (PanelLibrarian::browseBackTimer);
+        const auto before = root.findChildFiles (juce::File::findDirectories, false).size();
+        dialogs->texts.push_back (c.entered);
+
+        browser->mouseDown (click ({}));   // no folder selected: the library root is the parent
+        panel->createNewFolder();
+
+        EXPECT_TRUE (panel->isTimerRunning (PanelLibrarian::browseBackTimer)) << c.entered;
+        EXPECT_TRUE (dialogs->asked.contains ("New Folder|Please enter a name for the folder:|"));
+
+        if (c.created.isNotEmpty())
+        {
+            EXPECT_TRUE (root.getChildFile (c.created).isDirectory()) << c.entered;
+            EXPECT_TRUE (dialogs->shown.isEmpty()) << c.entered;
+        }
+        else
+        {
+            EXPECT_EQ (root.findChildFiles (juce::File::findDirectories, false).size(), before) << c.entered;
+            EXPECT_EQ (dialogs->shown, juce::StringArray ({ c.box })) << c.entered;
+        }
+    }
+}
+
+TEST_F (PresetsbrowserTest, NewFolderGoesIntoTheSelectedFolderAndCancelMakesNothing)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+
+    dialogs->menuChoices.clear();
+    dialogs->texts.push_back (juce::String ("Leads"));
+    folderMenu (mine, Presetsbrowser::newFolderItem);
+    EXPECT_TRUE (mine.getChildFile ("Leads").isDirectory());
+    waitForRow (mine.getChildFile ("Leads"));
+
+    const auto before = mine.findChildFiles (juce::File::findDirectories, true).size();
+    folderMenu (mine, Presetsbrowser::newFolderItem);   // no answer left: cancelled
+    EXPECT_EQ (mine.findChildFiles (juce::File::findDirectories, true).size(), before);
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
+{
+    open ({ "Mine" });
+    writeFile (root.getChildFile ("notes"), "a file, not a folder");
+    const auto tooLong = juce::String::repeatedString ("n", 300);
+
+    const struct { juce::String entered; juce::String renamedTo; juce::String box; } cases[] = {
+        { "Yours", "Yours", {} },
+        { "a/b.c", "a#b_c", {} },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), {}, invalidName },
+        { "User", {}, takenName },    // a folder has the name
+        { "notes", {}, takenName },   // a file has the name
+        { tooLong, {}, errorTitle + "|The folder \"Mine\" could not be renamed." },
+    };
+
+    for (auto& c : cases)
+    {
+        dialogs->shown.clear();
+        dialogs->closeAll();
+        const auto folder = root.getChildFile ("Mine");
+        writeFile (folder.getChildFile ("Pad.syx"), "pad");
+        waitForRow (folder);
+        dialogs->texts.push_back (c.entered);
+
+        folderMenu (folder, Presetsbrowser::renameItem);
+
+        EXPECT_TRUE (dialogs->asked.contains ("Rename Folder|Please enter a new name :|Mine")) << c.entered;
+
+        if (c.renamedTo.isNotEmpty())
+        {
+            const auto renamed = root.getChildFile (c.renamedTo);
+            EXPECT_EQ (renamed.getChildFile ("Pad.syx").loadFileAsString(), "pad") << c.entered;
+            EXPECT_FALSE (folder.exists()) << c.entered;
+            EXPECT_TRUE (dialogs->shown.isEmpty()) << c.entered;
+            EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName()) << "the table left the old path";
+            EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
+            waitForRow (renamed);
+            ASSERT_TRUE (FileTreeBrowser::moveWithoutReplacing (renamed, folder));   // back for the next case
+            browser->contentsList.refresh();
+        }
+        else
+        {
+            EXPECT_TRUE (folder.getChildFile ("Pad.syx").existsAsFile()) << c.entered;
+            EXPECT_EQ (dialogs->shown, juce::StringArray ({ c.box })) << c.entered;
+        }
+    }
+
+    EXPECT_TRUE (user.isDirectory());
+    EXPECT_EQ (root.getChildFile ("notes").loadFileAsString(), "a file, not a folder");
+}
+
+TEST_F (PresetsbrowserTest, CancellingRenameStillRefreshesTheTree)
+{
+    open ({ "Mine" });
+    const auto late = root.getChildFile ("Late");
+    ASSERT_TRUE (late.createDirectory());   // made behind the tree's back
+
+    folderMenu (root.getChildFile ("Mine"), Presetsbrowser::renameItem);   // no text: cancelled
+
+    waitForRow (late);
+    EXPECT_TRUE (root.getChildFile ("Mine").isDirectory());
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, DeleteMovesTheFolderToTheTrashOnlyWhenConfirmed)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    writeFile (mine.getChildFile ("Pad.syx"), "pad");
+
+    dialogs->confirmations.push_back (false);
+    folderMenu (mine, Presetsbrowser::deleteItem);
+    EXPECT_TRUE (dialogs->asked.contains ("Warning : Quor Tembrel|Folder is about to be deleted\nAre you sure you want to move it to the trash ?"));
+    EXPECT_TRUE (files().trashed.isEmpty());
+
+    dialogs->confirmations.push_back (true);
+    folderMenu (mine, Presetsbrowser::deleteItem);
+    EXPECT_EQ (files().trashed, juce::Array<juce::File> ({ mine }));
+    EXPECT_EQ (RecordingFileManager::trashFolder().getChildFile ("Mine/Pad.syx").loadFileAsString(), "pad");
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
+    waitForNoRow (mine);
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+}
+
+TEST_F (PresetsbrowserTest, AFailedTrashSaysSo)
+{
+    open ({ "Mine" });
+    files().trashWorks = false;
+    dialogs->confirmations.push_back (true);
+
+    folderMenu (root.getChildFile ("Mine"), Presetsbrowser::deleteItem);
+
+    EXPECT_TRUE (root.getChildFile ("Mine").isDirectory());
+    EXPECT_TRUE (anyBoxStartsWith (errorTitle + "|The folder \"Mine\" could not be moved to the trash"));
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, SelectionDrivesTheRememberedFolders)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+
+    select (mine);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), mine.getFullPathName());
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), mine.getFullPathName());
+
+    browser->mouseDown (click ({}));   // the area below the rows
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
+}
+
+TEST_F (PresetsbrowserTest, DraggingOverRowsSelectsThemAndBelowThemHighlightsTheBackground)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    const auto description = DragDescription::forBankSlots ({});
+
+    tree->itemDragEnter ({ description, nullptr, pointOn (user) });
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), user.getFullPathName());
+    tree->itemDragMove ({ description, nullptr, pointOn (mine) });
+    EXPECT_EQ (tree->getSelectedFile (0), mine);
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), mine.getFullPathName());
+    EXPECT_FALSE (tree->isDraggedOverBackground);
+
+    tree->itemDragMove ({ description, nullptr, pointBelowRows() });
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
+    ASSERT_TRUE (tree->isDraggedOverBackground);
+
+    const auto tinted = tree->createComponentSnapshot (tree->getLocalBounds()).getPixelAt (5, tree->getHeight() - 3);
+    EXPECT_GT (tinted.getRed(), tinted.getBlue());
+
+    tree->itemDragExit ({ description, nullptr, {} });
+    EXPECT_FALSE (tree->isDraggedOverBackground);
+    const auto plain = tree->createComponentSnapshot (tree->getLocalBounds()).getPixelAt (5, tree->getHeight() - 3);
+    EXPECT_EQ (plain, juce::Colours::black);
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, LibraryPresetsMoveIntoTheRowOrTheLibraryRootWithoutReplacing)
+{
+    open ({ "Mine", "Other" });
+    const auto mine = root.getChildFile ("Mine");
+    const auto pad = writeFile (mine.getChildFile ("Pad one.syx"), "pad");
+    const auto bass = writeFile (mine.getChildFile ("Bass.syx"), "bass");
+    const auto lead = writeFile (mine.getChildFile ("Lead.syx"), "new lead");
+    writeFile (user.getChildFile ("Lead.syx"), "old lead");
+
+    dropItems (DragDescription::forLibraryFiles ({ pad, lead }), pointOn (user));
+
+    EXPECT_EQ (user.getChildFile ("Pad one.syx").loadFileAsString(), "pad");
+    EXPECT_FALSE (pad.exists());
+    EXPECT_EQ (user.getChildFile ("Lead.syx").loadFileAsString(), "old lead");
+    EXPECT_EQ (lead.loadFileAsString(), "new lead");
+    EXPECT_TRUE (anyBoxStartsWith (errorTitle + "|These could not be placed in the folder \"User\""));
+    EXPECT_EQ (setting ("CurrentWorkingDirectory"), user.getFullPathName());   // the table shows where they went
+
+    // Below the rows, with no folder selected, the drop goes to the library root.
+    select (root.getChildFile ("Other"));
+    dropItems (DragDescription::forLibraryFiles ({ bass }), pointBelowRows());
+    EXPECT_EQ (root.getChildFile ("Bass.syx").loadFileAsString(), "bass");
+    EXPECT_FALSE (bass.exists());
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+}
+
+TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    auto& bank = *panel->hardwareBank;
+    const auto bankFolder = processor->hardwareBankFolder;
+
+    for (int slot = 0; slot < HardwareBank::numSlots; ++slot)
+    {
+        bank.slotFiles.add (writeFile (bankFolder.getChildFile ("slot " + juce::String (slot) + ".syx"), "slot " + juce::String (slot)));
+        bank.presets.add (slot == 3 ? nullptr : new SysexReader());
+    }
+
+    bank.presets[1]->setPresetName ("Brass: Hit?");
+    ASSERT_TRUE (mine.getChildFile ("Untitled copy 1.syx").createDirectory());   // a folder also takes a name
+
+    juce::SparseSet<int> firstTwo;
+    firstTwo.addRange ({ 0, 2 });
+    dropItems (DragDescription::forBankSlots (firstTwo), pointOn (mine));
+    dropItems ("HardwareBank0", pointOn (mine));
+    dropItems ("HardwareBank3", pointOn (mine));   // no preset in that slot
+    dropItems ("CategoriesEditor:1", pointOn (mine));   // no file behind a category
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+
+    bank.slotFiles[4].deleteFile();
+    dropItems ("HardwareBank4", pointOn (mine));
+    EXPECT_EQ (dialogs->shown, juce::StringArray ({ errorTitle + "|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nUntitled" }));
+
+    EXPECT_EQ (mine.getChildFile ("Untitled.syx").loadFileAsString(), "slot 0");
+    EXPECT_EQ (mine.getChildFile ("Brass Hit.syx").loadFileAsString(), "slot 1");
+    EXPECT_EQ (mine.getChildFile ("Untitled copy 2.syx").loadFileAsString(), "slot 0");
+    EXPECT_TRUE (mine.getChildFile ("Untitled copy 1.syx").isDirectory());
+    EXPECT_EQ (mine.findChildFiles (juce::File::findFiles, false).size(), 3);
+}
+
+TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    auto& bank = *panel->hardwareBank;
+    bank.slotFiles.add (writeFile (processor->hardwareBankFolder.getChildFile ("slot.syx"), "slot"));
+    bank.presets.add (new SysexReader());
+
+    dropItems ("HardwareBank0", pointOn (mine));
+    dropItems ("HardwareBank0", pointOn (mine));
+
+    EXPECT_TRUE (mine.getChildFile ("Untitled.syx").existsAsFile());
+    EXPECT_TRUE (mine.getChildFile ("Untitled copy 1.syx").existsAsFile());
+}
+
+TEST_F (PresetsbrowserTest, OnlyPresetFilesAreCopiedInFromTheDesktop)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    juce::TemporaryFile desktop;
+    const auto pad = writeFile (desktop.getFile().getChildFile ("Pad.SYX"), "pad");
+    const auto notes = writeFile (desktop.getFile().getChildFile ("notes.txt"), "notes");
+    ASSERT_TRUE (desktop.getFile().getChildFile ("folder.syx").createDirectory());
+    const juce::StringArray dropped { notes.getFullPathName(), pad.getFullPathName(), desktop.getFile().getChildFile ("folder.syx").getFullPathName() };
+
+    EXPECT_FALSE (tree->isInterestedInFileDrag ({ notes.getFullPathName() }));
+    EXPECT_FALSE (browser->isInterestedInFileDrag ({ notes.getFullPathName() }));
+    EXPECT_TRUE (tree->isInterestedInFileDrag (dropped));
+
+    const auto onMine = pointOn (mine);
+    tree->filesDropped (dropped, onMine.x, onMine.y);
+    tree->filesDropped (dropped, onMine.x, onMine.y);
+
+    EXPECT_EQ (mine.getChildFile ("Pad.SYX").loadFileAsString(), "pad");
+    EXPECT_EQ (mine.getChildFile ("Pad copy 1.SYX").loadFileAsString(), "pad");
+    EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 2);
+    EXPECT_TRUE (pad.existsAsFile());
+
+    // On the browser's own area the files go to the library root.
+    browser->filesDropped ({ pad.getFullPathName() }, 0, browser->getHeight() - 1);
+    EXPECT_EQ (root.getChildFile ("Pad.SYX").loadFileAsString(), "pad");
+    EXPECT_FALSE (tree->isDraggedOverBackground);
+}
