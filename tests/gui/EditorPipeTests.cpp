@@ -66,9 +66,10 @@ TEST (EditorPipe, WorksBetweenProcesses)
     {
         PeerProcess peer;
         ASSERT_TRUE (peer.started);
-        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return juce::File (QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName) + "_in").exists(); }, 20000));
+        // Wait until the peer reads its pipe: its files appear a moment before, when a server
+        // starting here would still take them for abandoned ones.
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return probeOnce(); }, 20000));
         EXPECT_FALSE (local.serve());
-        EXPECT_TRUE (probeOnce());
 
         // Closing this process's editor takes nothing from the peer that serves the pipe.
         local.disconnect();
