@@ -90,6 +90,41 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
     EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
 }
 
+TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSettings)
+{
+    // The text editor tells its listeners asynchronously.
+    panel->searchEditor->setText ("bass", true);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText == "bass"; }));
+    click (*panel->clearSearchButton);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText.isEmpty(); }));
+
+    panel->categoriesButton->setToggleState (true, juce::dontSendNotification);
+    click (*panel->categoriesButton);
+    EXPECT_TRUE (panel->categoriesEditor->isVisible());
+    EXPECT_FALSE (panel->presetsDisplay->isVisible());
+    EXPECT_FALSE (panel->shareButton->isEnabled());
+    click (*panel->categoriesButton);
+    EXPECT_FALSE (panel->categoriesEditor->isVisible());
+    EXPECT_TRUE (panel->shareButton->isEnabled());
+
+    panel->searchSubfoldersButton->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (panel->presetsDisplay->searchSubfolders);
+    panel->autoSendButton->setToggleState (true, juce::sendNotificationSync);
+
+    // A new panel takes both toggles from the settings.
+    struct Case { const char* searchSubfolders; const char* autoSend; bool subfoldersOn, autoSendOn; };
+
+    for (auto c : { Case { "0", "1", false, true }, Case { "1", "0", true, false } })
+    {
+        processor->settings->setValue ("SearchSubfolders", c.searchSubfolders);
+        processor->settings->setValue ("AutoSend", c.autoSend);
+        PanelLibrarian fresh (processor.get());
+        EXPECT_EQ (fresh.searchSubfoldersButton->getToggleState(), c.subfoldersOn);
+        EXPECT_EQ (fresh.presetsDisplay->searchSubfolders, c.subfoldersOn);
+        EXPECT_EQ (fresh.autoSendButton->getToggleState(), c.autoSendOn);
+    }
+}
+
 TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAtTheNextRetrieve)
 {
     struct Case { int size; int invalid; };
