@@ -509,7 +509,6 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
     {
         dialogs->showInformation (" ", "Firmware successefully updated");
     }
-
     else if (hasHeader (bytes, size, 0x05) && size == SysexReader::dumpSize)
     {
         handleBankSlotDump (message);

@@ -682,7 +682,7 @@ void PanelLibrarian::bankFolderWritten (bool succeeded)
         restoringBank = false;
         restoreRetries = 0;
         postCommandMessage (transferEndedCommand);
-        processor->dialogs->showWarning (errorTitle, "The bank could not be written to disk.\nThe presets of the hardware bank were left as they were.");
+        processor->dialogs->showWarning (errorTitle, "The bank could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
     }
     else
     {

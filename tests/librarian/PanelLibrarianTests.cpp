@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "CategoriesEditor.h"
+#include "EditorCommands.h"
 #include "HardwareBankWriter.h"
-#include "PanelShare.h"
 #include "LibrarianFixture.h"
+#include "PanelShare.h"
+#include "PluginAudioProcessorEditor.h"
 #include "PresetsDisplay.h"
+#include "WarningWindow.h"
 
 #include <thread>
 #include <unistd.h>
@@ -85,6 +88,41 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
     panel->mouseDown (pressOn (*panel, { 500.0f, 500.0f }));
     EXPECT_FALSE (panel->isVisible());
     EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+}
+
+TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSettings)
+{
+    // The text editor tells its listeners asynchronously.
+    panel->searchEditor->setText ("bass", true);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText == "bass"; }));
+    click (*panel->clearSearchButton);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText.isEmpty(); }));
+
+    panel->categoriesButton->setToggleState (true, juce::dontSendNotification);
+    click (*panel->categoriesButton);
+    EXPECT_TRUE (panel->categoriesEditor->isVisible());
+    EXPECT_FALSE (panel->presetsDisplay->isVisible());
+    EXPECT_FALSE (panel->shareButton->isEnabled());
+    click (*panel->categoriesButton);
+    EXPECT_FALSE (panel->categoriesEditor->isVisible());
+    EXPECT_TRUE (panel->shareButton->isEnabled());
+
+    panel->searchSubfoldersButton->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (panel->presetsDisplay->searchSubfolders);
+    panel->autoSendButton->setToggleState (true, juce::sendNotificationSync);
+
+    // A new panel takes both toggles from the settings.
+    struct Case { const char* searchSubfolders; const char* autoSend; bool subfoldersOn, autoSendOn; };
+
+    for (auto c : { Case { "0", "1", false, true }, Case { "1", "0", true, false } })
+    {
+        processor->settings->setValue ("SearchSubfolders", c.searchSubfolders);
+        processor->settings->setValue ("AutoSend", c.autoSend);
+        PanelLibrarian fresh (processor.get());
+        EXPECT_EQ (fresh.searchSubfoldersButton->getToggleState(), c.subfoldersOn);
+        EXPECT_EQ (fresh.presetsDisplay->searchSubfolders, c.subfoldersOn);
+        EXPECT_EQ (fresh.autoSendButton->getToggleState(), c.autoSendOn);
+    }
 }
 
 TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAtTheNextRetrieve)
@@ -543,4 +581,87 @@ TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlive
     stop = true;
     midi.join();
     EXPECT_TRUE (panel->hardwareConnected.load());
+}
+
+//==============================================================================
+namespace
+{
+    /** The librarian as the editor builds it, on a processor with fake ports. */
+    struct LibrarianInEditorTest : ProcessorFixture
+    {
+        std::unique_ptr<PluginAudioProcessor> processor = make();
+        std::unique_ptr<PluginAudioProcessorEditor> editor;
+
+        ~LibrarianInEditorTest() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        PluginAudioProcessorEditor& openEditor()
+        {
+            processor->chooseActiveInstance();
+            editor.reset();
+            editor = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+            return *editor;
+        }
+
+        juce::Button& libraryButton() const    { return *dynamic_cast<juce::Button*> (editor->getControl ("librarianButton")); }
+    };
+}
+
+TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwitchesTheButtonOff)
+{
+    auto& e = openEditor();
+    auto& panel = e.getLibrarianPanel();
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (processor->getLibrarianHandle(), &panel);
+    ASSERT_NE (panel.progressWindow, nullptr);
+    EXPECT_EQ (panel.progressWindow->getParentComponent(), &e) << "the editor places the overlay over itself";
+    EXPECT_EQ (e.getProgressWindow(), panel.progressWindow.get());
+
+    libraryButton().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (processor->isViewExpanded());
+    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Librarian");
+    EXPECT_EQ (panel.progressWindow->getBounds(), e.getLocalBounds());
+
+    panel.fadeOutAndHide();
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (libraryButton().getToggleState());
+    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+}
+
+TEST_F (LibrarianInEditorTest, AReopenedEditorShowsTheLibrarianAgainAndTheLibrarianGoesWithTheEditor)
+{
+    processor->settings->setValue ("currentPanel", "Librarian");
+    auto& e = openEditor();
+    EXPECT_TRUE (e.getLibrarianPanel().isVisible());
+    EXPECT_TRUE (libraryButton().getToggleState());
+
+    editor.reset();
+    EXPECT_EQ (processor->getLibrarianHandle(), nullptr);
+    // Messages that arrive after the editor closed reach no librarian.
+    ports->deliver (LibrarianFixture::asMessage (LibrarianFixture::makeBank()));
+    ports->deliver (LibrarianFixture::instrumentSysex (0x07, 525));
+    testsupport::runMessageLoopFor (50);
+}
+
+TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEditorReadsTheLibrariansFlags)
+{
+    auto& e = openEditor();
+    auto& panel = e.getLibrarianPanel();
+    panel.postCommandMessage (PanelLibrarian::warnAboutSyncCommand);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
+    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+
+    panel.presetListDirty = false;
+    e.getCommands().presetListDirty = true;
+    EXPECT_TRUE (panel.presetListDirty) << "one flag, read and written by both";
+
+    // The sync warning's "OK" starts a retrieve in the librarian.
+    ports->clearSent();
+    e.handleCommandMessage (WarningWindow::retrieveAllCommand);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.isTimerRunning (PanelLibrarian::retrieveTimer); }));
+    EXPECT_TRUE (panel.syncStarted);
 }
