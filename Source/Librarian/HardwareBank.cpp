@@ -95,7 +95,7 @@ void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newCol
     auto font = modified ? juce::Font ("Arial", 15.0f, juce::Font::italic)
                          : owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f);
     label.setFont (font);
-    editor.setFont (font);
+    editor.applyFontToAllText (font);
     label.setColour (juce::Label::textColourId, modified ? juce::Colours::lightgrey
                                                 : owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : cellText);
 }

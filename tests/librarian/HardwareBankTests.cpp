@@ -128,6 +128,7 @@ namespace
 TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOverAGap)
 {
     EXPECT_EQ (bank().getNumRows(), 16);
+    EXPECT_EQ (bank().table.getRowHeight(), 322 / 16) << "16 rows fill the table";
     EXPECT_EQ (shownNames()[0], "Slot 0");
     EXPECT_EQ (shownNames()[15], "Slot 15");
     EXPECT_EQ (bank().slotFiles[5], slotFile (5));
