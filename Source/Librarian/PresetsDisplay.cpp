@@ -95,28 +95,40 @@ namespace
         }
     }
 
-    // Thousands of small reads: a few threads share them.
+    // Thousands of small reads: for long lists a few helper threads share them.
     void readDumps (std::vector<ListedFile>& listed)
     {
-        const size_t numThreads = juce::jlimit<size_t> (1, 4, listed.size() / 256);
+        const size_t numShares = juce::jlimit<size_t> (1, 4, listed.size() / 256);
         std::vector<char> read (listed.size(), 0);
-        std::vector<std::thread> readers;
 
-        for (size_t first = 0; first < numThreads; ++first)
-            readers.emplace_back ([&, first]
-            {
-                for (size_t i = first; i < listed.size(); i += numThreads)
-                    read[i] = readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
-            });
+        const auto readShare = [&] (size_t first)
+        {
+            for (size_t i = first; i < listed.size(); i += numShares)
+                read[i] = readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
+        };
 
-        for (auto& reader : readers)
-            reader.join();
+        std::vector<std::thread> helpers;
+
+        for (size_t first = 1; first < numShares; ++first)
+            helpers.emplace_back (readShare, first);
+
+        readShare (0);
+
+        for (auto& helper : helpers)
+            helper.join();
 
         size_t kept = 0;
 
         for (size_t i = 0; i < listed.size(); ++i)
-            if (read[i] != 0)
-                listed[kept++] = std::move (listed[i]);
+        {
+            if (read[i] == 0)
+                continue;
+
+            if (kept != i)
+                listed[kept] = std::move (listed[i]);
+
+            ++kept;
+        }
 
         listed.resize (kept);
     }
