@@ -201,7 +201,7 @@ public:
         const int fileId = owner.getFileIdOfRow (row);
         const auto name = owner.getPresetName (fileId);
         label.setText (name.isEmpty() ? "(no name)" : name, juce::dontSendNotification);
-        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+        applyFont();
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::textColourId, owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : juce::Colours::whitesmoke);
@@ -210,13 +210,18 @@ public:
     void resized() override
     {
         label.setBounds (0, 0, getWidth(), getHeight() - 1);
-        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+        applyFont();
     }
 
     juce::Label label;
     int row = -1, columnId = 0;
 
 private:
+    void applyFont()
+    {
+        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+    }
+
     // An open editor must be clickable; otherwise clicks belong to the row.
     void timerCallback() override
     {
@@ -290,17 +295,24 @@ private:
         if (owner.categoriesXml == nullptr)
             return;
 
-        for (int i = 0; i < owner.categoriesXml->getNumChildElements(); ++i)
+        int id = 0;
+
+        // An unnamed category keeps its number: ids are category numbers + 1.
+        for (auto* category : owner.categoriesXml->getChildIterator())
         {
-            const auto name = owner.categoriesXml->getChildElement (i)->getStringAttribute ("Name");
+            const auto name = category->getStringAttribute ("Name");
+            ++id;
 
             if (name.isNotEmpty())
-                comboBox.addItem (name, i + 1);
+                comboBox.addItem (name, id);
         }
     }
 
     void comboBoxChanged (juce::ComboBox*) override
     {
+        if (comboBox.getSelectedId() <= 0)
+            return;
+
         owner.setCategoryId (owner.getFileIdOfRow (row), comboBox.getSelectedId() - 1);
         owner.librarian->presetListDirty = true;
         owner.librarian->presetSelectionDirty = true;
