@@ -1,7 +1,6 @@
 #include "PresetsDisplay.h"
 
 #include "DragDescription.h"
-#include "FileSorter.h"
 #include "HardwareBank.h"
 #include "LibraryCopyName.h"
 #include "PanelLibrarian.h"
@@ -13,11 +12,19 @@
 #include "QuorHostInfo.h"
 #include "QuorXmlGuard.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
     const juce::String warningTitle ("Warning : Quor Tembrel");
+
+    // Made once: every row sets them, and a name given as text is looked up in the string pool each time.
+    const juce::Identifier itemTag ("ITEM"), nameAttribute ("name"), fileIdAttribute ("fileId"),
+                           pathAttribute ("path"), categoryAttribute ("category");
     const juce::Colour nameEditorHighlight (juce::Colour (0x9e, 0x9e, 0x9e).withAlpha ((juce::uint8) 0x50));
 
     enum MenuItem
@@ -32,6 +39,123 @@ namespace
     bool isPresetFileName (const juce::File& file)
     {
         return file.hasFileExtension ("syx") && file.getFileName().length() > 4;
+    }
+
+    /** std::sort, with the two halves sorted at once for long lists, then merged. */
+    template <typename Item, typename Less>
+    void sortInTwoHalves (std::vector<Item>& items, Less less)
+    {
+        if (items.size() < 2048)
+            return std::sort (items.begin(), items.end(), less);
+
+        const auto middle = items.begin() + (std::ptrdiff_t) (items.size() / 2);
+        std::thread firstHalf ([&] { std::sort (items.begin(), middle, less); });
+        std::sort (middle, items.end(), less);
+        firstHalf.join();
+        std::inplace_merge (items.begin(), middle, items.end(), less);
+    }
+
+    struct ListedFile
+    {
+        juce::String name;
+        juce::File file;
+        juce::MemoryBlock dump;
+    };
+
+    // One open and one read per file: a read that yields exactly a dump's size is the size test.
+    bool readPresetDump (const juce::File& file, juce::MemoryBlock& dump)
+    {
+        juce::FileInputStream in (file);
+        dump.setSize ((size_t) SysexReader::dumpSize + 1);
+
+        if (! in.openedOk() || in.read (dump.getData(), (int) dump.getSize()) != SysexReader::dumpSize)
+            return false;
+
+        dump.setSize ((size_t) SysexReader::dumpSize);
+        return true;
+    }
+
+    template <typename Iterator>
+    void collectPresetFiles (Iterator entry, std::vector<ListedFile>& listed)
+    {
+        std::error_code error;
+
+        for (; entry != Iterator(); entry.increment (error))
+        {
+            if (error)
+                break;
+
+            if (! entry->is_regular_file (error))
+                continue;
+
+            const juce::File file (juce::String (entry->path().string()));
+
+            if (isPresetFileName (file))
+                listed.push_back ({ file.getFileName(), file, {} });
+        }
+    }
+
+    // Thousands of small reads: for long lists a few helper threads share them.
+    void readDumps (std::vector<ListedFile>& listed)
+    {
+        const size_t numShares = juce::jlimit<size_t> (1, 4, listed.size() / 256);
+        std::vector<char> read (listed.size(), 0);
+
+        const auto readShare = [&] (size_t first)
+        {
+            for (size_t i = first; i < listed.size(); i += numShares)
+                read[i] = readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
+        };
+
+        std::vector<std::thread> helpers;
+
+        for (size_t first = 1; first < numShares; ++first)
+            helpers.emplace_back (readShare, first);
+
+        readShare (0);
+
+        for (auto& helper : helpers)
+            helper.join();
+
+        size_t kept = 0;
+
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            if (read[i] == 0)
+                continue;
+
+            if (kept != i)
+                listed[kept] = std::move (listed[i]);
+
+            ++kept;
+        }
+
+        listed.resize (kept);
+    }
+
+    /** The preset files of a folder (and its subfolders, when asked; linked folders are not
+        followed), with their dumps, in the natural order of their file names. */
+    std::vector<ListedFile> listPresetFiles (const juce::File& folder, bool recursive)
+    {
+        std::vector<ListedFile> listed;
+        const std::filesystem::path path (folder.getFullPathName().toStdString());
+        const auto options = std::filesystem::directory_options::skip_permission_denied;
+        std::error_code error;
+
+        if (recursive)
+            collectPresetFiles (std::filesystem::recursive_directory_iterator (path, options, error), listed);
+        else
+            collectPresetFiles (std::filesystem::directory_iterator (path, options, error), listed);
+
+        readDumps (listed);
+
+        // FileSorter's order, on names taken once rather than at every comparison.
+        sortInTwoHalves (listed, [] (const ListedFile& a, const ListedFile& b)
+        {
+            return a.name.compareNatural (b.name, false) < 0;
+        });
+
+        return listed;
     }
 
     bool isValidPresetDump (const juce::MemoryBlock& dump)
@@ -77,7 +201,7 @@ public:
         const int fileId = owner.getFileIdOfRow (row);
         const auto name = owner.getPresetName (fileId);
         label.setText (name.isEmpty() ? "(no name)" : name, juce::dontSendNotification);
-        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+        applyFont();
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
         label.setColour (juce::Label::textColourId, owner.rowMatchLoadedFile (fileId) ? juce::Colours::gold : juce::Colours::whitesmoke);
@@ -86,13 +210,18 @@ public:
     void resized() override
     {
         label.setBounds (0, 0, getWidth(), getHeight() - 1);
-        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+        applyFont();
     }
 
     juce::Label label;
     int row = -1, columnId = 0;
 
 private:
+    void applyFont()
+    {
+        label.setFont (owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f));
+    }
+
     // An open editor must be clickable; otherwise clicks belong to the row.
     void timerCallback() override
     {
@@ -166,17 +295,24 @@ private:
         if (owner.categoriesXml == nullptr)
             return;
 
-        for (int i = 0; i < owner.categoriesXml->getNumChildElements(); ++i)
+        int id = 0;
+
+        // An unnamed category keeps its number: ids are category numbers + 1.
+        for (auto* category : owner.categoriesXml->getChildIterator())
         {
-            const auto name = owner.categoriesXml->getChildElement (i)->getStringAttribute ("Name");
+            const auto name = category->getStringAttribute ("Name");
+            ++id;
 
             if (name.isNotEmpty())
-                comboBox.addItem (name, i + 1);
+                comboBox.addItem (name, id);
         }
     }
 
     void comboBoxChanged (juce::ComboBox*) override
     {
+        if (comboBox.getSelectedId() <= 0)
+            return;
+
         owner.setCategoryId (owner.getFileIdOfRow (row), comboBox.getSelectedId() - 1);
         owner.librarian->presetListDirty = true;
         owner.librarian->presetSelectionDirty = true;
@@ -186,9 +322,31 @@ private:
 };
 
 //==============================================================================
-int PresetsDisplay::DataSorter::compareElements (const juce::XmlElement* first, const juce::XmlElement* second) const
+void PresetsDisplay::DataSorter::sort (juce::XmlElement& data) const
 {
-    return first->getStringAttribute (attributeToSortBy).compareNatural (second->getStringAttribute (attributeToSortBy), false) * direction;
+    // Each value is read once, not at every comparison.
+    struct Keyed
+    {
+        juce::String key;
+        juce::XmlElement* item;
+    };
+
+    std::vector<Keyed> rows;
+
+    for (auto* item : data.getChildIterator())
+        rows.push_back ({ item->getStringAttribute (attributeToSortBy), item });
+
+    sortInTwoHalves (rows, [this] (const Keyed& a, const Keyed& b)
+    {
+        return a.key.compareNatural (b.key, false) * direction < 0;
+    });
+
+    // Taking the first child and putting children in front are the list's constant-time moves.
+    while (auto* first = data.getFirstChildElement())
+        data.removeChildElement (first, false);
+
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        data.prependChildElement (row->item);
 }
 
 //==============================================================================
@@ -277,7 +435,7 @@ juce::String PresetsDisplay::getAttributeNameForColumnId (int columnId) const
 int PresetsDisplay::getFileIdOfRow (int row) const
 {
     const auto* item = dataList != nullptr ? dataList->getChildElement (row) : nullptr;
-    return item != nullptr ? item->getIntAttribute ("fileId", -1) : -1;
+    return item != nullptr ? item->getIntAttribute (fileIdAttribute, -1) : -1;
 }
 
 SysexReader* PresetsDisplay::recordOf (int fileId) const
@@ -302,28 +460,24 @@ void PresetsDisplay::loadData (const juce::File& folder)
     if (! currentFolder.isDirectory())
         return;
 
-    juce::Array<juce::File> files;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (currentFolder, searchSubfolders, "*", juce::File::findFiles,
-                                                                        juce::File::FollowSymlinks::noCycles))
-        if (entry.getFileSize() == SysexReader::dumpSize && isPresetFileName (entry.getFile()))
-            files.add (entry.getFile());
-
-    FileSorter sorter;
-    files.sort (sorter);
+    auto listed = listPresetFiles (currentFolder, searchSubfolders);
 
     presets.clear();
     presetFiles.clear();
     dataList->deleteAllChildElements();
 
-    for (const auto& file : files)
+    for (auto& item : listed)
     {
-        presets.add (new SysexReader (file));
-        presetFiles.add (file);
-
-        if (searchText.isEmpty() || presets.getLast()->getPresetName().containsIgnoreCase (searchText))
-            appendRow (presets.size() - 1);
+        auto* record = presets.add (new SysexReader());
+        record->file = item.file;
+        record->fillPresetFromMemory (item.dump);
+        presetFiles.add (item.file);
     }
+
+    // Rows go in at the front, last first: each append would walk the whole list.
+    for (int fileId = presets.size(); --fileId >= 0;)
+        if (searchText.isEmpty() || presets[fileId]->getPresetName().containsIgnoreCase (searchText))
+            dataList->prependChildElement (createRow (fileId));
 
     numRows = dataList->getNumChildElements();
 
@@ -336,14 +490,14 @@ void PresetsDisplay::loadData (const juce::File& folder)
     librarian->presetSelectionDirty = true;
 }
 
-void PresetsDisplay::appendRow (int fileId)
+juce::XmlElement* PresetsDisplay::createRow (int fileId) const
 {
     const auto* record = presets[fileId];
-    auto* item = dataList->createNewChildElement ("ITEM");
+    auto* item = new juce::XmlElement (itemTag);
     const auto name = record->getPresetName();
-    item->setAttribute ("name", name.isEmpty() ? "(empty)" : name);
-    item->setAttribute ("fileId", fileId);
-    item->setAttribute ("path", presetFiles[fileId].getFullPathName());
+    item->setAttribute (nameAttribute, name.isEmpty() ? "(empty)" : name);
+    item->setAttribute (fileIdAttribute, fileId);
+    item->setAttribute (pathAttribute, presetFiles[fileId].getFullPathName());
 
     if (categoriesXml != nullptr)
     {
@@ -352,8 +506,10 @@ void PresetsDisplay::appendRow (int fileId)
         if (category == nullptr)
             category = categoriesXml->getFirstChildElement();
 
-        item->setAttribute ("category", category != nullptr ? category->getStringAttribute ("Name") : juce::String());
+        item->setAttribute (categoryAttribute, category != nullptr ? category->getStringAttribute ("Name") : juce::String());
     }
+
+    return item;
 }
 
 void PresetsDisplay::sortOrderChanged (int columnId, bool forwards)
@@ -371,7 +527,7 @@ void PresetsDisplay::sortOrderChanged (int columnId, bool forwards)
         sortForwards = forwards;
 
         DataSorter sorter { getAttributeNameForColumnId (columnId), forwards ? 1 : -1 };
-        dataList->sortChildElements (sorter);
+        sorter.sort (*dataList);
         table.updateContent();
 
         if (librarian->sortCategoryButton != nullptr && librarian->sortNameButton != nullptr)
@@ -391,8 +547,10 @@ void PresetsDisplay::selectRowsByPath (const juce::StringArray& paths)
 
     std::unordered_map<juce::String, int> rowOfPath;
 
-    for (int row = numRows; --row >= 0;)
-        rowOfPath[dataList->getChildElement (row)->getStringAttribute ("path")] = row;   // the first row wins
+    int row = 0;
+
+    for (auto* item : dataList->getChildIterator())
+        rowOfPath.emplace (item->getStringAttribute (pathAttribute), row++);   // the first row of a path wins
 
     juce::SparseSet<int> rows;
     int lastRow = -1;

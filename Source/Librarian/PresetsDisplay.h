@@ -39,7 +39,8 @@ public:
         juce::String attributeToSortBy;
         int direction = 1;
 
-        int compareElements (const juce::XmlElement* first, const juce::XmlElement* second) const;
+        /** Puts the children of `data` in this order; rows that compare equal keep no particular order. */
+        void sort (juce::XmlElement& data) const;
     };
 
     explicit PresetsDisplay (PanelLibrarian* librarian);
@@ -116,7 +117,7 @@ private:
     SysexReader* recordOf (int fileId) const;
     juce::Array<juce::File> selectedFiles() const;
     bool isLoadedFile (const juce::File& file) const;
-    void appendRow (int fileId);
+    juce::XmlElement* createRow (int fileId) const;
     void selectRowsByPath (const juce::StringArray& paths);
     void showMenuFor (juce::Component* cell, int columnId);
     void menuChosen (int choice, int fileId, juce::Component::SafePointer<juce::Component> cell, int columnId);

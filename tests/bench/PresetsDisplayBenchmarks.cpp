@@ -6,6 +6,9 @@
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "XvfbServer.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -20,6 +23,12 @@ namespace
 
         void SetUp (const benchmark::State&) override
         {
+            // The table's cells need a display: a private one, before the first component is made.
+            static const bool xServer = startPrivateXServer();
+
+            if (! xServer)
+                throw std::runtime_error ("Xvfb did not start");
+
             QuorProcessorSetup setup;
             setup.host = std::make_shared<FakeHostInfo>();
             setup.midiPorts = std::make_shared<FakeMidiPortSystem>();

@@ -415,6 +415,28 @@ TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt
     EXPECT_EQ (sent[0].getPresetName(), "Renamed");
 }
 
+TEST_F (PresetsDisplayTest, RenamingInTheNameCellRenamesTheFileAndRelistsEvenWhenTheRowGoes)
+{
+    preset ("Lead One");
+    preset ("Lead Two");
+    display->searchText = "lead";
+    list();
+
+    dialogs->menuChoices = { 1 };   // Rename
+    openMenu (rowOf ("Lead Two"), PresetsDisplay::nameColumn);
+    auto* label = dynamic_cast<juce::Label*> (display->table.getCellComponent (PresetsDisplay::nameColumn, rowOf ("Lead Two"))->getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    ASSERT_TRUE (label->isBeingEdited());
+
+    label->getCurrentTextEditor()->setText ("Pad Two", false);
+    label->hideEditor (false);   // as Return in the editor does
+
+    EXPECT_TRUE (folder.getChildFile ("Pad Two.syx").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Lead Two.syx").exists());
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return display->getNumRows() == 1; }));
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Lead One" }));
+}
+
 //==============================================================================
 TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
 {
@@ -433,6 +455,14 @@ TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
 
     display->setCategoryId (-1, 3);   // a row without a record
     EXPECT_TRUE (dialogs->shown.isEmpty());
+
+    // Picking a category in the row's box does the same.
+    librarian->presetListDirty = librarian->presetSelectionDirty = false;
+    auto* cell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Other"));
+    ASSERT_NE (cell, nullptr);
+    dynamic_cast<juce::ComboBox*> (cell->getChildComponent (0))->setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (SysexReader (other).getPresetCategory(), 2);
+    EXPECT_TRUE (librarian->presetListDirty && librarian->presetSelectionDirty);
 }
 
 TEST_F (PresetsDisplayTest, ChangingTheLoadedPresetsCategorySendsTheEditedSound)
