@@ -43,6 +43,8 @@ namespace
             for (int slot = 0; slot < BankDump::numSlots; ++slot)
                 writeSlot (slot, presetDump ("Slot " + juce::String (slot), slot));
 
+            // Auto-send would clear the modified marks these tests look at; it has tests of its own.
+            processor->settings->setValue ("AutoSend", 0);
             openPanel();
             ports->clearSent();
         }

@@ -186,12 +186,13 @@ TEST_F (PresetsDisplayTest, ListsOnlyPresetFilesOfTheRightSizeAndName)
     ASSERT_TRUE (folder.getChildFile ("Sub").createDirectory());
     writePreset (folder.getChildFile ("Sub/Deep.syx"), "Deep");
 
+    display->searchSubfolders = false;   // the panel opens with subfolders searched, the settings' default
     list();
-    EXPECT_EQ (rowNames(), juce::StringArray ({ "Upper", "Good" }));   // in file-name order: A.SYX, Good.syx
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Good", "Upper" }));   // the panel opens sorted by name
 
     display->searchSubfolders = true;
     display->reload();
-    EXPECT_EQ (rowNames(), juce::StringArray ({ "Upper", "Deep", "Good" }));
+    EXPECT_EQ (rowNames(), juce::StringArray ({ "Deep", "Good", "Upper" }));
     EXPECT_TRUE (librarian->presetListDirty);
 }
 

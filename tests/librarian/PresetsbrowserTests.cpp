@@ -9,6 +9,7 @@
 #include "Presetsbrowser.h"
 #include "ProcessorFixture.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace
@@ -78,13 +79,21 @@ namespace
             s.fileManager = fileManager;
             processor = std::make_unique<PluginAudioProcessor> (s);
             panel = std::make_unique<PanelLibrarian> (processor.get());
-            browser = panel->presetsBrowser.get();
-            panel->addAndMakeVisible (*browser);
-            browser->setBounds (0, 0, 300, 400);
+            browser = panel->presetsBrowser.get();   // where the panel lays it out, among its neighbours
             tree = browser->tree.get();
 
             for (auto& folder : extraFolders)
                 waitForRow (root.getChildFile (folder));
+        }
+
+        /** Showing the panel lists the library again; the tree rebuilds its rows once that listing
+            is done and its change message has been handled. */
+        void waitForListingShownAgain() const
+        {
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! browser->contentsList.isStillLoading(); }, 20000));
+            auto handled = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([handled] { *handled = true; });
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([handled] { return handled->load(); }));
         }
 
         RecordingFileManager& files()    { return static_cast<RecordingFileManager&> (*fileManager); }
@@ -196,6 +205,8 @@ TEST_F (PresetsbrowserTest, ClicksOnTheWindowReachRowsAndTheAreaBelowThem)
     const auto mine = root.getChildFile ("Mine");
     panel->addToDesktop (0);
     panel->setVisible (true);
+    waitForListingShownAgain();
+    waitForRow (mine);
 
     const auto press = [&] (juce::Point<int> where, juce::ModifierKeys button)
     {
