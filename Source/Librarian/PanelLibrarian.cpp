@@ -261,8 +261,7 @@ void PanelLibrarian::display()
     presetsDisplay->reload();
     presetsBrowser->contentsList.refresh();
 
-    if (presetsBrowser->tree != nullptr)
-        presetsBrowser->tree->refresh();
+    presetsBrowser->tree->refresh();
 
     startTimer (browseBackTimer, 600);
     showStatus (! hardwareConnected.load());
@@ -336,7 +335,7 @@ void PanelLibrarian::shareSelectedPresets()
 
     for (int i = 0; i < rows.size(); ++i)
     {
-        auto* row = presetsDisplay->dataList != nullptr ? presetsDisplay->dataList->getChildElement (rows[i]) : nullptr;
+        auto* row = presetsDisplay->dataList->getChildElement (rows[i]);
 
         if (row == nullptr)
             continue;
@@ -402,7 +401,7 @@ void PanelLibrarian::progressTick()
 
     progressWindow->progress = juce::jlimit (0.0, 1.0, (double) processor->sysexBytesSoFar.load() / (double) BankDump::size);
     progressWindow->progressBar->setPercentageDisplay (true);
-    setStatus ("PROCESSING", hardwareBank->statusLabel != nullptr && hardwareBank->statusLabel->isVisible());
+    setStatus ("PROCESSING", hardwareBank->statusLabel->isVisible());
 
     if (tickCount++ >= lastTimeOutTick)
         transferTimedOut();
@@ -753,8 +752,7 @@ void PanelLibrarian::browseBack()
 
     presetsDisplay->savedSelection = presetsDisplay->table.getSelectedRows();
 
-    if (presetsBrowser->tree != nullptr)
-        presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue ("LibrarianBrowserFolder")));
+    presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue ("LibrarianBrowserFolder")));
 
     presetsDisplay->table.setSelectedRows (presetsDisplay->savedSelection, juce::sendNotification);
     stopTimer (browseBackTimer);
@@ -768,11 +766,8 @@ void PanelLibrarian::endDragOver()
     presetsDisplay->bankDragOver = false;
     presetsDisplay->repaint();
 
-    if (presetsBrowser->tree != nullptr)
-    {
-        presetsBrowser->tree->isDraggedOverBackground = false;
-        presetsBrowser->tree->repaint();
-    }
+    presetsBrowser->tree->isDraggedOverBackground = false;
+    presetsBrowser->tree->repaint();
 
     stopTimer (dragOverTimer);
 }
@@ -821,7 +816,7 @@ void PanelLibrarian::repaintRowActive()
     presetsDisplay->table.updateContent();
     presetsDisplay->table.repaint();
 
-    if (presetsDisplay->activeRow == -1 || presetsDisplay->dataList == nullptr)
+    if (presetsDisplay->activeRow == -1)
         return;
 
     const auto path = lastLoadedPresetFile.getFullPathName();
@@ -1065,7 +1060,7 @@ void PanelLibrarian::currentSlotReported (int slot)
 
 juce::File PanelLibrarian::getBankFolder() const
 {
-    return hardwareBank->bankFolder != juce::File() ? hardwareBank->bankFolder : processor->hardwareBankFolder;
+    return hardwareBank->bankFolder;
 }
 
 //==============================================================================
@@ -1089,17 +1084,13 @@ juce::MemoryBlock PanelLibrarian::takeBankMessage()
 
 void PanelLibrarian::setStatus (const juce::String& text, bool shown)
 {
-    if (auto* label = hardwareBank->statusLabel.get())
-    {
-        label->setText (text, juce::dontSendNotification);
-        label->setVisible (shown);
-    }
+    hardwareBank->statusLabel->setText (text, juce::dontSendNotification);
+    hardwareBank->statusLabel->setVisible (shown);
 }
 
 void PanelLibrarian::showStatus (bool shown)
 {
-    if (auto* label = hardwareBank->statusLabel.get())
-        label->setVisible (shown);
+    hardwareBank->statusLabel->setVisible (shown);
 }
 
 void PanelLibrarian::showProgress (bool shown)

@@ -453,6 +453,54 @@ TEST_F (HardwareBankTest, AFailedSwapIsReportedAndLeavesBothSlotsWhole)
     EXPECT_FALSE (bank().rowModified[9]);
 }
 
+TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClearTheirMarks)
+{
+    processor->chooseActiveInstance();
+    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+
+    // The slots of the preset dumps sent, in order, each checked against its file.
+    const auto slotsSent = [this]
+    {
+        std::vector<int> slots;
+        for (const auto& m : ports->allSent())
+        {
+            const auto* b = m.getRawData();
+            if (m.getRawDataSize() == SysexReader::dumpSize && b[3] == 0x05 && b[4] == 0x01)
+            {
+                const int slot = b[5];
+                slots.push_back (slot);
+                const auto file = bytesOf (slotFile (slot));
+                EXPECT_EQ (juce::MemoryBlock (b + 23, file.getSize() - 23),
+                           juce::MemoryBlock (static_cast<const char*> (file.getData()) + 23, file.getSize() - 23)) << slot;
+            }
+        }
+        ports->clearSent();
+        return slots;
+    };
+    const auto noneMarked = [this] { return std::none_of (bank().rowModified.begin(), bank().rowModified.end(), [] (bool m) { return m; }); };
+
+    bank().enterEditing (&cell (4));
+    cell (4).editor.selectAll();
+    cell (4).editor.insertTextAtCaret ("Renamed");
+    pressInEditor (4, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (slotsSent(), std::vector<int> { 4 });
+    EXPECT_TRUE (noneMarked());
+
+    drop ("HardwareBank2", 9);
+    EXPECT_EQ (slotsSent(), (std::vector<int> { 2, 9 }));
+    EXPECT_TRUE (noneMarked());
+
+    drop (DragDescription::forLibraryFiles (libraryPresets ({ "Pad", "Bass" })), 14);
+    EXPECT_EQ (slotsSent(), (std::vector<int> { 14, 15 }));
+    EXPECT_TRUE (noneMarked());
+
+    // Without an open output nothing goes out and the changed slot stays marked.
+    processor->closeMidiPorts();
+    drop ("HardwareBank0", 1);
+    EXPECT_TRUE (slotsSent().empty());
+    EXPECT_TRUE (bank().rowModified[0] && bank().rowModified[1]);
+}
+
 //==============================================================================
 TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
 {

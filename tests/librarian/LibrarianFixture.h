@@ -19,9 +19,6 @@ struct LibrarianFixture : ProcessorFixture
         processor->chooseActiveInstance();
         panel = std::make_unique<PanelLibrarian> (processor.get());
         panel->writeBankWithProgressWindow = false;
-        // The bank table's own label comes with the table; the panel only sets its text and visibility.
-        if (panel->hardwareBank->statusLabel == nullptr)
-            panel->hardwareBank->statusLabel = std::make_unique<juce::Label>();
         processor->setLibrarian (panel.get());
     }
 

@@ -552,6 +552,150 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
     EXPECT_TRUE (sentHexStartingWith ("F004060601090000"));
 }
 
+TEST_F (PanelLibrarianTest, AProgramChangeUnderLogicLoadsTheSlotThroughTheBankTable)
+{
+    host->logic = true;
+    fillBankFolder (makeBank (4));
+    panel->hardwareBank->reloadFolder();
+    const auto slotFile = bankFolder().getChildFile ("3-2.syx");
+    ports->clearSent();
+
+    ports->deliver (juce::MidiMessage::programChange (1, 9));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->lastLoadedPresetFile == slotFile; }));
+    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), SysexReader (slotFile).getPresetName());
+    EXPECT_EQ (panel->hardwareBank->activeRow, 9);
+    EXPECT_FALSE (sentHexStartingWith ("F0040606")) << "Logic reloads by itself: nothing is asked of the instrument";
+}
+
+TEST_F (PanelLibrarianTest, LoadingAPresetFileMakesItTheLibrariansLoadedFile)
+{
+    fillBankFolder (makeBank (2));
+    const auto file = bankFolder().getChildFile ("1-2.syx");
+    processor->loadPreset (file, false);
+    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+
+    // A file that is no preset loads nothing and leaves the mark where it was.
+    processor->loadPreset (writeFile ("short.syx", juce::MemoryBlock (10, true)), false);
+    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+}
+
+TEST_F (PanelLibrarianTest, AProgramChangeToAnUnchangedSlotAsksForItAQuarterSecondLater)
+{
+    fillBankFolder (makeBank());
+    panel->hardwareBank->reloadFolder();
+    auto& bank = *panel->hardwareBank;
+
+    bank.rowModified[3] = true;
+    bank.sendProgramChange (3);
+    EXPECT_FALSE (panel->isTimerRunning (T::syncUiTimer)) << "a changed slot's file is newer than the instrument's";
+
+    ports->clearSent();
+    bank.sendProgramChange (6);
+    EXPECT_TRUE (panel->isTimerRunning (T::syncUiTimer));
+    EXPECT_EQ (panel->getTimerInterval (T::syncUiTimer), 250);
+    EXPECT_FALSE (sentHexStartingWith ("F004060601060000")) << "not at once";
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return sentHexStartingWith ("F004060601060000"); }));
+    EXPECT_FALSE (panel->isTimerRunning (T::syncUiTimer));
+}
+
+TEST_F (PanelLibrarianTest, EveryEndOfABankTransferShowsTheSlotFilesOnDiskAgain)
+{
+    enum class End { timeOut, refusedDump, bankWritten };
+
+    for (auto end : { End::timeOut, End::refusedDump, End::bankWritten })
+    {
+        SCOPED_TRACE ((int) end);
+        fillBankFolder (makeBank (1));
+        panel->hardwareBank->reloadFolder();
+        retrieveUntilRequested();
+        ASSERT_EQ (panel->hardwareBank->getNumRows(), 0) << "the table is emptied while the bank comes in";
+
+        if (end == End::timeOut)
+        {
+            fire (T::progressTimer, 11);
+            dialogs->closeAll();
+        }
+        else if (end == End::refusedDump)
+        {
+            auto truncated = makeBank();
+            truncated.setSize (BankDump::size - 1);
+            static_cast<juce::uint8*> (truncated.getData())[BankDump::size - 2] = 0xf7;
+            receive (asMessage (truncated));
+        }
+        else
+        {
+            receive (asMessage (makeBank (5)));
+        }
+
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->getNumRows() == 16 && ! progressShown(); }));
+        EXPECT_EQ (panel->hardwareBank->getPresetName (0), SysexReader (bankFolder().getChildFile ("1-1.syx")).getPresetName());
+        EXPECT_EQ (panel->hardwareBank->slotFiles.size(), 16);
+    }
+}
+
+TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSharePanel)
+{
+    const auto folder = processor->libraryFolder.getChildFile ("Mine");
+    juce::Array<juce::File> files;
+
+    for (auto name : { "Alpha", "Beta", "Gamma" })
+    {
+        SysexReader record;
+        record.setPresetName (name);
+        files.add (folder.getChildFile (juce::String (name) + ".syx"));
+        ASSERT_TRUE (folder.createDirectory() && record.writePresetToFile (files.getLast()));
+    }
+
+    auto& library = *panel->presetsDisplay;
+    library.loadData (folder);
+    ASSERT_EQ (library.getNumRows(), 3);
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 1 });
+    rows.addRange ({ 2, 3 });
+    library.table.setSelectedRows (rows);
+
+    click (*panel->shareButton);
+    EXPECT_TRUE (panel->panelShare->isVisible());
+    EXPECT_EQ (panel->panelShare->filesToShare, juce::Array<juce::File> ({ files[0], files[2] }));
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+}
+
+TEST_F (PanelLibrarianTest, TheLoadedLibraryPresetIsScrolledIntoView)
+{
+    const auto folder = processor->libraryFolder.getChildFile ("Many");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (int i = 0; i < 60; ++i)
+    {
+        SysexReader record;
+        record.setPresetName ("P" + juce::String (i).paddedLeft ('0', 2));
+        ASSERT_TRUE (record.writePresetToFile (folder.getChildFile (record.getPresetName() + ".syx")));
+    }
+
+    panel->resized();
+    auto& library = *panel->presetsDisplay;
+    library.loadData (folder);
+    auto& viewport = *library.table.getViewport();
+    const auto rowShown = [&] (int row)
+    {
+        const auto area = viewport.getViewArea();
+        const auto height = library.table.getRowHeight();
+        return area.getY() <= row * height && (row + 1) * height <= area.getBottom();
+    };
+    ASSERT_FALSE (rowShown (50));
+
+    processor->loadPreset (folder.getChildFile ("P50.syx"), false);
+    panel->setRowActive (-1, 50);
+    fire (T::activeRowTimer);
+    EXPECT_TRUE (rowShown (50));
+
+    // A loaded file that the table does not list brings the first row back.
+    panel->lastLoadedPresetFile = folder.getSiblingFile ("gone.syx");
+    panel->setRowActive (-1, 3);
+    fire (T::activeRowTimer);
+    EXPECT_TRUE (rowShown (0));
+}
+
 TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlivesThePanel)
 {
     std::atomic<bool> stop { false };
