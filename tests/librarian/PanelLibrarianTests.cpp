@@ -766,7 +766,20 @@ TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwit
 
     libraryButton().setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getParentComponent(), &e);
     EXPECT_TRUE (processor->isViewExpanded());
+
+    // The tables and the folder browser are where the editor's clicks find them, above its controls.
+    e.setVisible (true);
+    for (juce::Component* child : { (juce::Component*) panel.hardwareBank.get(), (juce::Component*) panel.presetsDisplay.get(),
+                                    (juce::Component*) panel.presetsBrowser.get() })
+    {
+        const auto centre = e.getLocalPoint (child, child->getLocalBounds().getCentre());
+        auto* reached = e.getComponentAt (centre);
+        EXPECT_TRUE (reached == child || child->isParentOf (reached)) << child->getName() << " at " << centre.toString();
+        EXPECT_TRUE (e.getLocalBounds().contains (e.getLocalArea (child, child->getLocalBounds())));
+    }
+
     EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Librarian");
     EXPECT_EQ (panel.progressWindow->getBounds(), e.getLocalBounds());
 
