@@ -4,9 +4,11 @@
 #include "EndToEndSupport.h"
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
+#include "GuiTestSupport.h"
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "PresetsDisplay.h"
 #include "ProgressWindow.h"
 
 #include <iostream>
@@ -34,7 +36,6 @@ namespace
             processor->chooseActiveInstance();
             panel = std::make_unique<PanelLibrarian> (processor.get());
             panel->writeBankWithProgressWindow = false;
-            panel->hardwareBank->statusLabel = std::make_unique<juce::Label>();
             processor->setLibrarian (panel.get());
         }
 
@@ -71,13 +72,6 @@ namespace
             panel->bankSyncedOnce = false;
             panel->buttonClicked (panel->retrieveButton.get());
             return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 30000);
-        }
-
-        void listSlotFiles()
-        {
-            panel->hardwareBank->slotFiles.clear();
-            for (int slot = 0; slot < BankDump::numSlots; ++slot)
-                panel->hardwareBank->slotFiles.add (slotFile (slot));
         }
 
         juce::String statusText() const    { return panel->hardwareBank->statusLabel->getText(); }
@@ -123,7 +117,7 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     EXPECT_FALSE (panel->restoringBank);
 
     // One preset to a slot, one to the edit buffer, and the modified slots by auto-send.
-    listSlotFiles();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->slotFiles.size() == BankDump::numSlots; }));
     EXPECT_TRUE (panel->sendPresetToHardware (3));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     panel->sendToPanelSound (slotFile (7));
@@ -184,4 +178,36 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     EXPECT_FALSE (panel->bankSyncedOnce);
     EXPECT_FALSE (panel->progressWindow->isVisible());
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
+}
+
+TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuffer)
+{
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    auto& library = *panel->presetsDisplay;
+    library.loadData (processor->libraryFolder.getChildFile ("Factory Presets"));
+    ASSERT_GT (library.getNumRows(), 3);
+
+    const int row = 3;
+    const auto file = library.presetFiles[library.getFileIdOfRow (row)];
+    const auto nameCell = library.table.getCellPosition (PresetsDisplay::nameColumn, row, true).getCentre();
+    guitest::clickAt (library.table, nameCell);
+    guitest::clickAt (library.table, nameCell);
+
+    // The instrument takes the file's sound and name: everything after the 23-byte header.
+    ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 04 05", 10000));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto sound = juce::String::toHexString (static_cast<const char*> (bytes.getData()) + 23, (int) bytes.getSize() - 23, 1);
+    juce::StringArray editBufferDumps;
+    for (auto& message : instrument.received())
+        if (message.startsWith ("F0 04 06 04 05"))
+            editBufferDumps.add (message);
+
+    ASSERT_EQ (editBufferDumps.size(), 1);
+    EXPECT_TRUE (editBufferDumps[0].substring (23 * 3).equalsIgnoreCase (sound));
+    const auto log = instrument.log.loadFileAsString();
+    EXPECT_TRUE (log.contains ("preset to edit buffer") && ! log.contains ("preset to edit buffer refused"));
+    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+    panel->removeFromDesktop();
 }
