@@ -1,11 +1,14 @@
+#include "BankDump.h"
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
 #include "FakeMidiPortSystem.h"
 #include "GuiTestSupport.h"
 #include "MainWindow.h"
+#include "PanelLibrarian.h"
 #include "QuorEditorPipe.h"
 #include "RecordedProbeActions.h"
 #include "StandaloneTestSupport.h"
+#include "WarningWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,33 @@ TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeW
     EXPECT_EQ (countReceived (instrument, "F0 04 06 06 00"), 1);
     EXPECT_FALSE (receivedAllNotesOff (instrument));
     EXPECT_EQ (countReceived (instrument, "F0 04 06 28 F7"), 0);
+
+    // With the bank folder still empty the editor asks to sync; its OK retrieves the bank.
+    auto& editor = window->getMainComponent().getEditor();
+    auto& librarian = editor.getLibrarianPanel();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return editor.getOverlay() != nullptr; }, 20000));
+    guitest::click (guitest::button (*editor.getOverlay(), "OK"));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.bankSyncedOnce; }, 30000));
+
+    // GET in the librarian: the 16 slot files become the instrument's slots.
+    librarian.bankSyncedOnce = false;
+    guitest::click (*editor.getControl ("librarianButton"));
+    ASSERT_TRUE (librarian.isVisible());
+    guitest::click (*librarian.retrieveButton);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.bankSyncedOnce; }, 30000));
+
+    juce::MemoryBlock bank;
+    for (auto& hex : sentBy (instrument))
+        if (hex.startsWith ("F0 04 06 01"))
+            bank = QuorPluginAudioProcessor::hexTextToBytes (hex);
+    ASSERT_TRUE (BankDump::isValid (bank));
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        juce::MemoryBlock written;
+        EXPECT_TRUE (librarian.getBankFolder().getChildFile (BankDump::slotFileName (slot)).loadFileAsData (written));
+        EXPECT_EQ (written, BankDump::slotDump (bank, slot)) << slot;
+    }
 
     window.reset();
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 28 F7", 10000));
