@@ -1,5 +1,7 @@
 #include "CategoriesEditor.h"
 
+#include "TableCell.h"
+
 namespace
 {
     const juce::Colour editorTextColour (0xFFF8F8F8);
@@ -112,14 +114,7 @@ juce::Component* CategoriesEditor::refreshComponentForCell (int row, int columnI
         return nullptr;
     }
 
-    auto* cell = dynamic_cast<LabelCustomComponent*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new LabelCustomComponent (*this);
-    }
-
+    auto* cell = TableCell::reuseOrMake<LabelCustomComponent> (existing, *this);
     cell->setRow (row);
     return cell;
 }

@@ -8,6 +8,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "TableCell.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newCol
     row = newRow;
     columnId = newColumn;
 
-    auto* item = owner.dataList != nullptr ? owner.dataList->getChildElement (row) : nullptr;
+    auto* item = owner.dataList->getChildElement (row);
     const int fileId = item != nullptr ? item->getIntAttribute ("fileId", -1) : -1;
     const auto name = owner.getPresetName (row);
     label.setText (name.isEmpty() ? juce::String ("(no name)") : name, juce::dontSendNotification);
@@ -289,14 +290,7 @@ juce::Component* HardwareBank::refreshComponentForCell (int row, int columnId, b
         return nullptr;
     }
 
-    auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
-
-    if (cell == nullptr)
-    {
-        delete existing;
-        cell = new ValueCustomComponent (*this);
-    }
-
+    auto* cell = TableCell::reuseOrMake<ValueCustomComponent> (existing, *this);
     cell->setRowAndColumn (row, nameColumn);
     return cell;
 }
@@ -491,7 +485,7 @@ void HardwareBank::itemDropped (const SourceDetails& details, int row)
 {
     const auto drag = DragDescription::read (details.description);
 
-    if (drag.source == DragDescription::Source::library && librarian->presetsDisplay != nullptr)
+    if (drag.source == DragDescription::Source::library)
     {
         copyLibraryFiles (drag.files, row);
         librarian->autoSync();

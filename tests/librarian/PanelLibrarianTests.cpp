@@ -2,6 +2,7 @@
 
 #include "CategoriesEditor.h"
 #include "EditorCommands.h"
+#include "EditorTestSupport.h"
 #include "HardwareBankWriter.h"
 #include "LibrarianFixture.h"
 #include "PanelShare.h"
@@ -731,25 +732,8 @@ TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlive
 namespace
 {
     /** The librarian as the editor builds it, on a processor with fake ports. */
-    struct LibrarianInEditorTest : ProcessorFixture
+    struct LibrarianInEditorTest : EditorFixture
     {
-        std::unique_ptr<PluginAudioProcessor> processor = make();
-        std::unique_ptr<PluginAudioProcessorEditor> editor;
-
-        ~LibrarianInEditorTest() override
-        {
-            editor.reset();
-            processor.reset();
-        }
-
-        PluginAudioProcessorEditor& openEditor()
-        {
-            processor->chooseActiveInstance();
-            editor.reset();
-            editor = std::make_unique<PluginAudioProcessorEditor> (processor.get());
-            return *editor;
-        }
-
         juce::Button& libraryButton() const    { return *dynamic_cast<juce::Button*> (editor->getControl ("librarianButton")); }
     };
 }

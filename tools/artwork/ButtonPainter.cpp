@@ -4,12 +4,7 @@ juce::Image ButtonPainter::squareButton (bool on) const
 {
     juce::Image image (juce::Image::ARGB, 43, 43, true);
     juce::Graphics g (image);
-    auto key = juce::Rectangle<float> (4.0f, 4.0f, 35.0f, 35.0f);
-    g.setColour (juce::Colours::black);
-    g.fillRoundedRectangle (key.expanded (1.5f), 5.0f);
-    g.setGradientFill (juce::ColourGradient (style.knobBody.brighter (0.3f), 0.0f, key.getY(),
-                                             style.knobBody.darker (0.4f), 0.0f, key.getBottom(), false));
-    g.fillRoundedRectangle (key, 4.0f);
+    style.paintKey (g, { 4.0f, 4.0f, 35.0f, 35.0f }, 1.5f, 5.0f, 4.0f);
 
     auto lamp = juce::Rectangle<float> (16.0f, 8.0f).withCentre ({ 21.5f, 14.0f });
     g.setColour (on ? style.amber : juce::Colours::black.withAlpha (0.7f));
@@ -47,17 +42,8 @@ juce::Image ButtonPainter::phaseReset (bool on) const
 
 juce::Image ButtonPainter::arrow (bool up, bool on) const
 {
-    juce::Image image (juce::Image::ARGB, 17, 17, true);
-    juce::Graphics g (image);
-    juce::Path triangle;
-    if (up)
-        triangle.addTriangle (2.0f, 13.0f, 15.0f, 13.0f, 8.5f, 3.0f);
-    else
-        triangle.addTriangle (2.0f, 4.0f, 15.0f, 4.0f, 8.5f, 14.0f);
-
-    g.setColour (on ? style.amber : style.caption);
-    g.fillPath (triangle);
-    return image;
+    const juce::Rectangle<float> box (2.0f, up ? 3.0f : 4.0f, 13.0f, 10.0f);
+    return ArtworkStyle::arrowImage (17, 17, box, up, on ? style.amber : style.caption);
 }
 
 juce::Image ButtonPainter::folder() const

@@ -188,12 +188,8 @@ juce::Image LibrarianPainter::miniSquare (bool on) const
 {
     juce::Image image (juce::Image::ARGB, 21, 18, true);
     juce::Graphics g (image);
-    auto key = juce::Rectangle<float> (2.0f, 2.0f, 17.0f, 14.0f);
-    g.setColour (juce::Colours::black);
-    g.fillRoundedRectangle (key.expanded (1.0f), 3.0f);
-    g.setGradientFill (juce::ColourGradient (style.knobBody.brighter (0.3f), 0.0f, key.getY(),
-                                             style.knobBody.darker (0.4f), 0.0f, key.getBottom(), false));
-    g.fillRoundedRectangle (key, 2.5f);
+    const juce::Rectangle<float> key (2.0f, 2.0f, 17.0f, 14.0f);
+    style.paintKey (g, key, 1.0f, 3.0f, 2.5f);
 
     auto lamp = juce::Rectangle<float> (9.0f, 5.0f).withCentre (key.getCentre());
     g.setColour (on ? style.amber : juce::Colours::black.withAlpha (0.7f));
@@ -243,15 +239,5 @@ juce::Image LibrarianPainter::folderCreate (bool on) const
 
 juce::Image LibrarianPainter::sortArrow (bool up) const
 {
-    juce::Image image (juce::Image::ARGB, 8, 6, true);
-    juce::Graphics g (image);
-    juce::Path triangle;
-    if (up)
-        triangle.addTriangle (0.0f, 6.0f, 8.0f, 6.0f, 4.0f, 0.0f);
-    else
-        triangle.addTriangle (0.0f, 0.0f, 8.0f, 0.0f, 4.0f, 6.0f);
-
-    g.setColour (up ? style.amber : style.caption);
-    g.fillPath (triangle);
-    return image;
+    return ArtworkStyle::arrowImage (8, 6, { 0.0f, 0.0f, 8.0f, 6.0f }, up, up ? style.amber : style.caption);
 }
