@@ -647,6 +647,22 @@ TEST_F (LibrarianInEditorTest, AReopenedEditorShowsTheLibrarianAgainAndTheLibrar
     testsupport::runMessageLoopFor (50);
 }
 
+TEST_F (LibrarianInEditorTest, AnOlderEditorClosingAfterANewerOneOpenedTakesItsLibrarianAlong)
+{
+    auto& older = openEditor();
+    ASSERT_EQ (processor->getLibrarianHandle(), &older.getLibrarianPanel());
+
+    // The newer editor opens while the instance is inactive: it hands over no librarian of its own.
+    processor->pluginInstanceIsActive = false;
+    auto newer = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+    editor.reset();
+
+    EXPECT_EQ (processor->getLibrarianHandle(), nullptr);
+    ports->deliver (LibrarianFixture::instrumentSysex (0x07, 525));
+    testsupport::runMessageLoopFor (50);
+    newer.reset();
+}
+
 TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEditorReadsTheLibrariansFlags)
 {
     auto& e = openEditor();
