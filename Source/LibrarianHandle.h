@@ -41,4 +41,6 @@ public:
     virtual void currentSlotReported (int slot) = 0;
     /** Whether the bank table mirrors the instrument's bank. */
     virtual bool isBankSynced() const = 0;
+    /** The user cancelled the transfer: nothing of it goes on, neither to the instrument nor to a dialog. */
+    virtual void cancelTransfer() = 0;
 };

@@ -1,4 +1,5 @@
 #include "EditorCommands.h"
+#include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
@@ -6,6 +7,8 @@
 #include "PresetSelectorList.h"
 #include "QuorConverters.h"
 #include "WarningWindow.h"
+
+#include <optional>
 
 namespace
 {
@@ -174,6 +177,12 @@ void EditorCommands::writeAndLoad (SysexReader preset, const juce::File& target)
 
 bool EditorCommands::writeOrReport (SysexReader& preset, const juce::File& target)
 {
+    // A slot file is not written while a retrieved bank is being written over the same folder.
+    std::optional<juce::ScopedLock> bankFolderHeld;
+
+    if (target.isAChildOf (processor.hardwareBankFolder))
+        bankFolderHeld.emplace (HardwareBankWriter::folderLock());
+
     if (preset.writePresetToFile (target))
         return true;
 

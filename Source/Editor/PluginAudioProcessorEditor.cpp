@@ -157,6 +157,10 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     // First, so that nothing posted from now on reaches this editor or its librarian.
     processor->detachEditor (*this);
 
+    // A newer editor may be the attached one while the processor still holds this editor's librarian.
+    if (processor->getLibrarianHandle() == &getLibrarianPanel())
+        processor->setLibrarian (nullptr);
+
     for (auto& c : controls)
         if (auto* slider = dynamic_cast<juce::Slider*> (c.get()))
             slider->setLookAndFeel (nullptr);

@@ -78,8 +78,8 @@ void ProgressWindow::buttonClicked (juce::Button* button)
 
     setVisible (false);
 
-    if (auto* librarian = processor->getLibrarian())
-        librarian->postCommandMessage (cancelTransferCommand);
+    if (auto* librarian = processor->getLibrarianHandle())
+        librarian->cancelTransfer();
 
     processor->cancellGet();
 }

@@ -11,7 +11,6 @@ class ProgressWindow : public juce::Component,
 {
 public:
     static const juce::Colour veilColour;
-    enum Command { cancelTransferCommand = 201 };
 
     explicit ProgressWindow (PluginAudioProcessor* processor);
     ~ProgressWindow() override;

@@ -1,5 +1,6 @@
 #include "FileTreeBrowser.h"
 
+#include "BankDump.h"
 #include "DragDescription.h"
 #include "HardwareBank.h"
 #include "LibraryCopyName.h"
@@ -8,6 +9,7 @@
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "QuorFileWriter.h"
+#include "SysexReader.h"
 
 #if JUCE_LINUX
  #include <cerrno>
@@ -249,7 +251,13 @@ juce::StringArray FileTreeBrowser::dropDesktopFiles (const juce::StringArray& pa
 
         const juce::File file (path);
 
-        if (isPresetFile (file) && ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (! isPresetFile (file))
+            continue;
+
+        // Only a preset or a bank is read, whole and on this thread: anything else is reported, not loaded.
+        const auto size = file.getSize();
+
+        if ((size != SysexReader::dumpSize && size != BankDump::size) || ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
             failed.add (file.getFileName());
     }
 

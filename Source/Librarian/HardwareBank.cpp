@@ -415,7 +415,9 @@ void HardwareBank::setPresetName (int row, const juce::String& name)
         written = record->writePresetToFile (slotFile);
     }
 
-    if (written && juce::isPositiveAndBelow (row, numSlots))
+    if (! written)
+        librarian->warnBankFolderNotWritten (row);
+    else if (juce::isPositiveAndBelow (row, numSlots))
         rowModified[(size_t) row] = true;
 }
 

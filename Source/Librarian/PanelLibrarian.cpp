@@ -354,7 +354,7 @@ void PanelLibrarian::startRetrieve()
 {
     // The folder is being rewritten from the last dump: a second retrieve would race it.
     if (isWritingBank())
-        return;
+        return endRestore();
 
     syncStarted = true;
     connectToHardware();
@@ -383,6 +383,7 @@ void PanelLibrarian::retrieveAfterAnswer()
     {
         setStatus ("HARDWARE DISCONNECTED", true);
         showProgress (false);
+        endRestore();
     }
 
     if (auto invalid = invalidSysexLength.load(); invalid > 0)
@@ -416,6 +417,23 @@ void PanelLibrarian::endTransfer()
     tickCount = 0;
 }
 
+void PanelLibrarian::cancelTransfer()
+{
+    for (auto id : { retrieveTimer, progressTimer, saveDialogTimer, restoreTimer })
+        stopTimer (id);
+
+    endTransfer();
+    endRestore();
+    // A retrieve emptied the table: it shows what is on disk again.
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::endRestore()
+{
+    restoringBank = false;
+    restoreRetries = 0;
+}
+
 void PanelLibrarian::transferTimedOut()
 {
     const auto retry = restoringBank && restoreRetries < maxRestoreRetries;
@@ -428,8 +446,7 @@ void PanelLibrarian::transferTimedOut()
         return;
     }
 
-    restoringBank = false;
-    restoreRetries = 0;
+    endRestore();
     showStatus (true);
     // The table was emptied for the transfer: it shows what is on disk again.
     hardwareBank->reloadFolder();
@@ -462,11 +479,7 @@ void PanelLibrarian::startSave()
 
 void PanelLibrarian::saveBankOffline()
 {
-    auto bank = BankDump::assembleFromSlotFiles (getBankFolder());
-    {
-        const juce::SpinLock::ScopedLockType hold (bankMessageLock);
-        bankMessage = juce::MidiMessage (bank.getData(), (int) bank.getSize());
-    }
+    storeBankMessage (BankDump::assembleFromSlotFiles (getBankFolder()));
 
     const auto synced = hardwareBank->bankSynced;
     hardwareBank->bankSynced = true;
@@ -497,7 +510,7 @@ void PanelLibrarian::restoreTick()
         {
             stopTimer (restoreTimer);
             tickCount = 0;
-            restoringBank = false;
+            endRestore();
             showProgress (false);
             setStatus ("HARDWARE DISCONNECTED", true);
             return;
@@ -645,6 +658,7 @@ void PanelLibrarian::bankDumpRefused()
     stopTimer (progressTimer);
     tickCount = 0;
     saveBankRequested = false;
+    endRestore();
     // The table was emptied for the transfer: it shows what is on disk again.
     hardwareBank->reloadFolder();
 }
@@ -666,6 +680,12 @@ void PanelLibrarian::writeBankFolder()
     });
 }
 
+void PanelLibrarian::warnBankFolderNotWritten (int slot)
+{
+    const auto what = slot < 0 ? juce::String ("The bank") : "The preset of slot " + juce::String (slot + 1);
+    processor->dialogs->showWarning (errorTitle, what + " could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
+}
+
 void PanelLibrarian::bankFolderWritten (bool succeeded)
 {
     // The writer is still on the stack that reports it: it goes once that call has returned.
@@ -678,10 +698,9 @@ void PanelLibrarian::bankFolderWritten (bool succeeded)
     {
         showProgress (false);
         saveBankRequested = false;
-        restoringBank = false;
-        restoreRetries = 0;
+        endRestore();
         postCommandMessage (transferEndedCommand);
-        processor->dialogs->showWarning (errorTitle, "The bank could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
+        warnBankFolderNotWritten();
     }
     else
     {
@@ -689,8 +708,7 @@ void PanelLibrarian::bankFolderWritten (bool succeeded)
         hardwareBank->bankSynced = true;
         presetListDirty = true;
         bankSyncedOnce = true;
-        restoringBank = false;
-        restoreRetries = 0;
+        endRestore();
         postCommandMessage (transferEndedCommand);
         presetSelectionDirty = true;
         processor->requestGlobal();
@@ -884,16 +902,19 @@ void PanelLibrarian::sendGlobalSysexToHardware (int sysexId, int value, bool wit
 //==============================================================================
 void PanelLibrarian::exportBankPresetsSysex()
 {
-    if (! BankDump::isValid (takeBankMessage()))
+    // The bank checked here is the one written: another dump may come while the dialog is open.
+    auto bank = takeBankMessage();
+
+    if (! BankDump::isValid (bank))
     {
         processor->dialogs->showWarning (errorTitle, "Couldn't get hardware content.\nPlease try check your MIDI connection and try again.");
         return;
     }
 
-    chooseBankFileToSave();
+    chooseBankFileToSave (bank);
 }
 
-void PanelLibrarian::chooseBankFileToSave()
+void PanelLibrarian::chooseBankFileToSave (const juce::MemoryBlock& bank)
 {
     QuorDialogs::FileRequest request;
     request.mode = QuorDialogs::FileMode::saveFile;
@@ -901,7 +922,7 @@ void PanelLibrarian::chooseBankFileToSave()
     request.start = bankFolderOfSetting().getChildFile ("Tembrel Bank");
     request.filter = "*.syx";
 
-    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (const juce::File& chosen)
+    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this), bank] (const juce::File& chosen)
     {
         if (safe == nullptr || chosen == juce::File())
             return;
@@ -909,25 +930,23 @@ void PanelLibrarian::chooseBankFileToSave()
         auto target = chosen.hasFileExtension ("syx") ? chosen : chosen.withFileExtension ("syx");
 
         if (! target.existsAsFile())
-            return safe->writeBankFile (target);
+            return safe->writeBankFile (target, bank);
 
         safe->processor->dialogs->confirm ("Save Bank as ", target.getFileName() + " already exists.\nDo you want to replace it?",
-                                           [safe, target] (bool replace)
+                                           [safe, target, bank] (bool replace)
                                            {
                                                if (safe != nullptr && replace)
-                                                   safe->writeBankFile (target);
+                                                   safe->writeBankFile (target, bank);
                                            });
     });
 }
 
-void PanelLibrarian::writeBankFile (const juce::File& target)
+void PanelLibrarian::writeBankFile (const juce::File& target, const juce::MemoryBlock& bank)
 {
-    auto bank = takeBankMessage();
-
     if (! target.getParentDirectory().hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
     {
         processor->dialogs->showWarning (errorTitle, "The destination is read-only.\nPlease select another destination.");
-        return chooseBankFileToSave();
+        return chooseBankFileToSave (bank);
     }
 
     if (! QuorFileWriter::replaceWithData (target, bank.getData(), bank.getSize()))
@@ -974,10 +993,7 @@ void PanelLibrarian::restoreBankFile (const juce::File& chosen)
     setProgressMessage ("Loading bank\nPlease wait");
     setBarText ("Please wait");
     showProgress (true);
-    {
-        const juce::SpinLock::ScopedLockType hold (bankMessageLock);
-        bankMessage = juce::MidiMessage (bank.getData(), (int) bank.getSize());
-    }
+    storeBankMessage (bank);
     tickCount = 0;
     startTimer (restoreTimer, 250);
 }
@@ -1034,7 +1050,7 @@ void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
         getBankFolder().createDirectory();
 
         if (! written.writePresetToFile (file))
-            return;
+            return warnBankFolderNotWritten (slot);
     }
 
     if (reloadTable)
@@ -1074,6 +1090,14 @@ bool PanelLibrarian::isOutputOpen() const
 int PanelLibrarian::countSlotFiles() const
 {
     return hardwareBank->slotFiles.size();
+}
+
+void PanelLibrarian::storeBankMessage (const juce::MemoryBlock& bank)
+{
+    const juce::MidiMessage stored (bank.getData(), (int) bank.getSize());
+    const juce::SpinLock::ScopedLockType hold (bankMessageLock);
+    // Copied, not moved: the framework's move assignment drops the old buffer without freeing it.
+    bankMessage = stored;
 }
 
 juce::MemoryBlock PanelLibrarian::takeBankMessage()

@@ -96,11 +96,14 @@ public:
     void bankSlotArrived (int slot, const SysexReader& record) override;
     void currentSlotReported (int slot) override;
     bool isBankSynced() const override;
+    void cancelTransfer() override;
 
     /** The folder of the 16 slot files: the bank table's, or the processor's before the table has one. */
     juce::File getBankFolder() const;
     /** The editor saved over a slot file: the slot is marked modified and sent, and unmarked once it went out. */
     void bankSlotSaved (int slot);
+    /** Tells the user that the bank, or the preset of slot 0..15, could not be written into the bank folder. */
+    void warnBankFolderNotWritten (int slot = -1);
     /** Whether a bank is being written into the bank folder now. */
     bool isWritingBank() const noexcept    { return bankWriter != nullptr; }
 
@@ -174,6 +177,7 @@ private:
     void progressTick();
     void endTransfer();
     void transferTimedOut();
+    void endRestore();
     void restoreTick();
     void openSaveDialog();
     void browseBack();
@@ -184,12 +188,13 @@ private:
     void bankFolderWritten (bool succeeded);
     void bankDumpRefused();
     void saveBankOffline();
-    void chooseBankFileToSave();
-    void writeBankFile (const juce::File& target);
+    void chooseBankFileToSave (const juce::MemoryBlock& bank);
+    void writeBankFile (const juce::File& target, const juce::MemoryBlock& bank);
     void restoreBankFile (const juce::File& chosen);
 
     bool isOutputOpen() const;
     int countSlotFiles() const;
+    void storeBankMessage (const juce::MemoryBlock& bank);
     juce::MemoryBlock takeBankMessage();
     void setStatus (const juce::String& text, bool shown);
     void showStatus (bool shown);

@@ -1,6 +1,7 @@
 #include "PresetsDisplay.h"
 
 #include "DragDescription.h"
+#include "FileTreeBrowser.h"
 #include "HardwareBank.h"
 #include "LibraryCopyName.h"
 #include "PanelLibrarian.h"
@@ -704,7 +705,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     if (! renamed.writePresetToFile (file))
         return reportFailure ("The preset could not be written:", { file.getFullPathName() });
 
-    if (! file.moveFileTo (target))
+    if (! FileTreeBrowser::moveWithoutReplacing (file, target))
         return reportFailure ("The preset could not be renamed:", { file.getFullPathName() });
 
     if (loaded)

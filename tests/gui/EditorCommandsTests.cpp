@@ -1,10 +1,13 @@
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
+#include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PresetSelectorList.h"
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -210,6 +213,31 @@ TEST_F (EditorCommandsTest, PlainSaveSendsToTheBankOnlyForABankSlotFile)
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot seven")));
     EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot seven")));
+}
+
+TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWritten)
+{
+    openEditor();
+    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 4), "Slot five");
+    dialogs->files = { slotFile };
+    clickCommand ("loadButton");
+
+    std::atomic<bool> held { false }, released { false };
+    std::thread bankWriter ([&]
+    {
+        const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+        held = true;
+        juce::Thread::sleep (300);
+        released = true;
+    });
+
+    for (int waited = 0; waited < 10000 && ! held; ++waited)
+        juce::Thread::sleep (1);
+
+    commands().save (false);
+    EXPECT_TRUE (released) << "the slot file was written while the folder was held";
+    bankWriter.join();
+    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot five")));
 }
 
 //==============================================================================

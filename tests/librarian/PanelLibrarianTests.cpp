@@ -411,6 +411,167 @@ TEST_F (PanelLibrarianTest, ABankFolderThatCannotBeWrittenIsReportedAndKeepsItsF
         EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (old, slot));
 }
 
+TEST_F (PanelLibrarianTest, CancelStopsTheTransferAndNothingOfItGoesOnLater)
+{
+    auto bank = makeBank (4);
+    const auto bankFile = writeFile ("cancelled.syx", bank);
+    answerGlobals();
+
+    struct Case { const char* name; std::function<void()> start; };
+    const Case cases[] = {
+        { "retrieve", [&] { retrieveUntilRequested(); fire (T::progressTimer, 2); } },
+        // Cancelled before the second firing, which would send the file.
+        { "restore", [&] { dialogs->files.push_back (bankFile); click (*panel->restoreBankButton); fire (T::restoreTimer); } },
+        { "save", [&] { click (*panel->saveBankButton); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ports->clearSent();
+        c.start();
+        ASSERT_TRUE (progressShown());
+
+        auto& window = *panel->progressWindow;
+        window.buttonClicked (window.cancelButton.get());
+
+        EXPECT_FALSE (progressShown());
+        for (auto id : { T::retrieveTimer, T::progressTimer, T::saveDialogTimer, T::restoreTimer })
+            EXPECT_FALSE (panel->isTimerRunning (id)) << id;
+        EXPECT_FALSE (panel->restoringBank);
+        EXPECT_FALSE (panel->saveBankRequested);
+        EXPECT_EQ (panel->restoreRetries, 0);
+        EXPECT_EQ (panel->tickCount, 0);
+        EXPECT_TRUE (sentHexStartingWith ("F0040628F7")) << "the instrument is told too";
+    }
+
+    // The bank the instrument had already started sending is kept, but the cancelled save asks for no file.
+    const auto requestsBefore = dialogs->fileRequests.size();
+    receive (asMessage (bank));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }));
+    testsupport::runMessageLoopFor (50);
+    EXPECT_EQ (dialogs->fileRequests.size(), requestsBefore);
+}
+
+TEST_F (PanelLibrarianTest, EveryWayARestoresRetrieveEndsEndsTheRestore)
+{
+    const auto bankFile = writeFile ("restored.syx", makeBank (5));
+
+    struct Case { const char* name; bool answered; std::function<void()> afterRetrieveStarts; };
+    const Case cases[] = {
+        { "no answer", false, [&] { fire (T::retrieveTimer); } },
+        { "refused dump", true, [&] {
+              fire (T::retrieveTimer);
+              auto truncated = makeBank();
+              truncated.setSize (BankDump::size - 1);
+              receive (asMessage (truncated));
+              testsupport::runMessageLoopFor (30);
+          } },
+        { "timed out", true, [&] {
+              for (int attempt = 0; attempt <= T::maxRestoreRetries; ++attempt)
+              {
+                  answerGlobals();
+                  fire (T::retrieveTimer);
+                  fire (T::progressTimer, 11);
+              }
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        answerGlobals();
+        dialogs->files.push_back (bankFile);
+        click (*panel->restoreBankButton);
+        fire (T::restoreTimer, 21);
+        ASSERT_TRUE (panel->isTimerRunning (T::retrieveTimer));
+
+        if (c.answered)
+            answerGlobals();
+
+        c.afterRetrieveStarts();
+        EXPECT_FALSE (panel->restoringBank);
+        EXPECT_EQ (panel->restoreRetries, 0);
+    }
+}
+
+TEST_F (PanelLibrarianTest, ARestoreWhoseRetrieveIsRefusedDuringABankWriteEnds)
+{
+    panel->writeBankWithProgressWindow = true;
+    answerGlobals();
+    dialogs->files.push_back (writeFile ("restored.syx", makeBank (5)));
+    click (*panel->restoreBankButton);
+    fire (T::restoreTimer, 20);
+    {
+        const juce::ScopedLock hold (HardwareBankWriter::folderLock());
+        receive (asMessage (makeBank (2)));
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->isWritingBank(); }));
+
+        fire (T::restoreTimer);
+        EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
+        EXPECT_FALSE (panel->restoringBank);
+    }
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isWritingBank(); }, 10000));
+}
+
+TEST_F (PanelLibrarianTest, TheSavedBankIsTheOneCheckedAsTheDialogOpened)
+{
+    // A file chooser that answers only when the test says so, as a real one does.
+    struct HeldChooser final : QuorDialogs
+    {
+        std::function<void (const juce::File&)> answer;
+        bool hasDisplay() override    { return true; }
+        void openMessageBox (Kind, const juce::String&, const juce::String&, std::function<void()>) override {}
+        void openFileChooser (const FileRequest&, std::function<void (const juce::File&)> chosen) override    { answer = std::move (chosen); }
+    };
+
+    fillBankFolder (makeBank (6));
+    const auto checked = BankDump::assembleFromSlotFiles (bankFolder());
+    auto chooser = std::make_shared<HeldChooser>();
+    processor->dialogs = chooser;
+    click (*panel->saveBankButton);
+    ASSERT_NE (chooser->answer, nullptr);
+
+    receive (asMessage (makeBank (8)));
+    auto target = writeFile ("held/Bank.syx", {});
+    target.deleteFile();
+    chooser->answer (target);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written, checked);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }));
+}
+
+TEST_F (PanelLibrarianTest, SlotFilesThatCannotBeWrittenAreReported)
+{
+    fillBankFolder (makeBank (9));
+    panel->hardwareBank->reloadFolder();
+
+    struct Case { const char* name; int slot; std::function<void (int)> write; };
+    const Case cases[] = {
+        { "slot sent by the instrument", 3, [&] (int slot) { panel->bankSlotArrived (slot, SysexReader (bankFolder().getChildFile (BankDump::slotFileName (0)))); } },
+        { "slot renamed", 7, [&] (int slot) { panel->hardwareBank->setPresetName (slot, "Renamed"); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs->closeAll();
+        dialogs->shown.clear();
+        // A folder standing where the slot file goes, which even root cannot write over.
+        auto slotFile = bankFolder().getChildFile (BankDump::slotFileName (c.slot));
+        ASSERT_TRUE (slotFile.deleteFile() && slotFile.getChildFile ("inside").create());
+
+        c.write (c.slot);
+
+        EXPECT_EQ (dialogs->shown, juce::StringArray ({ juce::String (T::errorTitle) + "|The preset of slot " + juce::String (c.slot + 1)
+                                                         + " could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again." }));
+        EXPECT_TRUE (slotFile.isDirectory());
+    }
+}
+
 TEST_F (PanelLibrarianTest, ARetrieveIsRefusedWhileTheBankIsBeingWritten)
 {
     panel->writeBankWithProgressWindow = true;
@@ -786,6 +947,22 @@ TEST_F (LibrarianInEditorTest, AReopenedEditorShowsTheLibrarianAgainAndTheLibrar
     ports->deliver (LibrarianFixture::asMessage (LibrarianFixture::makeBank()));
     ports->deliver (LibrarianFixture::instrumentSysex (0x07, 525));
     testsupport::runMessageLoopFor (50);
+}
+
+TEST_F (LibrarianInEditorTest, AnOlderEditorClosingAfterANewerOneOpenedTakesItsLibrarianAlong)
+{
+    auto& older = openEditor();
+    ASSERT_EQ (processor->getLibrarianHandle(), &older.getLibrarianPanel());
+
+    // The newer editor opens while the instance is inactive: it hands over no librarian of its own.
+    processor->pluginInstanceIsActive = false;
+    auto newer = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+    editor.reset();
+
+    EXPECT_EQ (processor->getLibrarianHandle(), nullptr);
+    ports->deliver (LibrarianFixture::instrumentSysex (0x07, 525));
+    testsupport::runMessageLoopFor (50);
+    newer.reset();
 }
 
 TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEditorReadsTheLibrariansFlags)

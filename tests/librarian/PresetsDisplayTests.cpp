@@ -392,6 +392,22 @@ TEST_F (PresetsDisplayTest, RenamesToLegalFreeNames)
     }
 }
 
+TEST_F (PresetsDisplayTest, ARenameNeverReplacesALinkStandingAtTheNewName)
+{
+    const auto original = preset ("Original");
+    list();
+    // A link to a missing file does not "exist", yet it is an entry the rename must not delete.
+    const auto link = folder.getChildFile ("Linked.syx");
+    ASSERT_TRUE (folder.getChildFile ("missing/Linked.syx").createSymbolicLink (link, false));
+
+    display->setPresetName (display->getFileIdOfRow (rowOf ("Original")), "Linked");
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (original.existsAsFile());
+    ASSERT_EQ (dialogs->shown.size(), 1);
+    EXPECT_TRUE (dialogs->shown[0].contains ("The preset could not be renamed:\n" + original.getFullPathName()));
+}
+
 TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt)
 {
     const auto file = preset ("Loaded");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BankDump.h"
 #include "DragDescription.h"
 #include "FileTreeBrowser.h"
 #include "GuiTestSupport.h"
@@ -554,7 +555,8 @@ TEST_F (PresetsbrowserTest, OnlyPresetFilesAreCopiedInFromTheDesktop)
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
     juce::TemporaryFile desktop;
-    const auto pad = writeFile (desktop.getFile().getChildFile ("Pad.SYX"), "pad");
+    const auto presetBytes = juce::String::repeatedString ("p", SysexReader::dumpSize);
+    const auto pad = writeFile (desktop.getFile().getChildFile ("Pad.SYX"), presetBytes);
     const auto notes = writeFile (desktop.getFile().getChildFile ("notes.txt"), "notes");
     ASSERT_TRUE (desktop.getFile().getChildFile ("folder.syx").createDirectory());
     const juce::StringArray dropped { notes.getFullPathName(), pad.getFullPathName(), desktop.getFile().getChildFile ("folder.syx").getFullPathName() };
@@ -567,13 +569,31 @@ TEST_F (PresetsbrowserTest, OnlyPresetFilesAreCopiedInFromTheDesktop)
     tree->filesDropped (dropped, onMine.x, onMine.y);
     tree->filesDropped (dropped, onMine.x, onMine.y);
 
-    EXPECT_EQ (mine.getChildFile ("Pad.SYX").loadFileAsString(), "pad");
-    EXPECT_EQ (mine.getChildFile ("Pad copy 1.SYX").loadFileAsString(), "pad");
+    EXPECT_EQ (mine.getChildFile ("Pad.SYX").loadFileAsString(), presetBytes);
+    EXPECT_EQ (mine.getChildFile ("Pad copy 1.SYX").loadFileAsString(), presetBytes);
     EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 2);
     EXPECT_TRUE (pad.existsAsFile());
 
     // On the browser's own area the files go to the library root.
     browser->filesDropped ({ pad.getFullPathName() }, 0, browser->getHeight() - 1);
-    EXPECT_EQ (root.getChildFile ("Pad.SYX").loadFileAsString(), "pad");
+    EXPECT_EQ (root.getChildFile ("Pad.SYX").loadFileAsString(), presetBytes);
     EXPECT_FALSE (tree->isDraggedOverBackground);
+}
+
+TEST_F (PresetsbrowserTest, ADesktopFileOfNeitherPresetNorBankSizeIsReportedAndNotCopied)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+    juce::TemporaryFile desktop;
+    const auto bank = writeFile (desktop.getFile().getChildFile ("Bank.syx"), juce::String::repeatedString ("b", BankDump::size));
+    const auto empty = writeFile (desktop.getFile().getChildFile ("Empty.syx"), {});
+    const auto longer = writeFile (desktop.getFile().getChildFile ("Longer.syx"), juce::String::repeatedString ("l", SysexReader::dumpSize + 1));
+    const auto huge = writeFile (desktop.getFile().getChildFile ("Huge.syx"), juce::String::repeatedString ("h", BankDump::size * 4));
+
+    const auto onMine = pointOn (mine);
+    tree->filesDropped ({ bank.getFullPathName(), empty.getFullPathName(), longer.getFullPathName(), huge.getFullPathName() }, onMine.x, onMine.y);
+
+    EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    EXPECT_EQ (mine.getChildFile ("Bank.syx").getSize(), (juce::int64) BankDump::size);
+    EXPECT_EQ (dialogs->shown, juce::StringArray ({ "Error : Quor Tembrel|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nEmpty.syx\nLonger.syx\nHuge.syx" }));
 }
