@@ -33,7 +33,7 @@ namespace
         juce::File file (const char* name) const { return folder.getChildFile (juce::CharPointer_UTF8 (name)); }
         juce::String token (const char* name) const { return "\"PresetsDisplay:" + file (name).getFullPathName() + "\""; }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                                       .getNonexistentChildFile ("drag library", {});
     };
 }

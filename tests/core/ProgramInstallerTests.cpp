@@ -7,7 +7,7 @@ TEST (ProgramInstaller, ComparesNoMoreThanItMust)
 {
     const char program[] = "\x7f" "ELF program bytes";
     const char sameSize[] = "\x7f" "ELF other   bytes";
-    auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("program", ".exe");
+    auto target = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("program", ".exe");
 
     struct Case { const char* what; const void* installed; size_t size; bool sizeOnly, compared; };
     const Case cases[] = {
