@@ -12,6 +12,7 @@
 #include "QuorFileWriter.h"
 #include "QuorHostInfo.h"
 #include "QuorXmlGuard.h"
+#include "TableCell.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -621,28 +622,14 @@ juce::Component* PresetsDisplay::refreshComponentForCell (int row, int columnId,
 
     if (columnId == nameColumn)
     {
-        auto* cell = dynamic_cast<ValueCustomComponent*> (existing);
-
-        if (cell == nullptr)
-        {
-            delete existing;
-            cell = new ValueCustomComponent (*this);
-        }
-
+        auto* cell = TableCell::reuseOrMake<ValueCustomComponent> (existing, *this);
         cell->setRowAndColumn (row, columnId);
         return cell;
     }
 
     if (columnId == categoryColumn)
     {
-        auto* cell = dynamic_cast<CategoryColumnCustomComponent*> (existing);
-
-        if (cell == nullptr)
-        {
-            delete existing;
-            cell = new CategoryColumnCustomComponent (*this);
-        }
-
+        auto* cell = TableCell::reuseOrMake<CategoryColumnCustomComponent> (existing, *this);
         cell->setRowAndColumn (row, columnId);
         cell->comboBox.setColour (juce::ComboBox::arrowColourId, selected ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
         return cell;
@@ -1043,7 +1030,7 @@ void PresetsDisplay::itemDragExit (const SourceDetails&, int)
 
 void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 {
-    librarian->setRowActive (librarian->hardwareBank != nullptr ? librarian->hardwareBank->activeRow : -1, -1);
+    librarian->setRowActive (librarian->hardwareBank->activeRow, -1);
     bankDragOver = false;
 
     const auto dragged = DragDescription::read (details.description);
@@ -1059,7 +1046,7 @@ void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 
 void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
 {
-    librarian->setRowActive (librarian->hardwareBank != nullptr ? librarian->hardwareBank->activeRow : -1, -1);
+    librarian->setRowActive (librarian->hardwareBank->activeRow, -1);
 
     // Only preset files come in: anything else would sit unlisted in the folder.
     juce::Array<juce::File> files;
