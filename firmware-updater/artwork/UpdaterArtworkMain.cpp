@@ -1,6 +1,8 @@
 // Draws the updater's logo at build time: quor-updater-artwork <logo.png> <typeface file>.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "QuorTypefaceFile.h"
+
 #include <iostream>
 
 namespace
@@ -38,15 +40,14 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::MemoryBlock typefaceData;
+    const auto font = loadTypefaceFile (juce::File (argv[2]));
 
-    if (! juce::File (argv[2]).loadFileAsData (typefaceData))
+    if (! font)
     {
         std::cerr << "cannot read " << argv[2] << "\n";
         return 1;
     }
 
-    juce::Font font (juce::Typeface::createSystemTypefaceFor (typefaceData.getData(), typefaceData.getSize()));
     juce::File target (argv[1]);
     target.getParentDirectory().createDirectory();
     target.deleteFile();
@@ -54,7 +55,7 @@ int main (int argc, char** argv)
     juce::FileOutputStream out (target);
     juce::PNGImageFormat png;
 
-    if (out.failedToOpen() || ! png.writeImageToStream (drawLogo (font), out))
+    if (out.failedToOpen() || ! png.writeImageToStream (drawLogo (*font), out))
     {
         std::cerr << "cannot write " << argv[1] << "\n";
         return 1;

@@ -4,6 +4,7 @@
 #include "LibrarianPainter.h"
 #include "PanelPainter.h"
 #include "QuorFileWriter.h"
+#include "QuorTypefaceFile.h"
 
 #include <functional>
 #include <iostream>
@@ -73,15 +74,15 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::MemoryBlock typefaceData;
+    const auto captionFont = loadTypefaceFile (juce::File (argv[2]));
 
-    if (! juce::File (argv[2]).loadFileAsData (typefaceData))
+    if (! captionFont)
     {
         std::cerr << "cannot read " << argv[2] << "\n";
         return 1;
     }
 
-    ArtworkStyle style { juce::Font (juce::Typeface::createSystemTypefaceFor (typefaceData.getData(), typefaceData.getSize())) };
+    ArtworkStyle style { *captionFont };
     const FilmStripPainter strips (style);
     const ButtonPainter buttons (style);
     const PanelPainter panel (style);
