@@ -3,11 +3,14 @@
 #include "CategoriesEditor.h"
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
+#include "FileTreeBrowser.h"
+#include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "LibrarianFixture.h"
 #include "PanelShare.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PresetsDisplay.h"
+#include "Presetsbrowser.h"
 #include "WarningWindow.h"
 
 #include <thread>
@@ -982,4 +985,49 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
     e.handleCommandMessage (WarningWindow::retrieveAllCommand);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.isTimerRunning (PanelLibrarian::retrieveTimer); }));
     EXPECT_TRUE (panel.syncStarted);
+}
+
+TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCategoriesAndSharePanel)
+{
+    // A bank of named factory sounds, one slot loaded in the editor and one changed.
+    const auto factory = processor->libraryFolder.getChildFile ("Factory Presets");
+    auto sounds = factory.findChildFiles (juce::File::findFiles, false, "*.syx");
+    sounds.sort();
+    ASSERT_GE (sounds.size(), 16);
+    auto& e = openEditor();
+    auto& panel = e.getLibrarianPanel();
+
+    for (int slot = 0; slot < 16; ++slot)
+        ASSERT_TRUE (sounds[slot].copyFileTo (panel.getBankFolder().getChildFile (BankDump::slotFileName (slot))));
+
+    panel.hardwareBank->rowModified[5] = true;
+    panel.lastLoadedPresetFile = panel.getBankFolder().getChildFile (BankDump::slotFileName (2));
+    panel.hardwareConnected = true;
+    e.setVisible (true);
+    libraryButton().setToggleState (true, juce::sendNotificationSync);
+    panel.hardwareBank->reloadFolder();
+
+    auto& tree = *panel.presetsBrowser->tree;
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.presetsBrowser->contentsList.isStillLoading(); }, 10000));
+    testsupport::runMessageLoopFor (700);
+    tree.setSelectedFile (factory);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.presetsDisplay->numRows >= 16; }, 10000));
+    panel.presetsDisplay->table.selectRow (1);
+    testsupport::runMessageLoopFor (300);
+
+    struct Shot { const char* name; std::function<void()> show; };
+    const Shot shots[] = {
+        { "librarian-open",       [] {} },
+        { "librarian-categories", [&] { panel.categoriesButton->triggerClick(); } },
+        { "librarian-share",      [&] { panel.categoriesButton->triggerClick(); panel.shareButton->triggerClick(); } },
+    };
+
+    for (const auto& shot : shots)
+    {
+        shot.show();
+        testsupport::runMessageLoopFor (300);
+        auto image = guitest::writeScreenshot (e, screenshotFile (shot.name));
+        EXPECT_EQ (image.getHeight(), e.getHeight()) << shot.name;
+        EXPECT_GT (guitest::distinctColours (image), 50) << shot.name;
+    }
 }
