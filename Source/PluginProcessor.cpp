@@ -1,4 +1,6 @@
 #include "PluginProcessor.h"
+
+#include "BankDump.h"
 #include "BinaryData.h"
 #include "FactoryData.h"
 #include "PreferencesTable.h"
@@ -621,7 +623,7 @@ void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendTo
 
 juce::File PluginAudioProcessor::slotFile (int slot) const
 {
-    return hardwareBankFolder.getChildFile (juce::String (slot / 4 + 1) + "-" + juce::String (slot % 4 + 1) + ".syx");
+    return hardwareBankFolder.getChildFile (BankDump::slotFileName (slot));
 }
 
 bool PluginAudioProcessor::isValidPresetDump (const juce::uint8* bytes, size_t size)

@@ -184,13 +184,12 @@ ProgressWindow* PluginAudioProcessorEditor::getProgressWindow() const noexcept
 
 void PluginAudioProcessorEditor::createProgressWindow()
 {
-    // The editor makes and places the overlay over itself; the librarian owns and drives it.
-    auto overlay = std::make_unique<ProgressWindow> (processor);
-    addChildComponent (*overlay);
-    overlay->setSize (getWidth(), getHeight());
-    overlay->setAlwaysOnTop (true);
-    overlay->setVisible (false);
-    getLibrarianPanel().progressWindow = std::move (overlay);
+    // The editor places the overlay over itself; the librarian owns and drives it.
+    auto& overlay = *getLibrarianPanel().progressWindow;
+    addChildComponent (overlay);
+    overlay.setSize (getWidth(), getHeight());
+    overlay.setAlwaysOnTop (true);
+    overlay.setVisible (false);
 }
 
 void PluginAudioProcessorEditor::connectLibrarianHooks()

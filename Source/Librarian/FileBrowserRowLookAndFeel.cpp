@@ -1,9 +1,9 @@
 #include "FileBrowserRowLookAndFeel.h"
 
-#include "ArtworkData.h"
+#include "ComboboxFuturaFont.h"
 
 FileBrowserRowLookAndFeel::FileBrowserRowLookAndFeel()
-    : font (juce::Font (juce::Typeface::createSystemTypefaceFor (ArtworkData::Futura_ttf, (size_t) ArtworkData::Futura_ttfSize)).withHeight (13.0f))
+    : font (ComboboxFuturaFont::librarianFont (13.0f))
 {
 }
 

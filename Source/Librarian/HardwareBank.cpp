@@ -1,6 +1,6 @@
 #include "HardwareBank.h"
 
-#include "ArtworkData.h"
+#include "ComboboxFuturaFont.h"
 #include "DragDescription.h"
 #include "FileSorter.h"
 #include "HardwareBankWriter.h"
@@ -17,12 +17,6 @@ namespace
     constexpr int cellMargin = 70;   // the panel draws each slot's group and position there
     constexpr int maxNameLength = 16;
     constexpr int menuDelayMs = 181;
-
-    juce::Font futuraFont()
-    {
-        static const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor (ArtworkData::Futura_ttf, (size_t) ArtworkData::Futura_ttfSize);
-        return juce::Font (face).withHeight (13.0f);
-    }
 
     std::unique_ptr<juce::XmlElement> emptyTableModel()
     {
@@ -159,7 +153,7 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
     statusLabel->setAlwaysOnTop (true);
     addAndMakeVisible (*statusLabel);
 
-    cellFont = futuraFont();
+    cellFont = ComboboxFuturaFont::librarianFont (13.0f);
     dragOverRow = -1;
 
     addAndMakeVisible (table);

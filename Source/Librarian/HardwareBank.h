@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 
+#include "BankDump.h"
 #include "DragAndDropTableListBox.h"
 #include "HardwareBankSlotFiles.h"
 #include "SysexReader.h"
@@ -17,7 +18,7 @@ class HardwareBank : public juce::Component,
                      public juce::MultiTimer
 {
 public:
-    static constexpr int numSlots = 16;
+    static constexpr int numSlots = BankDump::numSlots;
     static constexpr int nameColumn = 1;
     static constexpr int menuTimer = 0;
 

@@ -53,7 +53,7 @@ namespace
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
     : processor (p), properties (p->settings.get())
 {
-    // Until the editor hands over its own, an unplaced overlay keeps every transfer path valid.
+    // The editor places the overlay over itself; without an editor it stays unplaced.
     progressWindow = std::make_unique<ProgressWindow> (processor);
     progressWindow->setVisible (false);
 
@@ -258,9 +258,7 @@ void PanelLibrarian::display()
     if (! isVisible())
         return;
 
-    presetsDisplay->reload();
-    presetsBrowser->contentsList.refresh();
-
+    // Becoming visible has just listed the library and its folders (visibilityChanged).
     presetsBrowser->tree->refresh();
 
     startTimer (browseBackTimer, 600);

@@ -698,7 +698,6 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     if (loaded)
     {
         processor().loadPreset (target, false);
-        librarian->lastLoadedPresetFile = target;
         sendToEditBuffer (renamed);
     }
 }
@@ -967,7 +966,6 @@ void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
         return;
 
     processor().loadPreset (file, false);
-    librarian->lastLoadedPresetFile = file;
     librarian->setRowActive (-1, row);
 
     if (askInstrumentBack && ! processor().host->isLogic())

@@ -73,6 +73,7 @@ namespace
             s.fileManager = fileManager;
             processor = std::make_unique<PluginAudioProcessor> (s);
             librarian = std::make_unique<PanelLibrarian> (processor.get());
+            processor->setLibrarian (librarian.get());
             display = librarian->presetsDisplay.get();
             display->setBounds (0, 0, 340, 342);
             display->sendToEditBuffer = [this] (const SysexReader& record) { sent.push_back (record); };
@@ -85,6 +86,7 @@ namespace
 
         void TearDown() override
         {
+            processor->setLibrarian (nullptr);
             librarian.reset();
             processor.reset();
         }
