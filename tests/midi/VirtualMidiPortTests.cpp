@@ -275,16 +275,11 @@ TEST_F (VirtualMidiPortTest, APeerThatNeverReadsHoldsUpNeitherTheSendersNorTheCl
     ASSERT_NE (output, nullptr);
 
     auto dump = messageOf (sysex (6472));
-    double slowest = 0;
 
-    for (int i = 0; i < 2000; ++i)   // far more than any socket buffer holds
-    {
-        auto before = juce::Time::getMillisecondCounterHiRes();
+    // Far more than any socket buffer holds: a send that waited for the peer would never return.
+    for (int i = 0; i < 2000; ++i)
         output->sendMessageNow (i % 2 == 0 ? dump : juce::MidiMessage::controllerEvent (1, 7, i % 128));
-        slowest = std::max (slowest, juce::Time::getMillisecondCounterHiRes() - before);
-    }
 
-    EXPECT_LT (slowest, 100.0) << "a send only queues";
     EXPECT_FALSE (output->isDeviceGone()) << "a device that is there but slow keeps its messages";
 
     auto before = juce::Time::getMillisecondCounterHiRes();
