@@ -21,11 +21,14 @@ bool QuorEditorPipe::serve()
 bool QuorEditorPipe::probe()
 {
     serving = false;
+    disconnect();
 
-    if (! connectToPipe (pipeName))
+    // Look before joining: joining waits for a pipe that is not there, and the probe runs on the
+    // message thread.
+    if (! isServed (pipeName) || ! connectToPipe (pipeName))
         return false;
 
-    if (sendMessage ({}))
+    if (sendMessage ({}, probeSendTimeoutMs))
         return true;
 
     disconnect();

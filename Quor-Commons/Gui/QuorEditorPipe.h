@@ -12,6 +12,8 @@ class QuorEditorPipe final : public QuorPipeConnection
 {
 public:
     static constexpr juce::uint32 magic = 0xf2b49e2c;
+    /** A live editor takes the probe's few bytes at once; one that does not is given up on quickly. */
+    static constexpr int probeSendTimeoutMs = 5;
 
     explicit QuorEditorPipe (juce::String pipeName);
     ~QuorEditorPipe() override;
@@ -21,7 +23,7 @@ public:
     bool isServing() const noexcept     { return serving && isConnected(); }
 
     /** Drops this editor's own pipe, joins the one another editor serves and sends it one empty
-        message; true when that message went out. */
+        message; true when that message went out. Without a live editor there it returns at once. */
     bool probe();
 
 private:

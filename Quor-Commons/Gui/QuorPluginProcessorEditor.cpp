@@ -38,12 +38,16 @@ void QuorPluginProcessorEditor::timerCallback (int timerId)
             break;
 
         case secondTimer:
+           #if JUCE_WINDOWS
+            repaint();
+           #else
+            // Keeping the pipe served is all this tick does here.
+            if (! pipeWanted)
+                stopTimer (secondTimer);
+           #endif
             // Another editor that served the pipe may have closed: this one takes over.
             if (pipeWanted)
                 editorPipe.serve();
-           #if JUCE_WINDOWS
-            repaint();
-           #endif
             break;
 
         default:

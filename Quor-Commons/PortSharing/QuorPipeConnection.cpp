@@ -4,6 +4,7 @@
 #include <optional>
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -12,6 +13,7 @@
 namespace
 {
    #if JUCE_WINDOWS
+    bool isServedAt (const juce::String&)           { return true; }   // opening a pipe there is how to find out
     bool removeAbandonedPipe (const juce::String&)  { return false; }
     void restrictToUser (const juce::String&)       {}
    #else
@@ -29,24 +31,28 @@ namespace
         return (info.st_mode & 0777) == 0700 || chmod (path.toRawUTF8(), 0700) == 0;
     }
 
+    /** A live server keeps its "_in" FIFO open for reading, so a writer that does not wait gets in
+        only then; otherwise errno tells why not. */
+    bool isServedAt (const juce::String& path)
+    {
+        const auto probe = open ((path + "_in").toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (probe < 0)
+            return false;
+
+        close (probe);
+        return true;
+    }
+
     /** True when no server reads the pipe at this path any more (a crashed one left its files),
         and the files are gone now. */
     bool removeAbandonedPipe (const juce::String& path)
     {
-        const auto inPath = path + "_in", outPath = path + "_out";
-        const auto probe = open (inPath.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-
-        if (probe >= 0)
-        {
-            close (probe);   // a live server reads it
-            return false;
-        }
-
-        if (errno != ENXIO && errno != ENOENT)
+        if (isServedAt (path) || (errno != ENXIO && errno != ENOENT))
             return false;
 
-        unlink (inPath.toRawUTF8());
-        unlink (outPath.toRawUTF8());
+        unlink ((path + "_in").toRawUTF8());
+        unlink ((path + "_out").toRawUTF8());
         return true;
     }
 
@@ -144,6 +150,12 @@ bool QuorPipeConnection::connectToPipe (const juce::String& pipeName)
     disconnect();
     const auto path = getPipePath (pipeName);
     return path.isNotEmpty() && pipe.openExisting (path) && startReading();
+}
+
+bool QuorPipeConnection::isServed (const juce::String& pipeName)
+{
+    const auto path = getPipePath (pipeName);
+    return path.isNotEmpty() && isServedAt (path);
 }
 
 void QuorPipeConnection::disconnect()

@@ -33,6 +33,8 @@ public:
     bool createPipe (const juce::String& pipeName);
     /** Joins the pipe that a server created; fails when there is none within about 200 ms. */
     bool connectToPipe (const juce::String& pipeName);
+    /** True when a live server reads the pipe now; unlike connectToPipe() it never waits. */
+    static bool isServed (const juce::String& pipeName);
     /** Closes the pipe and waits for the reader to finish; the pipe's files go with their server. */
     void disconnect();
 

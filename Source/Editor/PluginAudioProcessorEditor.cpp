@@ -167,6 +167,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
         else if (auto* box = dynamic_cast<juce::ComboBox*> (c.get()))
             box->setLookAndFeel (nullptr);
 
+    globalSettingsPending = false;   // children that leave with the editor start no timer
     commands.reset();
     // The librarian goes with the controls, and its progress overlay with it.
     controls.clear();
@@ -519,7 +520,7 @@ void PluginAudioProcessorEditor::timerCallback (int timerId)
     {
         case startupTimer:      startupTick(); break;
         case settingsTimer:     refreshFromGlobalSettings(); break;
-        case presetListTimer:   updateCategoryAndPresetSelectors(); break;
+        case presetListTimer:   refreshSelectors(); break;
         default:                break;
     }
 }
@@ -541,11 +542,28 @@ void PluginAudioProcessorEditor::startupTick()
 
 void PluginAudioProcessorEditor::pollParameters()
 {
+    // The selectors' timer rests while they are up to date: a listing or a rename wakes it here.
+    if (selectorsOutOfDate() && ! isTimerRunning (presetListTimer))
+        startTimer (presetListTimer, 100);
+
     if (! processor->parametersChanged.exchange (false))
         return;
 
     updateParametersFromFilter();
     startTimer (presetListTimer, 100);
+}
+
+void PluginAudioProcessorEditor::globalSettingsArrived()
+{
+    globalSettingsPending = true;
+    QuorPluginProcessorEditor::globalSettingsArrived();
+}
+
+void PluginAudioProcessorEditor::childrenChanged()
+{
+    // A Setup page or an overlay has come: the settings that wait have something to do again.
+    if (globalSettingsPending && ! isTimerRunning (settingsTimer))
+        startTimer (settingsTimer, 10);
 }
 
 void PluginAudioProcessorEditor::refreshFromGlobalSettings()
@@ -557,8 +575,11 @@ void PluginAudioProcessorEditor::refreshFromGlobalSettings()
     if (auto* page = commands->getSetupPage(); page != nullptr && page->isVisible())
     {
         page->recallSettingsFromPrefs();
-        stopTimer (settingsTimer);
+        globalSettingsPending = false;
     }
+
+    // Pages and overlays come as children, which starts the timer again while settings wait.
+    stopTimer (settingsTimer);
 }
 
 void PluginAudioProcessorEditor::updateParametersFromFilter()
@@ -569,6 +590,20 @@ void PluginAudioProcessorEditor::updateParametersFromFilter()
 void PluginAudioProcessorEditor::updateCategoryAndPresetSelectors()
 {
     commands->updateCategoryAndPresetSelectors();
+}
+
+bool PluginAudioProcessorEditor::selectorsOutOfDate() const
+{
+    const auto& librarian = getLibrarianPanel();
+    return librarian.presetListDirty || librarian.presetSelectionDirty;
+}
+
+void PluginAudioProcessorEditor::refreshSelectors()
+{
+    updateCategoryAndPresetSelectors();
+
+    if (! selectorsOutOfDate())
+        stopTimer (presetListTimer);
 }
 
 void PluginAudioProcessorEditor::handleCommandMessage (int commandId)

@@ -49,6 +49,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void handleCommandMessage (int commandId) override;
+    void childrenChanged() override;
+    void globalSettingsArrived() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void labelTextChanged (juce::Label*) override;
@@ -93,6 +95,9 @@ private:
     void startupTick();
     void pollParameters();
     void refreshFromGlobalSettings();
+    /** Timer 4's tick: brings the preset selector up to date, then rests until it is out of date again. */
+    void refreshSelectors();
+    bool selectorsOutOfDate() const;
     /** Names the envelope widgets after the filter's or the amplifier's envelope parameters. */
     void showEnvelope (bool amplifier);
     /** Hidden children of the collapsed view neither show nor take clicks. */
@@ -116,6 +121,7 @@ private:
     juce::Image openViewImage;
     EditorControlBinding binding { *this, *processor, dragSensitivity, fineDragSensitivity };
     std::unique_ptr<EditorCommands> commands;
+    bool globalSettingsPending = false;   // a dump arrived that no Setup page has shown yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

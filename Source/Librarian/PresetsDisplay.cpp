@@ -176,8 +176,7 @@ namespace
 /** The name cell: a label that edits in place only when asked (Alt-click or "Rename"), and
     otherwise lets every click through to the table row. */
 class PresetsDisplay::ValueCustomComponent : public juce::Component,
-                                             private juce::Label::Listener,
-                                             private juce::Timer
+                                             private juce::Label::Listener
 {
 public:
     explicit ValueCustomComponent (PresetsDisplay& ownerToUse) : owner (ownerToUse)
@@ -193,7 +192,6 @@ public:
         label.addListener (this);
         label.setFont (owner.cellFont);
         setInterceptsMouseClicks (false, false);
-        startTimer (250);
     }
 
     void setRowAndColumn (int newRow, int newColumnId)
@@ -225,10 +223,8 @@ private:
     }
 
     // An open editor must be clickable; otherwise clicks belong to the row.
-    void timerCallback() override
-    {
-        setInterceptsMouseClicks (label.isBeingEdited(), label.isBeingEdited());
-    }
+    void editorShown (juce::Label*, juce::TextEditor&) override     { setInterceptsMouseClicks (true, true); }
+    void editorHidden (juce::Label*, juce::TextEditor&) override    { setInterceptsMouseClicks (false, false); }
 
     void labelTextChanged (juce::Label*) override
     {

@@ -59,6 +59,31 @@ void Presetsbrowser::resized()
 //==============================================================================
 void Presetsbrowser::selectionChanged()
 {
+    // A click on a folder first deselects the folder before it: the empty selection in between
+    // waits for the loop's next turn, when the click has selected its folder and nothing is left to list.
+    if (tree->getNumSelectedFiles() == 0)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    cancelPendingUpdate();
+    listSelection();
+}
+
+void Presetsbrowser::handleAsyncUpdate()
+{
+    listSelection();
+}
+
+void Presetsbrowser::deselectAllFolders()
+{
+    tree->deselectAllFiles();
+    handleUpdateNowIfNeeded();
+}
+
+void Presetsbrowser::listSelection()
+{
     auto& display = *librarian->presetsDisplay;
     auto& settings = *librarian->properties;
     display.table.deselectAllRows();
@@ -89,8 +114,12 @@ void Presetsbrowser::fileClicked (const juce::File& file, const juce::MouseEvent
     }
     else if (event.mods.isCommandDown())
     {
-        tree->deselectAllFiles();
-        librarian->presetsDisplay->reload();
+        // Deselecting lists the library root unless nothing was selected.
+        const auto listed = tree->getNumSelectedFiles() > 0 || isUpdatePending();
+        deselectAllFolders();
+
+        if (! listed)
+            librarian->presetsDisplay->reload();
     }
 }
 
@@ -102,7 +131,7 @@ void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    tree->deselectAllFiles();
+    deselectAllFolders();
     librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
 }
 
@@ -230,7 +259,7 @@ void Presetsbrowser::letGoOf (const juce::File& folder)
 
     if (selected == folder || selected.isAChildOf (folder))
     {
-        tree->deselectAllFiles();
+        deselectAllFolders();
         librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
     }
 }
@@ -270,7 +299,7 @@ juce::Point<int> Presetsbrowser::toTree (juce::Point<int> browserPosition) const
 
 void Presetsbrowser::dragOverBackground()
 {
-    tree->deselectAllFiles();
+    deselectAllFolders();
     tree->setIsDraggedOverBackground (true);
 }
 

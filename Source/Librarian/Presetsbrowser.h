@@ -13,7 +13,8 @@ class Presetsbrowser : public juce::Component,
                        public juce::DragAndDropContainer,
                        public juce::DragAndDropTarget,
                        public juce::FileDragAndDropTarget,
-                       public juce::MultiTimer
+                       public juce::MultiTimer,
+                       private juce::AsyncUpdater
 {
 public:
     enum TimerId { folderMenuTimer = 0, backgroundMenuTimer = 1, refreshTimer = 2 };
@@ -52,6 +53,11 @@ public:
     juce::File libraryRoot, appFolder, clickedFolder;
 
 private:
+    void handleAsyncUpdate() override;
+    /** Lists the first selected folder in the library table, or the library root without one. */
+    void listSelection();
+    /** Deselects every folder and lists the library root now. */
+    void deselectAllFolders();
     FolderKind kindOf (const juce::File& folder) const;
     static juce::PopupMenu folderMenu (FolderKind kind);
     void showFolderMenu();

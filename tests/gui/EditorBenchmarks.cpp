@@ -2,12 +2,15 @@
 // construction to the first paint, and the processor time an open, idle editor takes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
 #include "FakeMidiPortSystem.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
+#include "RecordedProbeActions.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
 
@@ -179,6 +182,44 @@ static void KnobValueStepToPort (benchmark::State& state)
     }
 }
 BENCHMARK (KnobValueStepToPort)->Unit (benchmark::kMicrosecond);
+
+// One tick of the standalone's probe for a plug-in editor, which holds the message thread once a
+// second: with no editor's pipe (the usual case), with the files a crashed editor left, and with a
+// live editor that answers (the last tick before the standalone quits).
+static void StandaloneProbeTick (benchmark::State& state)
+{
+    const auto situation = state.range (0);
+    auto processor = makeProcessor();
+    PluginAudioProcessorEditor editor (processor.get());
+    std::vector<juce::String> log;
+    editor.startProbingForPluginEditor (std::make_unique<RecordedProbeActions> (log));
+    editor.timerCallback (QuorPluginProcessorEditor::probeTimer);   // drops the editor's own pipe
+
+    const auto path = QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe pluginEditor (QuorPluginProcessorEditor::editorPipeName);
+
+    if (situation == 1)
+        for (auto* suffix : { "_in", "_out" })
+            ::mkfifo ((path + suffix).toRawUTF8(), 0600);
+    else if (situation == 2 && ! pluginEditor.serve())
+        state.SkipWithError ("no editor pipe to answer");
+
+    double longestMs = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.timerCallback (QuorPluginProcessorEditor::probeTimer);
+        longestMs = std::max (longestMs, juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
+    state.counters["longest_ms"] = longestMs;
+    state.counters["answered"] = (double) log.size() / 2.0;
+
+    for (auto* suffix : { "_in", "_out" })
+        ::unlink ((path + suffix).toRawUTF8());
+}
+BENCHMARK (StandaloneProbeTick)->ArgName ("none_abandoned_live")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (30);
 
 int main (int argc, char** argv)
 {

@@ -597,19 +597,46 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
     }
 }
 
-TEST_F (EditorCommandsTest, SettingsTimerHidesTheNoConnectionOverlayUntilTheSetupPageIsOpen)
+TEST_F (EditorCommandsTest, AfterGlobalSettingsNoConnectionOverlaysStayAwayUntilTheSetupPageOpensWithoutATimerTickingMeanwhile)
 {
     auto& e = openEditor();
-    e.showOverlay (std::make_unique<WarningWindow> (&e, WarningWindow::noConnection));
-    e.startTimer (PluginAudioProcessorEditor::settingsTimer, 10);
+    const auto noConnection = [&] { e.showOverlay (std::make_unique<WarningWindow> (&e, WarningWindow::noConnection)); };
+    const auto overlayHidden = [&] { return testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); }); };
+    const auto timerStopped = [&] { return testsupport::runMessageLoopUntil ([&] { return ! e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer); }); };
 
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); }));
-    e.getOverlay()->setVisible (true);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.getOverlay()->isVisible(); })) << "it keeps running";
-    EXPECT_TRUE (e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer));
+    noConnection();
+    e.globalSettingsArrived();
+    EXPECT_TRUE (overlayHidden());
+    EXPECT_TRUE (timerStopped()) << "nothing to do until a page or an overlay comes";
+
+    noConnection();
+    EXPECT_TRUE (overlayHidden()) << "the settings still wait for the Setup page";
+    EXPECT_TRUE (timerStopped());
 
     clickCommand ("preferencesButton");
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer); }));
+    EXPECT_TRUE (timerStopped());
+    noConnection();
+    testsupport::runMessageLoopFor (100);
+    EXPECT_TRUE (e.getOverlay()->isVisible()) << "the page has taken the settings: overlays stay again";
+    EXPECT_FALSE (e.isTimerRunning (PluginAudioProcessorEditor::settingsTimer));
+}
+
+TEST_F (EditorCommandsTest, ThePresetSelectorFollowsListingsWithItsTimerRestingInBetween)
+{
+    auto& e = openEditor();
+    auto& librarian = e.getLibrarianPanel();
+    auto* selector = dynamic_cast<juce::ComboBox*> (e.getControl ("presetSelector"));
+    processor->settings->setValue ("PresetSelectorFolder", folder.getFullPathName());
+    const auto timerRests = [&] { return testsupport::runMessageLoopUntil ([&] { return ! e.isTimerRunning (PluginAudioProcessorEditor::presetListTimer); }); };
+
+    for (auto* name : { "One", "Two" })
+    {
+        writePreset (folder.getChildFile (juce::String (name) + ".syx"), name);
+        librarian.presetListDirty = true;   // as a listing of the library leaves it, with no parameter changed
+
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return selector->getItemText (selector->getNumItems() - 1) == name; })) << name;
+        EXPECT_TRUE (timerRests()) << name;
+    }
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include "QuorFileWriter.h"
 #include "RecordedProbeActions.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     /** An editor pipe in another process, until stop(). */
@@ -59,6 +61,21 @@ TEST (EditorPipe, AnEditorThatDoesNotServeThePipeLeavesItToTheOneThatDoes)
     EXPECT_TRUE (probeOnce());
 }
 
+TEST (EditorPipe, TheFilesOfACrashedEditorAnswerNoProbe)
+{
+    EXPECT_FALSE (probeOnce()) << "no pipe at all";
+
+    const auto path = QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName);
+    for (auto* suffix : { "_in", "_out" })
+        ASSERT_EQ (::mkfifo ((path + suffix).toRawUTF8(), 0600), 0);
+
+    EXPECT_FALSE (probeOnce()) << "nobody reads them";
+
+    QuorEditorPipe next (QuorPluginProcessorEditor::editorPipeName);
+    EXPECT_TRUE (next.serve()) << "the next editor takes them over";
+    EXPECT_TRUE (probeOnce());
+}
+
 TEST (EditorPipe, WorksBetweenProcesses)
 {
     QuorEditorPipe local (QuorPluginProcessorEditor::editorPipeName);
@@ -92,6 +109,9 @@ TEST_F (EditorPipeProbe, TheStandalonesProbeFindsAnEditorOfAnotherProcessAndQuit
     testsupport::runMessageLoopFor (2500);
     EXPECT_TRUE (log.empty());
     EXPECT_FALSE (e.servesEditorPipe());
+   #if ! JUCE_WINDOWS
+    EXPECT_FALSE (e.isTimerRunning (QuorPluginProcessorEditor::secondTimer)) << "with no pipe to keep, its tick has nothing to do";
+   #endif
 
     PeerProcess peer;
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! log.empty(); }, 20000));

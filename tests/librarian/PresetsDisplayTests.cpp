@@ -441,11 +441,32 @@ TEST_F (PresetsDisplayTest, RenamingInTheNameCellRenamesTheFileAndRelistsEvenWhe
     display->searchText = "lead";
     list();
 
-    dialogs->menuChoices = { 1 };   // Rename
-    openMenu (rowOf ("Lead Two"), PresetsDisplay::nameColumn);
-    auto* label = dynamic_cast<juce::Label*> (display->table.getCellComponent (PresetsDisplay::nameColumn, rowOf ("Lead Two"))->getChildComponent (0));
+    // The cell takes clicks exactly while its editor is open; otherwise they belong to the row.
+    const auto startRenaming = [&] (const juce::String& name)
+    {
+        dialogs->menuChoices = { 1 };   // Rename
+        openMenu (rowOf (name), PresetsDisplay::nameColumn);
+        return display->table.getCellComponent (PresetsDisplay::nameColumn, rowOf (name));
+    };
+    const auto takesClicks = [] (juce::Component* cell)
+    {
+        bool itself = false, children = false;
+        cell->getInterceptsMouseClicks (itself, children);
+        return itself && children;
+    };
+
+    auto* cancelled = startRenaming ("Lead One");
+    ASSERT_NE (cancelled, nullptr);
+    EXPECT_TRUE (takesClicks (cancelled));
+    dynamic_cast<juce::Label*> (cancelled->getChildComponent (0))->hideEditor (true);   // as Escape does
+    EXPECT_FALSE (takesClicks (cancelled));
+
+    auto* cell = startRenaming ("Lead Two");
+    ASSERT_NE (cell, nullptr);
+    auto* label = dynamic_cast<juce::Label*> (cell->getChildComponent (0));
     ASSERT_NE (label, nullptr);
     ASSERT_TRUE (label->isBeingEdited());
+    EXPECT_TRUE (takesClicks (cell));
 
     label->getCurrentTextEditor()->setText ("Pad Two", false);
     label->hideEditor (false);   // as Return in the editor does

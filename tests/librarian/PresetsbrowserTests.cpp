@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -38,6 +41,46 @@ namespace
             trashFolder().createDirectory();
             return trashWorks && folder.moveFileTo (trashFolder().getChildFile (folder.getFileName()));
         }
+    };
+
+    /** Counts, per folder, the preset files opened there: a listing of the library table reads
+        each file of its folder once. */
+    class PresetReads
+    {
+    public:
+        explicit PresetReads (const juce::Array<juce::File>& folders)
+        {
+            for (auto& folder : folders)
+                watches[inotify_add_watch (descriptor, folder.getFullPathName().toRawUTF8(), IN_OPEN)] = folder.getFileName();
+        }
+
+        ~PresetReads()    { close (descriptor); }
+
+        /** Files opened in each folder since the last call. */
+        std::map<juce::String, int> take()
+        {
+            std::map<juce::String, int> counts;
+            alignas (inotify_event) char buffer[4096];
+
+            for (ssize_t size; (size = read (descriptor, buffer, sizeof (buffer))) > 0;)
+            {
+                for (auto* next = buffer; next < buffer + size;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (next);
+
+                    if ((event->mask & IN_ISDIR) == 0)   // the tree's own scans open folders only
+                        ++counts[watches[event->wd]];
+
+                    next += sizeof (inotify_event) + event->len;
+                }
+            }
+
+            return counts;
+        }
+
+    private:
+        int descriptor = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        std::map<int, juce::String> watches;
     };
 
     const juce::String errorTitle = "Error : Quor Tembrel";
@@ -128,6 +171,37 @@ namespace
         /** A point of the tree below every folder row. */
         juce::Point<int> pointBelowRows() const    { return { 60, tree->getHeight() - 5 }; }
 
+        /** Shows the panel on the desktop, where presses reach it through the window system. */
+        void showOnDesktop()
+        {
+            panel->addToDesktop (0);
+            panel->setVisible (true);
+            waitForListingShownAgain();
+        }
+
+        /** Presses and releases a mouse button at a point of the tree, through the window system. */
+        void press (juce::Point<int> where, juce::ModifierKeys button) const
+        {
+            auto* peer = tree->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto position = peer->globalToLocal (tree->localPointToGlobal (where).toFloat());
+            auto time = juce::Time::currentTimeMillis();
+
+            for (auto mods : { button, juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time++);
+        }
+
+        static juce::File writePreset (const juce::File& file)
+        {
+            SysexReader record;
+            record.setPresetName (file.getFileNameWithoutExtension());
+            record.ComputePresetChecksum();
+            record.fillMemoryFromPreset();
+            EXPECT_TRUE (file.replaceWithData (record.dump.getData(), record.dump.getSize()));
+            return file;
+        }
+
         void select (const juce::File& folder)
         {
             tree->getItemOnRow (rowOf (folder))->setSelected (true, true);
@@ -204,22 +278,8 @@ TEST_F (PresetsbrowserTest, ClicksOnTheWindowReachRowsAndTheAreaBelowThem)
 {
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
-    panel->addToDesktop (0);
-    panel->setVisible (true);
-    waitForListingShownAgain();
+    showOnDesktop();
     waitForRow (mine);
-
-    const auto press = [&] (juce::Point<int> where, juce::ModifierKeys button)
-    {
-        auto* peer = tree->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto position = peer->globalToLocal (tree->localPointToGlobal (where).toFloat());
-        auto time = juce::Time::currentTimeMillis();
-
-        for (auto mods : { button, juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time++);
-    };
 
     press (pointOn (mine), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == 1; }));
@@ -446,6 +506,36 @@ TEST_F (PresetsbrowserTest, SelectionDrivesTheRememberedFolders)
     EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
 }
 
+TEST_F (PresetsbrowserTest, AClickListsTheLibraryTableOnceForTheFolderItEndsOn)
+{
+    open ({ "Mine", "Other" });
+    const auto mine = root.getChildFile ("Mine"), other = root.getChildFile ("Other");
+
+    for (auto& folder : { root, mine, other })
+        writePreset (folder.getChildFile ("In " + folder.getFileName() + ".syx"));
+
+    showOnDesktop();
+    waitForRow (other);
+    select (mine);
+    PresetReads reads ({ root, mine, other });
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    const struct { const char* click; juce::Point<int> where; std::map<juce::String, int> reads; } cases[] = {
+        { "a folder while another is selected", pointOn (other), { { "Other", 1 } } },
+        { "below the rows",                     pointBelowRows(), { { "Presets Library", 1 }, { "Mine", 1 }, { "Other", 1 } } },   // the whole library
+        { "a folder while none is selected",    pointOn (mine), { { "Mine", 1 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        press (c.where, left);
+        testsupport::runMessageLoopFor (200);   // a listing put off to a later turn of the loop counts too
+        EXPECT_EQ (reads.take(), c.reads) << c.click;
+    }
+
+    panel->removeFromDesktop();
+}
+
 TEST_F (PresetsbrowserTest, DraggingOverRowsSelectsThemAndBelowThemHighlightsTheBackground)
 {
     open ({ "Mine" });
@@ -461,7 +551,7 @@ TEST_F (PresetsbrowserTest, DraggingOverRowsSelectsThemAndBelowThemHighlightsThe
 
     tree->itemDragMove ({ description, nullptr, pointBelowRows() });
     EXPECT_EQ (tree->getNumSelectedFiles(), 0);
-    EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return setting ("CurrentWorkingDirectory") == root.getFullPathName(); }));
     ASSERT_TRUE (tree->isDraggedOverBackground);
 
     const auto tinted = tree->createComponentSnapshot (tree->getLocalBounds()).getPixelAt (5, tree->getHeight() - 3);
