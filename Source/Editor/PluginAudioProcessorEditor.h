@@ -49,6 +49,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void handleCommandMessage (int commandId) override;
+    void instrumentPortsReopened() override;
+    void midiPortsRescanned() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void labelTextChanged (juce::Label*) override;
@@ -88,7 +90,6 @@ private:
     void prepareControlsOfActiveInstance();
     void openSavedPorts();
     void createProgressWindow();
-    void connectLibrarianHooks();
     void restoreShownPanel();
     void startupTick();
     void pollParameters();
