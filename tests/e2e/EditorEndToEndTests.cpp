@@ -123,6 +123,8 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
     testsupport::runMessageLoopFor (500);
     const auto requestsBefore = countReceived (globalRequest);
 
+    // The user picks the instrument's output in the box (the one port listed, so shown already).
+    first.midiOutputBox.setSelectedId (0, juce::dontSendNotification);
     first.midiOutputBox.setSelectedId (1, juce::sendNotificationSync);
 
     auto* second = commands().getSetupPage();
@@ -145,6 +147,8 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
 TEST_F (EditorEndToEnd, BankSlotsPickedAndSavedInTheEditorReachTheInstrument)
 {
     ASSERT_TRUE (retrieve());
+    // The global settings asked for after the bank report the instrument's slot; let them arrive first.
+    testsupport::runMessageLoopFor (1500);
     auto& autoSend = *librarian().autoSendButton;
     autoSend.setToggleState (false, juce::dontSendNotification);
 
