@@ -86,10 +86,21 @@ void QuorDialogs::askText (const juce::String& title, const juce::String& prompt
 
 void QuorDialogs::showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen)
 {
+    auto options = juce::PopupMenu::Options();
+
+    if (target != nullptr)
+        options = options.withTargetComponent (target).withMinimumWidth (target->getWidth())
+                         .withMaximumNumColumns (1).withStandardItemHeight (target->getHeight());
+
+    showMenu (menu, options, std::move (chosen));
+}
+
+void QuorDialogs::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)
+{
     if (! canAsk (hasDisplay()))
         return chosen (0);
 
-    openMenu (menu, target, std::move (chosen));
+    openMenu (menu, options, std::move (chosen));
 }
 
 //==============================================================================
@@ -151,14 +162,8 @@ namespace
             }), true);
         }
 
-        void openMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen) override
+        void openMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) override
         {
-            auto options = juce::PopupMenu::Options();
-
-            if (target != nullptr)
-                options = options.withTargetComponent (target).withMinimumWidth (target->getWidth())
-                                 .withMaximumNumColumns (1).withStandardItemHeight (target->getHeight());
-
             juce::PopupMenu shown (menu);
             shown.showMenuAsync (options, [chosen] (int result) { chosen (result); });
         }

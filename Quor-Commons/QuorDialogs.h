@@ -1,12 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-
-namespace juce { class PopupMenu; class Component; }
 
 /** The message boxes the processor shows; tests pass their own. Asked from any thread, it never
     blocks the caller, opens no window where there is no display (it writes a line instead), and
@@ -46,6 +44,8 @@ public:
                   std::function<void (std::optional<juce::String>)> answered);
     /** The chosen item id, 0 when dismissed. `target`, when given, is the component the menu drops from. */
     void showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen);
+    /** The same, placed and sized as `options` say. */
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen);
 
     /** The framework's own boxes, one set for the whole process, so that its instances share
         the one-box rule. */
@@ -65,7 +65,7 @@ protected:
     virtual void openConfirmBox (const juce::String&, const juce::String&, std::function<void (bool)> answered)    { answered (false); }
     virtual void openTextBox (const juce::String&, const juce::String&, const juce::String&,
                               std::function<void (std::optional<juce::String>)> answered)    { answered (std::nullopt); }
-    virtual void openMenu (const juce::PopupMenu&, juce::Component*, std::function<void (int)> chosen)    { chosen (0); }
+    virtual void openMenu (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> chosen)    { chosen (0); }
 
 private:
     void show (Kind kind, const juce::String& title, const juce::String& text);

@@ -18,4 +18,8 @@ public:
     virtual juce::Component& getEditorComponent() = 0;
     /** A global-settings dump was taken into the settings: the editor refreshes what shows them. */
     virtual void globalSettingsArrived() = 0;
+    /** The device watch reopened the instrument's input and output. */
+    virtual void instrumentPortsReopened() {}
+    /** The device watch read the port lists afresh. */
+    virtual void midiPortsRescanned() {}
 };

@@ -531,6 +531,24 @@ void QuorPluginAudioProcessor::closeMidiPorts()
     }
 }
 
+bool QuorPluginAudioProcessor::isMidiInputOpen() const
+{
+    if (midiPortMode != 0)
+        return portHandler != nullptr && portHandler->isConnected() && currentMidiInputName.isNotEmpty();
+
+    return midiInput != nullptr;
+}
+
+bool QuorPluginAudioProcessor::isMidiOutputOpen() const
+{
+    // The program holds the ports in the port modes: a name it opened counts while it is there.
+    if (midiPortMode != 0)
+        return portHandler != nullptr && portHandler->isConnected() && currentMidiOutputName.isNotEmpty();
+
+    const juce::SpinLock::ScopedLockType lock (outputLock);
+    return midiOutput != nullptr;
+}
+
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
 {
     sendMidiMessages (&message, 1);

@@ -104,6 +104,10 @@ public:
         tells which of the two opened. */
     std::pair<bool, bool> openInstrumentPorts (bool withInput);
     void closeMidiPorts();
+    /** Whether an input or output is open in the port mode in use: the plug-in's own port, or one
+        opened through a connected port-handler program. */
+    bool isMidiInputOpen() const;
+    bool isMidiOutputOpen() const;
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);

@@ -36,5 +36,6 @@ bool GlobalSettingSender::send (const juce::String& rowName, int value)
 bool GlobalSettingSender::isInRange (const juce::ValueTree& row, int value)
 {
     // The instrument takes only what the row allows; a value beyond it would set it to nonsense.
-    return value >= row["Min"].toString().getIntValue() && value <= row["Max"].toString().getIntValue();
+    const auto range = PreferencesTable::valueRangeOf (row);
+    return value >= range.getStart() && value <= range.getEnd();
 }

@@ -14,7 +14,7 @@ public:
     GlobalSettingSender (PluginAudioProcessor& processor, juce::ValueTree table);
 
     /** Sends `value` for the row named `rowName`; false, and nothing sent, when there is no such
-        hardware row or the value lies outside the row's Min..Max. */
+        hardware row or the value lies outside the values its row offers (PreferencesTable::valueRangeOf). */
     bool send (const juce::String& rowName, int value);
 
 private:

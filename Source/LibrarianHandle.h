@@ -43,4 +43,6 @@ public:
     virtual bool isBankSynced() const = 0;
     /** The user cancelled the transfer: nothing of it goes on, neither to the instrument nor to a dialog. */
     virtual void cancelTransfer() = 0;
+    /** The stored input (true) or output (false) port is no longer listed: the instrument counts as gone. */
+    virtual void instrumentPortMissing (bool isInput) = 0;
 };

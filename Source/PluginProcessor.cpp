@@ -236,7 +236,13 @@ void PluginAudioProcessor::timerCallback (int timerId)
         }
 
         requestPanelSound();
+
+        if (editor != nullptr)
+            editor->instrumentPortsReopened();
     }
+
+    if (editor != nullptr)
+        editor->midiPortsRescanned();
 }
 
 //==============================================================================

@@ -75,3 +75,11 @@ juce::StringArray PreferencesTable::itemsOf (const juce::ValueTree& row)
     items.removeEmptyStrings();
     return items;
 }
+
+juce::Range<int> PreferencesTable::valueRangeOf (const juce::ValueTree& row)
+{
+    if (row["JuceControl"].toString() == "NumSlider")
+        return { 0, 127 };
+
+    return { row["Min"].toString().getIntValue(), row["Max"].toString().getIntValue() };
+}

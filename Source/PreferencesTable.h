@@ -16,4 +16,8 @@ public:
 
     /** The items of a row's Label field: its quoted tokens, unquoted, in order. */
     static juce::StringArray itemsOf (const juce::ValueTree& row);
+
+    /** The values a row's control offers and the instrument takes: Min..Max, except a number
+        field, which offers a full MIDI value 0..127 whatever its row says. */
+    static juce::Range<int> valueRangeOf (const juce::ValueTree& row);
 };

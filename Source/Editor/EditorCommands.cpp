@@ -1,10 +1,12 @@
 #include "EditorCommands.h"
+#include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
 #include "PreferencesPageHolder.h"
 #include "PresetSelectorList.h"
+#include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "WarningWindow.h"
 
@@ -40,6 +42,7 @@ EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProces
 EditorCommands::~EditorCommands() = default;
 
 juce::PropertiesFile& EditorCommands::settings() const    { return *processor.settings; }
+PanelLibrarian& EditorCommands::librarian() const        { return editor.getLibrarianPanel(); }
 QuorDialogs& EditorCommands::dialogs() const             { return *processor.dialogs; }
 juce::ComboBox& EditorCommands::presetSelector() const   { return *dynamic_cast<juce::ComboBox*> (editor.getControl ("presetSelector")); }
 juce::Label& EditorCommands::presetNameLabel() const     { return *dynamic_cast<juce::Label*> (editor.getControl ("presetNameLabel")); }
@@ -48,6 +51,22 @@ juce::Button* EditorCommands::button (const char* member) const    { return dyna
 PreferencesWindow* EditorCommands::getSetupPage() const
 {
     return setupPage != nullptr ? setupPage->getPage() : nullptr;
+}
+
+void EditorCommands::instrumentPortsReopened()
+{
+    if (auto* page = getSetupPage())
+    {
+        page->startTimer (PreferencesWindow::requestGlobalTimer, 20);
+        page->startTimer (PreferencesWindow::portsReopenedTimer, 250);
+        page->postCommandMessage (PreferencesWindow::refreshPortsCommand);
+    }
+}
+
+void EditorCommands::midiPortsRescanned()
+{
+    if (auto* page = getSetupPage())
+        page->fillMidiPortCombos();
 }
 
 juce::File EditorCommands::dialogFolder (const juce::File& fallback) const
@@ -71,6 +90,7 @@ bool EditorCommands::buttonClicked (juce::Button* clicked)
     else if (clicked == button ("presetDownButton"))    stepPreset (1);
     else if (clicked == button ("presetSourceButton"))  choosePresetSource();
     else if (clicked == button ("librarianButton"))     openLibrarian();
+    else if (clicked == button ("sendAllButton"))       sendAllParameters();
     else return false;
 
     return true;
@@ -112,12 +132,10 @@ void EditorCommands::save (bool askForName)
     if (! writeOrReport (preset, lastLoadedPresetFile))
         return;
 
-    // Over a slot file of the hardware bank, the slot gets the preset too.
+    // Over a slot file of the hardware bank, the instrument's bank gets the preset too.
     if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder); slot >= 0)
     {
-        if (librarian.bankSlotSaved != nullptr)
-            librarian.bankSlotSaved (slot);
-
+        librarian().bankSlotSaved (slot);
         loadIntoPanel (preset, lastLoadedPresetFile);
         sendRebuilt (preset);
     }
@@ -168,10 +186,7 @@ void EditorCommands::writeAndLoad (SysexReader preset, const juce::File& target)
         return;
 
     sendRebuilt (preset);
-
-    if (librarian.setRowActive != nullptr)
-        librarian.setRowActive (-1, -1);
-
+    librarian().setRowActive (-1, -1);
     loadIntoPanel (preset, target);
 }
 
@@ -214,9 +229,9 @@ void EditorCommands::loadChosenFile (const juce::File& chosen)
 
     sendRebuilt (*preset);
     loadIntoPanel (*preset, chosen);
-
-    if (librarian.setRowActive != nullptr)
-        librarian.setRowActive (-1, -1);
+    librarian().setRowActive (-1, -1);
+    // The instrument's own panel sound then comes back, and the panel shows what it holds.
+    librarian().syncUiFromHardware();
 }
 
 void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File& file)
@@ -239,6 +254,15 @@ void EditorCommands::sendRebuilt (SysexReader preset)
 }
 
 //==============================================================================
+void EditorCommands::sendAllParameters()
+{
+    // Every parameter set to its own value: nothing changes and nothing is sent.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    for (int i = 0; i < processor.getNumParameters(); ++i)
+        processor.setParameter (i, processor.getParameter (i));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
 void EditorCommands::randomize()
 {
     auto& parameters = processor.parametersManager;
@@ -297,9 +321,7 @@ void EditorCommands::presetSelectorChanged()
         return;
     }
 
-    if (librarian.setRowActive != nullptr)
-        librarian.setRowActive (-1, -1);
-
+    librarian().setRowActive (-1, -1);
     sendRebuilt (*preset);
     loadIntoPanel (*preset, file);
 }
@@ -310,6 +332,7 @@ void EditorCommands::selectHardwareSlot (int slot, const SysexReader& preset)
     loadIntoPanel (preset, preset.file);
     processor.sendMidiMessage (juce::MidiMessage::programChange (processor.getMidiChannel(), slot));
     processor.currentHardwarePreset = slot;
+    librarian().bankSlotSelected (slot);
 }
 
 void EditorCommands::choosePresetSource()
@@ -323,6 +346,7 @@ void EditorCommands::choosePresetSource()
         if (chosen == 1)
         {
             settings().setValue ("PresetSelectorFolder", processor.hardwareBankFolder.getFullPathName());
+            librarian().hardwareBank->reloadFolder();
             presetListDirty = true;
         }
         else if (chosen == 2)
@@ -430,7 +454,14 @@ void EditorCommands::showPresetMenu()
         menu.addItem (i + 1, selector.getItemText (i), true, ticked);
     }
 
-    dialogs().showMenu (menu, &selector, whileOpen ([this] (int chosen)
+    // Long folders open at the entry shown, not at their top.
+    auto options = juce::PopupMenu::Options().withTargetComponent (&selector)
+                                             .withItemThatMustBeVisible (selector.getSelectedId())
+                                             .withMinimumWidth (selector.getWidth())
+                                             .withMaximumNumColumns (1)
+                                             .withStandardItemHeight (selector.getHeight());
+
+    dialogs().showMenu (menu, options, whileOpen ([this] (int chosen)
     {
         if (chosen > 0)
             presetSelector().setSelectedId (chosen, juce::sendNotificationAsync);
@@ -449,22 +480,31 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
 
         loadIntoPanel (preset, lastLoadedPresetFile);
 
-        if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder);
-            slot >= 0 && librarian.bankSlotSaved != nullptr)
-            librarian.bankSlotSaved (slot);
+        // A renamed bank slot waits for auto-send like any changed slot; a library file is sent now.
+        if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder); slot >= 0)
+        {
+            librarian().bankSlotRenamed (slot);
+        }
+        else
+        {
+            sendRebuilt (preset);
+            librarian().setRowActive (-1, librarian().presetsDisplay->activeRow);
+        }
     }
     else
     {
         processor.loadPreset (preset, false);
+        sendRebuilt (preset);
     }
 
-    sendRebuilt (preset);
     presetListDirty = presetSelectionDirty = true;
     processor.parametersChanged = true;
+    librarian().hardwareBank->reloadFolder();
+    librarian().presetsDisplay->reload();
 }
 
 //==============================================================================
-void EditorCommands::openPreferences()
+void EditorCommands::openPreferences (bool fadeIn)
 {
     processor.rescanMidiPorts();
     processor.requestGlobal();
@@ -474,12 +514,13 @@ void EditorCommands::openPreferences()
     if (setupPage == nullptr)
         setupPage = std::make_unique<PreferencesPageHolder> (processor, editor, [this] (PreferencesWindow& page)
         {
-            // The binding sends the page's changes, once each; a port change rebuilds the page without fade.
-            editor.getControlBinding().connectSetupPage (page, [this] { setupPage->open (false); });
+            // The binding sends the page's changes, once each; a port change opens Setup anew, without
+            // fade, so the new page asks the instrument for its settings through the new port.
+            editor.getControlBinding().connectSetupPage (page, [this] { openPreferences (false); });
         });
 
     // The page it replaces may be the one whose click got here: the holder deletes it later.
-    setupPage->open();
+    setupPage->open (fadeIn);
     settings().setValue ("currentPanel", "Setup");
     settings().saveIfNeeded();
 }
@@ -498,8 +539,7 @@ void EditorCommands::openLibrarian()
 
 bool EditorCommands::areBothPortsOpen() const
 {
-    const juce::SpinLock::ScopedLockType lock (processor.outputLock);
-    return processor.midiInput != nullptr && processor.midiOutput != nullptr;
+    return processor.isMidiInputOpen() && processor.isMidiOutputOpen();
 }
 
 int EditorCommands::countSlotFiles() const

@@ -6,6 +6,7 @@
 
 #include "SysexReader.h"
 
+class PanelLibrarian;
 class PluginAudioProcessor;
 class PluginAudioProcessorEditor;
 class PreferencesPageHolder;
@@ -22,14 +23,6 @@ public:
     static constexpr const char* errorTitle = "Error : Quor Tembrel";
     static constexpr const char* invalidPresetText = "This is not a valid Tembrel Preset";
 
-    /** Steps the librarian panel takes; the editor connects them, tests may replace them. */
-    struct LibrarianHooks
-    {
-        std::function<void (int slot)> bankSlotSaved;   // a slot file was saved: send it to that slot, mark its row modified
-        std::function<void()> retrieveBank;             // the sync warning's "OK": retrieve the whole bank
-        std::function<void (int bankRow, int libraryRow)> setRowActive;
-    };
-
     EditorCommands (PluginAudioProcessorEditor& editor, PluginAudioProcessor& processor);
     ~EditorCommands();
 
@@ -45,7 +38,8 @@ public:
     void randomize();
     void stepPreset (int delta);
     void choosePresetSource();
-    void openPreferences();
+    /** The Setup page, built anew; without fade after a port was chosen on it. */
+    void openPreferences (bool fadeIn = true);
     void openLibrarian();
     void showPresetMenu();
     void askForNewName();
@@ -62,12 +56,15 @@ public:
     void runStartupCheck();
 
     PreferencesWindow* getSetupPage() const;
+    /** The device watch reopened the instrument: an open Setup page asks for the settings and shows the ports. */
+    void instrumentPortsReopened();
+    /** The device watch rescanned the ports: an open Setup page lists them afresh. */
+    void midiPortsRescanned();
 
     // The librarian panel's own fields, reached under the names the commands have always used.
     juce::File& lastLoadedPresetFile;
     bool& presetListDirty;
     bool& presetSelectionDirty;
-    LibrarianHooks librarian;
 
 private:
     void saveUnderNewName();
@@ -79,10 +76,12 @@ private:
     void selectHardwareSlot (int slot, const SysexReader& preset);
     void useLocalFolder();
     void rebuildSelectorList();
+    void sendAllParameters();
     void reselectCurrentFile();
 
     /** Sends a preset to the instrument's edit buffer, its dump rebuilt from its words. */
     void sendRebuilt (SysexReader preset);
+    PanelLibrarian& librarian() const;
     juce::File dialogFolder (const juce::File& fallback) const;
     juce::PropertiesFile& settings() const;
     QuorDialogs& dialogs() const;

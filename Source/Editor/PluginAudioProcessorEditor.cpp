@@ -79,7 +79,6 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     openViewImage = artwork (ArtworkData::tb_editor_open_back_v2_png, ArtworkData::tb_editor_open_back_v2_pngSize);
 
     createProgressWindow();
-    connectLibrarianHooks();
 
     for (size_t k = 0; k < controls.size(); ++k)
         if (EditorControlTable::controls()[k].hidden)
@@ -191,14 +190,6 @@ void PluginAudioProcessorEditor::createProgressWindow()
     overlay.setSize (getWidth(), getHeight());
     overlay.setAlwaysOnTop (true);
     overlay.setVisible (false);
-}
-
-void PluginAudioProcessorEditor::connectLibrarianHooks()
-{
-    auto& librarian = getLibrarianPanel();
-    commands->librarian.bankSlotSaved = [&librarian] (int slot) { librarian.bankSlotSaved (slot); };
-    commands->librarian.retrieveBank = [&librarian] { librarian.retrieveButton->triggerClick(); };
-    commands->librarian.setRowActive = [&librarian] (int bankRow, int libraryRow) { librarian.setRowActive (bankRow, libraryRow); };
 }
 
 //==============================================================================
@@ -610,8 +601,7 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     if (commandId == WarningWindow::retrieveAllCommand)
     {
-        if (commands->librarian.retrieveBank != nullptr)
-            commands->librarian.retrieveBank();
+        getLibrarianPanel().retrieveButton->triggerClick();
     }
     else if (commandId == WarningWindow::makeActiveCommand)
     {
@@ -622,6 +612,16 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
         if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->kind == WarningWindow::noConnection)
             overlay->setVisible (false);
     }
+}
+
+void PluginAudioProcessorEditor::instrumentPortsReopened()
+{
+    commands->instrumentPortsReopened();
+}
+
+void PluginAudioProcessorEditor::midiPortsRescanned()
+{
+    commands->midiPortsRescanned();
 }
 
 void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)

@@ -51,6 +51,8 @@ public:
     void handleCommandMessage (int commandId) override;
     void childrenChanged() override;
     void globalSettingsArrived() override;
+    void instrumentPortsReopened() override;
+    void midiPortsRescanned() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void labelTextChanged (juce::Label*) override;
@@ -90,7 +92,6 @@ private:
     void prepareControlsOfActiveInstance();
     void openSavedPorts();
     void createProgressWindow();
-    void connectLibrarianHooks();
     void restoreShownPanel();
     void startupTick();
     void pollParameters();

@@ -543,14 +543,41 @@ void PanelLibrarian::sendAll()
     hardwareBank->reloadFolder();
 }
 
-void PanelLibrarian::bankSlotSaved (int slot)
+bool PanelLibrarian::markSlotModified (int slot)
 {
     if (! juce::isPositiveAndBelow (slot, BankDump::numSlots))
+        return false;
+
+    hardwareBank->rowModified[(size_t) slot] = true;
+    hardwareBank->setRowModified (slot, true);
+    return true;
+}
+
+void PanelLibrarian::bankSlotSaved (int slot)
+{
+    if (! markSlotModified (slot))
         return;
 
-    hardwareBank->rowModified[(size_t) slot] = ! sendPresetToHardware (slot);
+    // A save is meant for the instrument: auto-send is on for this one sync only.
+    const auto autoSend = autoSendButton->getToggleState();
+    autoSendButton->setToggleState (true, juce::dontSendNotification);
+    autoSync();
+    autoSendButton->setToggleState (autoSend, juce::dontSendNotification);
     hardwareBank->setRowModified (slot, hardwareBank->rowModified[(size_t) slot]);
-    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::bankSlotRenamed (int slot)
+{
+    if (markSlotModified (slot))
+        autoSync();
+}
+
+void PanelLibrarian::bankSlotSelected (int slot)
+{
+    setRowActive (slot, -1);
+
+    if (hardwareBank->asksInstrumentAfterProgramChange (slot))
+        syncUiFromHardware();
 }
 
 void PanelLibrarian::autoSync()
@@ -795,6 +822,15 @@ void PanelLibrarian::connectToHardware()
     hardwareConnected = false;
     processor->sendMidiMessage (juce::MidiMessage::allNotesOff (processor->getMidiChannel()));
     processor->requestGlobal();
+}
+
+void PanelLibrarian::instrumentPortMissing (bool isInput)
+{
+    hardwareConnected = false;
+
+    // Without its input nothing can come back from the instrument: the bank table says so.
+    if (isInput)
+        setStatus ("HARDWARE DISCONNECTED", true);
 }
 
 void PanelLibrarian::syncUiFromHardware()
@@ -1081,8 +1117,7 @@ juce::File PanelLibrarian::getBankFolder() const
 bool PanelLibrarian::isOutputOpen() const
 {
     // Nothing leaves an inactive instance, nor an instance without its output.
-    const juce::SpinLock::ScopedLockType hold (processor->outputLock);
-    return processor->midiOutput != nullptr && processor->pluginInstanceIsActive.load();
+    return processor->isMidiOutputOpen() && processor->pluginInstanceIsActive.load();
 }
 
 int PanelLibrarian::countSlotFiles() const

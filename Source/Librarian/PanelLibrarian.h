@@ -97,11 +97,18 @@ public:
     void currentSlotReported (int slot) override;
     bool isBankSynced() const override;
     void cancelTransfer() override;
+    void instrumentPortMissing (bool isInput) override;
 
     /** The folder of the 16 slot files: the bank table's, or the processor's before the table has one. */
     juce::File getBankFolder() const;
-    /** The editor saved over a slot file: the slot is marked modified and sent, and unmarked once it went out. */
+    /** The editor saved over a slot file: it is marked modified, and every modified slot is sent
+        whatever auto-send says; a slot stays marked until it went out. */
     void bankSlotSaved (int slot);
+    /** The editor renamed the loaded slot file: it is marked modified and sent if auto-send is on. */
+    void bankSlotRenamed (int slot);
+    /** The editor's preset selector switched the instrument to slot 0..15: the row is marked
+        loaded, and the instrument's copy of the slot is asked for unless the slot was changed here. */
+    void bankSlotSelected (int slot);
     /** Tells the user that the bank, or the preset of slot 0..15, could not be written into the bank folder. */
     void warnBankFolderNotWritten (int slot = -1);
     /** Whether a bank is being written into the bank folder now. */
@@ -183,6 +190,7 @@ private:
     void browseBack();
     void endDragOver();
     void checkSyncAfterGlobalDump();
+    bool markSlotModified (int slot);
 
     void writeBankFolder();
     void bankFolderWritten (bool succeeded);

@@ -201,8 +201,8 @@ void PreferencesWindow::addRowControl (const juce::ValueTree& row, juce::Point<i
         auto& field = adoptRowControl (*this, rowNumSliders, new NumSlider (row["Name"].toString()), row, { at.x, at.y, 37, 17 });
         field.setColours (juce::Colours::black, juce::Colours::whitesmoke, juce::Colours::darkgrey,
                           juce::Colours::black, juce::Colours::black, juce::Colours::whitesmoke);
-        // The row's own range: a value beyond it is one the instrument must never be sent.
-        field.setRange ((float) row["Min"].toString().getIntValue(), (float) row["Max"].toString().getIntValue());
+        const auto range = PreferencesTable::valueRangeOf (row);
+        field.setRange ((float) range.getStart(), (float) range.getEnd());
         field.addChangeListener (this);
         field.changeListener = this;
     }
@@ -273,11 +273,11 @@ void PreferencesWindow::handleCommandMessage (int commandId)
 
 void PreferencesWindow::timerCallback (int timerId)
 {
-    if (timerId != requestGlobalTimer)
-        return;
+    // Each timer does its work once at most, so none keeps waking the page.
+    stopTimer (timerId);
 
-    stopTimer (requestGlobalTimer);
-    processor->requestGlobal();
+    if (timerId == requestGlobalTimer)
+        processor->requestGlobal();
 }
 
 //==============================================================================
@@ -431,13 +431,17 @@ void PreferencesWindow::fillMidiPortCombos()
     if (! markPortBox (midiInputBox, processor->midiInputNames))
     {
         firmwareLabel.setText ("Disconnected", juce::dontSendNotification);
-
-        if (onPortMissing != nullptr)
-            onPortMissing (true);
+        reportPortMissing (true);
     }
 
-    if (! markPortBox (midiOutputBox, processor->midiOutputNames) && onPortMissing != nullptr)
-        onPortMissing (false);
+    if (! markPortBox (midiOutputBox, processor->midiOutputNames))
+        reportPortMissing (false);
+}
+
+void PreferencesWindow::reportPortMissing (bool isInput)
+{
+    if (auto* librarian = processor->getLibrarianHandle())
+        librarian->instrumentPortMissing (isInput);
 }
 
 bool PreferencesWindow::markPortBox (juce::ComboBox& box, const juce::StringArray& names)

@@ -21,6 +21,8 @@ class PreferencesWindow : public juce::Component,
 {
 public:
     static constexpr int requestGlobalTimer = 2;
+    /** Started with timer 2 when the device watch reopens the instrument; it has no work of its own. */
+    static constexpr int portsReopenedTimer = 3;
     static constexpr int refreshPortsCommand = 1;
 
     explicit PreferencesWindow (PluginAudioProcessor* processor);
@@ -78,9 +80,6 @@ public:
 
     /** Hears every change of an instrument setting made on the page: the row's name and value. */
     std::function<void (const juce::String& rowName, int value)> onGlobalSettingChanged;
-    /** Hears that the stored input (true) or output (false) port is no longer listed, so that
-        the owner can mark the instrument as disconnected. */
-    std::function<void (bool isInput)> onPortMissing;
 
 private:
     void createFixedComponents();
@@ -91,6 +90,7 @@ private:
     void recallRow (juce::Component& control, const juce::String& stored);
     void showStoredPortNames();
     bool markPortBox (juce::ComboBox& box, const juce::StringArray& names);
+    void reportPortMissing (bool isInput);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void announceRowChange (juce::Component& control);
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "BankDump.h"
 #include "EndToEndSupport.h"
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
+#include "HardwareBank.h"
+#include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 
 #include <csignal>
@@ -23,6 +26,13 @@ namespace
         }
 
         std::vector<int> sysexSizes;   // written on the connection's thread, read after waiting
+    };
+
+    /** Takes the librarian from the processor before the librarian goes. */
+    struct LibrarianAttached
+    {
+        PluginAudioProcessor& processor;
+        ~LibrarianAttached()    { processor.setLibrarian (nullptr); }
     };
 
     /** Ends every running copy of a program, as a crash or a user would. */
@@ -102,6 +112,37 @@ TEST_P (PortModeEndToEnd, TheProcessorTalksToTheInstrumentThroughTheProgram)
 
     instrument.tell ("turn VolumeEGAttack 1");
     EXPECT_TRUE (waitForValue (*p, 0, 1.0f));
+}
+
+TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
+{
+    instrument.start();
+    auto p = makeProcessor (GetParam());
+    PanelLibrarian panel (p.get());
+    panel.writeBankWithProgressWindow = false;
+    p->setLibrarian (&panel);
+    const LibrarianAttached attached { *p };
+
+    panel.bankSyncedOnce = false;
+    panel.buttonClicked (panel.retrieveButton.get());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.bankSyncedOnce; }, 30000)) << "the bank came in";
+    ASSERT_EQ (panel.hardwareBank->slotFiles.size(), BankDump::numSlots);
+
+    panel.buttonClicked (panel.sendAllButton.get());
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 00")) << "send-all, first slot";
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0F")) << "send-all, last slot";
+
+    panel.hardwareBank->rowModified[5] = true;
+    panel.autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel.autoSync();
+    EXPECT_FALSE (panel.hardwareBank->rowModified[5]) << "auto-send sent the changed slot";
+
+    auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Bank.syx");
+    auto bank = BankDump::assembleFromSlotFiles (panel.getBankFolder());
+    ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
+    dialogs->files.push_back (bankFile);
+    panel.buttonClicked (panel.restoreBankButton.get());
+    EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000)) << "the restored bank went out";
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, PortModeEndToEnd, testing::Values ("pipeConnection", "childProcess"));

@@ -1,5 +1,6 @@
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
+#include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
@@ -59,9 +60,41 @@ namespace
         {
             std::vector<juce::MemoryBlock> result;
             for (const auto& m : ports->allSent())
-                if (m.isSysEx() && m.getRawDataSize() == SysexReader::dumpSize)
+                if (m.isSysEx() && m.getRawDataSize() == SysexReader::dumpSize && m.getRawData()[3] == 0x04)
                     result.emplace_back (m.getRawData(), (size_t) m.getRawDataSize());
             return result;
+        }
+
+        /** The bank slots whose presets were sent to the instrument, in order. */
+        std::vector<int> sentSlots() const
+        {
+            std::vector<int> result;
+            for (const auto& m : ports->allSent())
+                if (m.isSysEx() && m.getRawDataSize() == SysexReader::dumpSize && m.getRawData()[3] == 0x05)
+                    result.push_back (m.getRawData()[5]);
+            return result;
+        }
+
+        bool wasSent (const juce::String& hex) const
+        {
+            auto all = sentHex();
+            return std::find (all.begin(), all.end(), hex) != all.end();
+        }
+
+        PanelLibrarian& librarian() const    { return editor->getLibrarianPanel(); }
+
+        /** A full bank folder, "Slot 1" to "Slot 16", as a retrieve leaves it, shown in the bank table. */
+        void fillBank()
+        {
+            for (int slot = 0; slot < 16; ++slot)
+                writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot " + juce::String (slot + 1));
+
+            librarian().hardwareBank->reloadFolder();
+        }
+
+        void setAutoSend (bool on)
+        {
+            librarian().autoSendButton->setToggleState (on, juce::dontSendNotification);
         }
 
         /** A preset as the instrument's edit buffer receives it. */
@@ -189,11 +222,12 @@ TEST_F (EditorCommandsTest, AFailedWriteSaysSoAndStops)
     EXPECT_EQ (fileBytes (processor->getCurrentPreset()), panelBefore) << "the panel keeps its name";
 }
 
-TEST_F (EditorCommandsTest, PlainSaveSendsToTheBankOnlyForABankSlotFile)
+TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhateverAutoSend)
 {
     openEditor();
-    std::vector<int> slotsSaved;
-    commands().librarian.bankSlotSaved = [&] (int slot) { slotsSaved.push_back (slot); };
+    fillBank();
+    setAutoSend (false);
+    librarian().hardwareBank->rowModified[2] = true;
 
     // A file named like a slot file, outside the bank folder: a library file like any other.
     auto lookalike = writePreset (folder.getChildFile ("2-3.syx"), "Lookalike");
@@ -201,18 +235,26 @@ TEST_F (EditorCommandsTest, PlainSaveSendsToTheBankOnlyForABankSlotFile)
     clickCommand ("loadButton");
     ports->clearSent();
     commands().save (false);
-    EXPECT_TRUE (slotsSaved.empty());
+    EXPECT_TRUE (sentSlots().empty());
     EXPECT_TRUE (sentPresets().empty());
 
-    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 6), "Slot seven");
+    auto slotFile = PresetSelectorList::slotFile (processor->hardwareBankFolder, 6);
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
     ports->clearSent();
     commands().save (false);
-    EXPECT_EQ (slotsSaved, std::vector<int> { 6 });
+
+    EXPECT_EQ (sentSlots(), (std::vector<int> { 2, 6 })) << "the slot saved and the slot changed before";
+    EXPECT_FALSE (librarian().hardwareBank->rowModified[2] || librarian().hardwareBank->rowModified[6]);
+    EXPECT_FALSE (librarian().autoSendButton->getToggleState()) << "auto-send is as the user left it";
     ASSERT_EQ (sentPresets().size(), 1u);
-    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot seven")));
-    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot seven")));
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot 7")));
+    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot 7")));
+
+    // Without an output nothing goes, and the slot stays marked until it does.
+    processor->closeMidiPorts();
+    commands().save (false);
+    EXPECT_TRUE (librarian().hardwareBank->rowModified[6]);
 }
 
 TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWritten)
@@ -260,6 +302,9 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
     EXPECT_EQ (commands().lastLoadedPresetFile, file);
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
+    EXPECT_EQ (librarian().hardwareBank->activeRow, -1) << "no bank slot is loaded";
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent ("F0040606000000000000000000000000F7"); }))
+        << "the instrument's panel sound is read back";
 
     // The editor's timers then list the file's folder and select the file.
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return selector().getSelectedId() == 1; }, 20000));
@@ -390,6 +435,29 @@ TEST_F (EditorCommandsTest, HardwareEntryChoosesTheSlotOfItsFileName)
     EXPECT_EQ (sent[0].getProgramChangeNumber(), 2);
 }
 
+TEST_F (EditorCommandsTest, AHardwareEntryMarksItsRowAndAsksTheInstrumentForAnUnchangedSlot)
+{
+    openEditor();
+    fillBank();
+    showFolderInSelector (processor->hardwareBankFolder);
+    const juce::String requestSlot4 = "F0040606010300000000000000000000F7";
+    const juce::String requestSlot5 = "F0040606010400000000000000000000F7";
+
+    ports->clearSent();
+    selector().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (librarian().hardwareBank->activeRow, 3) << "the bank table's loaded row follows";
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent (requestSlot4); }))
+        << "the instrument's copy of the slot is asked for";
+
+    // A slot changed here is not overwritten by the instrument's older copy.
+    librarian().hardwareBank->rowModified[4] = true;
+    ports->clearSent();
+    selector().setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (librarian().hardwareBank->activeRow, 4);
+    testsupport::runMessageLoopFor (400);
+    EXPECT_FALSE (wasSent (requestSlot5));
+}
+
 TEST_F (EditorCommandsTest, PresetMenuTicksTheCurrentFileAndPicksAnEntry)
 {
     auto& e = openEditor();
@@ -406,6 +474,12 @@ TEST_F (EditorCommandsTest, PresetMenuTicksTheCurrentFileAndPicksAnEntry)
     guitest::clickAt (e, { 800, 298 });
     ASSERT_EQ (dialogs->menus.size(), 1u);
     EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "One", "*Two" }));
+    const auto& options = dialogs->menuOptions[0];
+    EXPECT_EQ (options.getTargetComponent(), &selector());
+    EXPECT_EQ (options.getItemThatMustBeVisible(), 2) << "a long folder opens at the selected entry";
+    EXPECT_EQ (options.getMinimumWidth(), selector().getWidth());
+    EXPECT_EQ (options.getMaximumNumColumns(), 1);
+    EXPECT_EQ (options.getStandardItemHeight(), selector().getHeight());
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getCurrentPreset().getPresetName() == "One"; }));
 
     // Outside the preset-name area nothing is shown.
@@ -442,20 +516,52 @@ TEST_F (EditorCommandsTest, RenameRewritesTheCurrentFileAndSendsTheNewName)
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), renamed);
 }
 
-TEST_F (EditorCommandsTest, RenamingABankSlotRenamesThatSlot)
+TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
 {
     openEditor();
-    std::vector<int> slotsSaved;
-    commands().librarian.bankSlotSaved = [&] (int slot) { slotsSaved.push_back (slot); };
-    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 9), "Old");
+    fillBank();
+    auto slotFile = PresetSelectorList::slotFile (processor->hardwareBankFolder, 9);
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
+    auto& bank = *librarian().hardwareBank;
 
-    commands().renameCurrentPreset ("New");
+    for (auto autoSend : { false, true })
+    {
+        SCOPED_TRACE (autoSend ? "auto-send on" : "auto-send off");
+        const auto name = autoSend ? juce::String ("Sent") : juce::String ("Kept");
+        setAutoSend (autoSend);
+        ports->clearSent();
 
-    EXPECT_EQ (slotsSaved, std::vector<int> { 9 });
-    EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("New")));
-    EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "New");
+        commands().renameCurrentPreset (name);
+
+        EXPECT_EQ (contentOf (slotFile), fileBytes (preset (name)));
+        EXPECT_EQ (processor->getCurrentPreset().getPresetName(), name);
+        EXPECT_EQ (bank.getPresetName (9), name) << "the bank table shows the new name";
+        EXPECT_TRUE (ports->allSent().empty() != autoSend) << "nothing reaches the instrument unless auto-send is on";
+        EXPECT_EQ (sentSlots(), autoSend ? std::vector<int> { 9 } : std::vector<int> {});
+        EXPECT_EQ (bank.rowModified[9], ! autoSend) << "marked until it went out";
+
+        if (! autoSend)
+            EXPECT_EQ (processor->settings->getXmlValue ("modifiedRows")->getIntAttribute ("9"), 1) << "the mark is stored";
+    }
+}
+
+TEST_F (EditorCommandsTest, TheHiddenSendAllButtonChangesAndSendsNothing)
+{
+    openEditor();
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    processor->setParameter (18, 0.25f);
+    std::vector<float> before;
+    for (int i = 0; i < processor->getNumParameters(); ++i)
+        before.push_back (processor->getParameter (i));
+    ports->clearSent();
+
+    clickCommand ("sendAllButton");
+
+    EXPECT_TRUE (ports->allSent().empty());
+    for (int i = 0; i < processor->getNumParameters(); ++i)
+        EXPECT_EQ (processor->getParameter (i), before[(size_t) i]) << i;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 TEST_F (EditorCommandsTest, RandomizeLeavesTheProtectedParametersAndKeepsSteps)
@@ -499,9 +605,12 @@ TEST_F (EditorCommandsTest, PresetSourceChoosesAFolderWithoutMovingTheProcess)
     EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getParentDirectory().getFullPathName());
     EXPECT_TRUE (commands().presetListDirty && commands().presetSelectionDirty);
 
+    // The bank table is read again, so a slot file written meanwhile is listed.
+    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 0), "Fresh");
     dialogs->menuChoices = { 1 };
     clickCommand ("presetSourceButton");
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
+    EXPECT_EQ (librarian().hardwareBank->getPresetName (0), "Fresh");
     ASSERT_EQ (dialogs->menus.size(), 2u);
     EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "Hardware", "Local folder" }));
 

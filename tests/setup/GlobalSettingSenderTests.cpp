@@ -14,7 +14,7 @@ TEST_F (GlobalSettingSenderTest, SendsTheRowsSettingThenAsksForTheGlobals)
         { "MidiPathIn", 2, "F0 04 06 23 10 00 02 00 F7" },
         { "MIDI_CH_IN", 15, "F0 04 06 23 03 00 0F 00 F7" },
         { "LocalControl", 1, "F0 04 06 23 1A 00 01 00 F7" },
-        { "PressureScale", 100, "F0 04 06 23 18 00 64 00 F7" },
+        { "PressureScale", 127, "F0 04 06 23 18 00 7F 00 F7" },   // beyond its row's Max of 100
         { "midi_out_filt", 0, "F0 04 06 23 00 00 00 00 F7" },
     };
 
@@ -33,7 +33,7 @@ TEST_F (GlobalSettingSenderTest, NothingIsSentOutsideARowsRangeOrForAnUnknownOrS
     GlobalSettingSender sender (*processor, table);
 
     const std::pair<const char*, int> refused[] = {
-        { "PressureScale", 101 }, { "PressureScale", 127 }, { "MIDI_CH_IN", 16 }, { "MIDI_CH_IN", -1 },
+        { "PressureScale", 128 }, { "PressureScale", -1 }, { "MIDI_CH_IN", 16 }, { "MIDI_CH_IN", -1 },
         { "LocalControl", 2 }, { "knob_mode", 1 }, { "NoSuchRow", 0 }, { "", 0 }, { "two words", 0 },
     };
 

@@ -107,3 +107,13 @@ TEST_F (SetupWithInstrument, BothSizesOfTheGlobalDumpShow)
     EXPECT_EQ (control<juce::ComboBox> ("knob_mode").getText(), "Relative");
     EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : 1.2.7");
 }
+
+TEST_F (SetupWithInstrument, ThePressureScaleTakesAFullMidiValue)
+{
+    auto& pressure = control<NumSlider> ("PressureScale");
+    pressure.setValue (127.0f);
+    pressure.sendSynchronousChangeMessage();
+
+    ASSERT_TRUE (showAnswer ("PressureScale", "127")) << "the instrument took it, beyond the row's Max of 100";
+    EXPECT_EQ (pressure.value, 127.0f);
+}

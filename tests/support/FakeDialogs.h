@@ -16,6 +16,7 @@ struct FakeDialogs final : QuorDialogs
     juce::StringArray asked;                        // every question, as its title (a menu as "menu")
     std::vector<FileRequest> fileRequests;
     std::vector<juce::StringArray> menus;           // the item texts of every menu shown, ticked ones with a leading "*"
+    std::vector<juce::PopupMenu::Options> menuOptions;   // how every menu was to be shown
 
     std::deque<juce::File> files;
     std::deque<bool> confirmations;
@@ -61,9 +62,10 @@ protected:
         answered (next (texts, std::optional<juce::String>()));
     }
 
-    void openMenu (const juce::PopupMenu& menu, juce::Component*, std::function<void (int)> chosen) override
+    void openMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) override
     {
         asked.add ("menu");
+        menuOptions.push_back (options);
         juce::StringArray items;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
