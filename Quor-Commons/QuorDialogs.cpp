@@ -76,20 +76,31 @@ void QuorDialogs::confirm (const juce::String& title, const juce::String& text, 
 }
 
 void QuorDialogs::askText (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                           std::function<void (std::optional<juce::String>)> answered)
+                           std::function<void (std::optional<juce::String>)> answered, PromptPlace place)
 {
     if (! canAsk (hasDisplay()))
         return answered (std::nullopt);
 
-    openTextBox (title, prompt, initialText, std::move (answered));
+    openTextBox (title, prompt, initialText, place, std::move (answered));
 }
 
 void QuorDialogs::showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen)
 {
+    auto options = juce::PopupMenu::Options();
+
+    if (target != nullptr)
+        options = options.withTargetComponent (target).withMinimumWidth (target->getWidth())
+                         .withMaximumNumColumns (1).withStandardItemHeight (target->getHeight());
+
+    showMenu (menu, options, std::move (chosen));
+}
+
+void QuorDialogs::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen)
+{
     if (! canAsk (hasDisplay()))
         return chosen (0);
 
-    openMenu (menu, target, std::move (chosen));
+    openMenu (menu, options, std::move (chosen));
 }
 
 //==============================================================================
@@ -132,11 +143,14 @@ namespace
         }
 
         void openTextBox (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                          std::function<void (std::optional<juce::String>)> answered) override
+                          PromptPlace place, std::function<void (std::optional<juce::String>)> answered) override
         {
             auto* box = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, nullptr);
-            box->addTextBlock (prompt);
-            box->addTextEditor ("text", initialText, {}, false);
+
+            if (place == PromptPlace::aboveEditor)
+                box->addTextBlock (prompt);
+
+            box->addTextEditor ("text", initialText, place == PromptPlace::editorLabel ? prompt : juce::String(), false);
             box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
             box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
 
@@ -151,14 +165,8 @@ namespace
             }), true);
         }
 
-        void openMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen) override
+        void openMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) override
         {
-            auto options = juce::PopupMenu::Options();
-
-            if (target != nullptr)
-                options = options.withTargetComponent (target).withMinimumWidth (target->getWidth())
-                                 .withMaximumNumColumns (1).withStandardItemHeight (target->getHeight());
-
             juce::PopupMenu shown (menu);
             shown.showMenuAsync (options, [chosen] (int result) { chosen (result); });
         }

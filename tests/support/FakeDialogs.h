@@ -16,6 +16,8 @@ struct FakeDialogs final : QuorDialogs
     juce::StringArray asked;                        // every question, as its title (a menu as "menu")
     std::vector<FileRequest> fileRequests;
     std::vector<juce::StringArray> menus;           // the item texts of every menu shown, ticked ones with a leading "*"
+    std::vector<juce::PopupMenu::Options> menuOptions;   // where and how wide each of them opened
+    std::vector<PromptPlace> promptPlaces;          // where each text question put its prompt
 
     std::deque<juce::File> files;
     std::deque<bool> confirmations;
@@ -55,15 +57,17 @@ protected:
     }
 
     void openTextBox (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                      std::function<void (std::optional<juce::String>)> answered) override
+                      PromptPlace place, std::function<void (std::optional<juce::String>)> answered) override
     {
         asked.add (title + "|" + prompt + "|" + initialText);
+        promptPlaces.push_back (place);
         answered (next (texts, std::optional<juce::String>()));
     }
 
-    void openMenu (const juce::PopupMenu& menu, juce::Component*, std::function<void (int)> chosen) override
+    void openMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) override
     {
         asked.add ("menu");
+        menuOptions.push_back (options);
         juce::StringArray items;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
