@@ -42,7 +42,8 @@ TEST (FileManager, StartsAProgramByArgumentsAndLeavesNoZombie)
     const auto record = folder.getChildFile ("record");
     const auto program = folder.getChildFile ("opener");
     ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$PPID\" \"$#\" \"$1\" > '" + record.getFullPathName() + ".part'\n"
-                                          "mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n"));
+                                          "mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                                          false, false, "\n"));
     ASSERT_TRUE (program.setExecutePermission (true));
     const auto oldCwd = juce::File::getCurrentWorkingDirectory();
     folder.setAsCurrentWorkingDirectory();

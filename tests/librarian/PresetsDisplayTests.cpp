@@ -367,26 +367,27 @@ TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
     list();
     select ({ "Bass", "Lead" });
 
-    // Each menu drops from its cell, at least 100 wide, in up to 3 columns.
-    const auto expectPlacedAt = [&] (int row, int columnId)
+    // Each menu drops from its cell (as it was before the choice relisted the table), at least
+    // 100 wide, in up to 3 columns.
+    const auto openPlacedMenu = [&] (int row, int columnId)
     {
+        const auto* cell = display->table.getCellComponent (columnId, row);
+        openMenu (row, columnId);
         const auto& options = dialogs->menuOptions.back();
-        EXPECT_EQ (options.getTargetComponent(), display->table.getCellComponent (columnId, row));
+        EXPECT_EQ (options.getTargetComponent(), cell);
         EXPECT_EQ (options.getMinimumWidth(), 100);
         EXPECT_EQ (options.getMaximumNumColumns(), 3);
     };
 
     dialogs->menuChoices = { 2 };   // Copy
-    openMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
+    openPlacedMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Copy", "Paste", "Delete", "Rename" }));
-    expectPlacedAt (rowOf ("Bass"), PresetsDisplay::nameColumn);
     EXPECT_EQ (display->clipboard, juce::StringArray (folder.getChildFile ("Bass.syx").getFullPathName(),
                                                       folder.getChildFile ("Lead.syx").getFullPathName()));
 
     dialogs->menuChoices = { 3 };   // Paste
-    openMenu (rowOf ("Lead"), PresetsDisplay::categoryColumn);
+    openPlacedMenu (rowOf ("Lead"), PresetsDisplay::categoryColumn);
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Change Category", "Copy", "Paste", "Delete" }));
-    expectPlacedAt (rowOf ("Lead"), PresetsDisplay::categoryColumn);
     EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "Bass copy 1.syx", "Bass.syx", "Lead copy 1.syx", "Lead.syx" }));
 
     // Below the rows only "Paste" is offered, and only with something to paste.
