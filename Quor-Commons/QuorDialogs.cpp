@@ -76,12 +76,12 @@ void QuorDialogs::confirm (const juce::String& title, const juce::String& text, 
 }
 
 void QuorDialogs::askText (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                           std::function<void (std::optional<juce::String>)> answered)
+                           std::function<void (std::optional<juce::String>)> answered, PromptPlace place)
 {
     if (! canAsk (hasDisplay()))
         return answered (std::nullopt);
 
-    openTextBox (title, prompt, initialText, std::move (answered));
+    openTextBox (title, prompt, initialText, place, std::move (answered));
 }
 
 void QuorDialogs::showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen)
@@ -143,11 +143,14 @@ namespace
         }
 
         void openTextBox (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                          std::function<void (std::optional<juce::String>)> answered) override
+                          PromptPlace place, std::function<void (std::optional<juce::String>)> answered) override
         {
             auto* box = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, nullptr);
-            box->addTextBlock (prompt);
-            box->addTextEditor ("text", initialText, {}, false);
+
+            if (place == PromptPlace::aboveEditor)
+                box->addTextBlock (prompt);
+
+            box->addTextEditor ("text", initialText, place == PromptPlace::editorLabel ? prompt : juce::String(), false);
             box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
             box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
 

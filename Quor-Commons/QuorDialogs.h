@@ -39,10 +39,15 @@ public:
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> chosen);
     /** OK (true) or Cancel (false). */
     void confirm (const juce::String& title, const juce::String& text, std::function<void (bool)> answered);
+    /** Where a text box puts its prompt: as a line of its own above the editor, or as the editor's label. */
+    enum class PromptPlace { aboveEditor, editorLabel };
+
     /** A one-line text, or nothing when cancelled. */
     void askText (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                  std::function<void (std::optional<juce::String>)> answered);
-    /** The chosen item id, 0 when dismissed. `target`, when given, is the component the menu drops from. */
+                  std::function<void (std::optional<juce::String>)> answered,
+                  PromptPlace place = PromptPlace::aboveEditor);
+    /** The chosen item id, 0 when dismissed. `target`, when given, is the component the menu drops
+        from, as wide as it and in one column; otherwise the menu opens at the mouse. */
     void showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen);
     /** The same, placed and sized as `options` say. */
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen);
@@ -63,7 +68,7 @@ protected:
         callback. Dialogs that cannot ask answer them as cancelled. */
     virtual void openFileChooser (const FileRequest&, std::function<void (const juce::File&)> chosen)    { chosen ({}); }
     virtual void openConfirmBox (const juce::String&, const juce::String&, std::function<void (bool)> answered)    { answered (false); }
-    virtual void openTextBox (const juce::String&, const juce::String&, const juce::String&,
+    virtual void openTextBox (const juce::String&, const juce::String&, const juce::String&, PromptPlace,
                               std::function<void (std::optional<juce::String>)> answered)    { answered (std::nullopt); }
     virtual void openMenu (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> chosen)    { chosen (0); }
 

@@ -16,4 +16,8 @@ public:
     virtual bool moveToTrash (const juce::File& fileOrFolder) = 0;
 
     static std::shared_ptr<QuorFileManager> createForThisMachine();
+
+    /** Starts a program by argument list, never through a shell, as a process of its own that
+        nothing here waits for and that leaves no zombie behind; false when it cannot be started. */
+    static bool startDetached (const juce::StringArray& arguments);
 };

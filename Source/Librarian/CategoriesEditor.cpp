@@ -1,5 +1,6 @@
 #include "CategoriesEditor.h"
 
+#include "DragDescription.h"
 #include "TableCell.h"
 
 namespace
@@ -31,7 +32,7 @@ public:
     void setRow (int newRow)
     {
         row = newRow;
-        label.setText (owner.categories.getName (row), juce::dontSendNotification);
+        label.setText (owner.categories.getShownName (row), juce::dontSendNotification);
     }
 
     void edit()    { label.showEditor(); }
@@ -56,7 +57,7 @@ CategoriesEditor::CategoriesEditor (const juce::File& categoriesFile, std::funct
     table.setModel (this);
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     table.setOutlineThickness (1);
-    table.getHeader().addColumn ("Edit categories", nameColumn, 327, 30, -1);
+    table.getHeader().addColumn ("Edit categories", nameColumn, 327, 30, -1, juce::TableHeaderComponent::defaultFlags);
     table.getHeader().setSortColumnId (nameColumn, true);
     table.setHeaderHeight (0);
     table.getHeader().setPopupMenuActive (false);
@@ -103,7 +104,7 @@ void CategoriesEditor::resized()
 
 int CategoriesEditor::getNumRows()
 {
-    return PresetCategoryFile::numCategories;
+    return categories.size();
 }
 
 juce::Component* CategoriesEditor::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
@@ -121,7 +122,7 @@ juce::Component* CategoriesEditor::refreshComponentForCell (int row, int columnI
 
 juce::var CategoriesEditor::getDragSourceDescription (const juce::SparseSet<int>& rows)
 {
-    return rows.isEmpty() ? juce::var() : juce::var ("CategoriesEditor:" + juce::String (rows[0] + 1));
+    return DragDescription::forCategoryRows (rows);
 }
 
 void CategoriesEditor::cellClicked (int row, int columnId, const juce::MouseEvent& event)

@@ -3,11 +3,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+#include "DragAndDropTableListBox.h"
 #include "PresetCategoryFile.h"
 
-/** The librarian's one-column table of the 32 category names, each renamed in place. */
+/** The librarian's one-column table of the category file's names, each renamed in place. Its rows
+    can be dragged, and it takes drops, but no drop changes anything here. */
 class CategoriesEditor : public juce::Component,
-                         private juce::TableListBoxModel
+                         public DragAndDropTableListBoxModel
 {
 public:
     /** `onRenamed` runs after every committed rename, so that the library table can follow. */
@@ -18,7 +20,7 @@ public:
     void changeName (int row, const juce::String& name);
 
     const PresetCategoryFile& getCategories() const noexcept    { return categories; }
-    juce::TableListBox& getTable() noexcept                     { return table; }
+    DragAndDropTableListBox& getTable() noexcept                { return table; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -33,6 +35,7 @@ private:
     void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
     juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    void itemDropped (const SourceDetails&, int) override {}
     void cellClicked (int row, int columnId, const juce::MouseEvent& event) override;
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent& event) override;
 
@@ -40,5 +43,5 @@ private:
 
     PresetCategoryFile categories;
     std::function<void()> onRenamed;
-    juce::TableListBox table;
+    DragAndDropTableListBox table;
 };

@@ -25,6 +25,14 @@ juce::Font ComboboxFuturaFont::librarianFont (float height)
     return result;
 }
 
+juce::Font ComboboxFuturaFont::arialFont (float height, int styleFlags)
+{
+    // The stand-in has a true italic: the framework slants no upright face on this platform, and
+    // a family without the style asked for is drawn upright.
+    static const juce::String family = juce::Font::findAllTypefaceNames().contains ("Arial") ? "Arial" : "Liberation Sans";
+    return juce::Font (family, height, styleFlags);
+}
+
 ComboboxFuturaFont::ComboboxFuturaFont()
     : font (librarianFont (13.0f))
 {

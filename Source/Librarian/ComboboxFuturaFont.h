@@ -15,6 +15,8 @@ public:
 
     /** The librarian's compiled-in face at `height`; one typeface serves the whole process. */
     static juce::Font librarianFont (float height);
+    /** "Arial", or where it is not installed its metric-compatible free stand-in "Liberation Sans". */
+    static juce::Font arialFont (float height, int styleFlags);
 
     juce::Font font;
 };

@@ -113,7 +113,9 @@ bool DragDescription::readLibraryToken (const juce::String& token, DragDescripti
 
     const juce::File file (path);
 
-    if (! file.existsAsFile() || into.files.contains (file))
+    // A file deleted since the drag began stays in its place for the targets to skip; a
+    // folder was never a library row.
+    if (file.isDirectory() || into.files.contains (file))
         return false;
 
     into.files.add (file);

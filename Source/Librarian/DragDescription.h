@@ -10,8 +10,9 @@
     - category rows:  CategoriesEditor:<row + 1, 1..32>.
 
     The reader accepts only what the writers produce: one kind of source per description, every
-    index in range and unrepeated, every library file present on disk. Anything else reads as
-    `Source::none`, which no target acts on. */
+    index in range and unrepeated, no library path twice nor naming a folder. Anything else reads
+    as `Source::none`, which no target acts on. A library file may have gone since the drag began:
+    it keeps its place in `files`, and targets skip it. */
 class DragDescription
 {
 public:
@@ -35,7 +36,7 @@ public:
     static DragDescription read (const juce::var& description);
 
     Source source = Source::none;
-    juce::Array<juce::File> files; ///< library drags: the dragged preset files, in order
+    juce::Array<juce::File> files; ///< library drags: the dragged preset files, in order, gone ones included
     juce::Array<int> indices;      ///< bank drags: slots; category drags: zero-based rows
 
 private:

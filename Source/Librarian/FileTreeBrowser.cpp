@@ -1,6 +1,5 @@
 #include "FileTreeBrowser.h"
 
-#include "BankDump.h"
 #include "DragDescription.h"
 #include "HardwareBank.h"
 #include "LibraryCopyName.h"
@@ -207,8 +206,9 @@ juce::StringArray FileTreeBrowser::dropLibraryFiles (const juce::Array<juce::Fil
     const auto folder = dropFolder();
     juce::StringArray failed;
 
+    // A file gone since the drag began is skipped; the others still move.
     for (auto& file : files)
-        if (file.getParentDirectory() != folder && ! moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (file.existsAsFile() && file.getParentDirectory() != folder && ! moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
             failed.add (file.getFileName());
 
     return failed;
@@ -254,10 +254,9 @@ juce::StringArray FileTreeBrowser::dropDesktopFiles (const juce::StringArray& pa
         if (! isPresetFile (file))
             continue;
 
-        // Only a preset or a bank is read, whole and on this thread: anything else is reported, not loaded.
-        const auto size = file.getSize();
-
-        if ((size != SysexReader::dumpSize && size != BankDump::size) || ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        // Only what the library table lists comes in (a bank file would lie there unseen); the
+        // rest is reported, not loaded.
+        if (! PresetsDisplay::canList (file) || ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
             failed.add (file.getFileName());
     }
 

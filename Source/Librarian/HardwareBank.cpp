@@ -87,7 +87,7 @@ void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newCol
     label.setText (name.isEmpty() ? juce::String ("(no name)") : name, juce::dontSendNotification);
 
     const bool modified = juce::isPositiveAndBelow (row, numSlots) && owner.rowModified[(size_t) row];
-    auto font = modified ? juce::Font ("Arial", 15.0f, juce::Font::italic)
+    auto font = modified ? ComboboxFuturaFont::arialFont (15.0f, juce::Font::italic)
                          : owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f);
     label.setFont (font);
     editor.applyFontToAllText (font);
@@ -348,8 +348,11 @@ void HardwareBank::showMenuForCell()
     menu.addItem (1, "Rename");
     juce::Component::SafePointer<HardwareBank> self (this);
     juce::Component::SafePointer<juce::Component> target (cell);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&cell->label)
+                                                   .withMinimumWidth (cell->label.getWidth())
+                                                   .withMaximumNumColumns (3);
 
-    processor().dialogs->showMenu (menu, &cell->label, [self, target] (int chosen)
+    processor().dialogs->showMenu (menu, options, [self, target] (int chosen)
     {
         if (chosen == 1 && self != nullptr && target != nullptr)
             self->enterEditing (target);
@@ -502,9 +505,8 @@ bool HardwareBank::isSlotRow (int row) const
 
 void HardwareBank::copyLibraryFiles (const juce::Array<juce::File>& files, int firstRow)
 {
-    if (firstRow < 0)
-        return reportCopyFailure();
-
+    // Dropped on no row (-1), the first preset has no slot and is reported; the next ones
+    // land from the first row on.
     for (int i = 0; i < files.size(); ++i)
     {
         const int row = firstRow + i;
@@ -525,7 +527,8 @@ void HardwareBank::swapSlots (const juce::Array<int>& sources, int firstRow)
     {
         const int source = sources[i], target = firstRow + i;
 
-        if (! isSlotRow (source) || ! isSlotRow (target) || source == target)
+        // A slot dropped on its own row is marked, and so sent again.
+        if (! isSlotRow (source) || ! isSlotRow (target))
             continue;
 
         if (slotFileWork.swap (slotFiles[source], slotFiles[target]))

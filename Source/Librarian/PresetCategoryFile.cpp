@@ -1,28 +1,12 @@
 #include "PresetCategoryFile.h"
 
-#include "FactoryData.h"
 #include "QuorFileWriter.h"
 #include "QuorXmlGuard.h"
 
 namespace
 {
     const juce::Identifier nameAttribute ("Name");
-    const juce::String rootTag ("CATEGORY");
-
-    std::unique_ptr<juce::XmlElement> parseDefaults()
-    {
-        return QuorXmlGuard::parse (juce::String::fromUTF8 (FactoryData::PresetCategories_xml,
-                                                            FactoryData::PresetCategories_xmlSize),
-                                    QuorXmlGuard::categoryFileLimits);
-    }
-
-    // Children are addressed by position, so a short file takes the missing ones from the defaults.
-    void completeFromDefaults (juce::XmlElement& root, const juce::XmlElement& defaults)
-    {
-        for (int index = root.getNumChildElements(); index < PresetCategoryFile::numCategories; ++index)
-            if (auto* fallback = defaults.getChildElement (index))
-                root.addChildElement (new juce::XmlElement (*fallback));
-    }
+    const juce::Identifier lowerNameAttribute ("name");
 }
 
 PresetCategoryFile::PresetCategoryFile (juce::File fileToUse)
@@ -31,59 +15,59 @@ PresetCategoryFile::PresetCategoryFile (juce::File fileToUse)
     reload();
 }
 
+std::unique_ptr<juce::XmlElement> PresetCategoryFile::read (const juce::File& categoryFile)
+{
+    return categoryFile.existsAsFile() ? QuorXmlGuard::parse (categoryFile, QuorXmlGuard::categoryFileLimits) : nullptr;
+}
+
 void PresetCategoryFile::reload()
 {
-    auto defaults = parseDefaults();
-    jassert (defaults != nullptr);
+    root = read (file);
+}
 
-    root = file.existsAsFile() ? QuorXmlGuard::parse (file, QuorXmlGuard::categoryFileLimits) : nullptr;
-    fromDefaults = (root == nullptr);
+int PresetCategoryFile::size() const
+{
+    return root != nullptr ? root->getNumChildElements() : 0;
+}
 
-    if (fromDefaults)
-        root = std::move (defaults);
-    else
-        completeFromDefaults (*root, *defaults);
+juce::XmlElement* PresetCategoryFile::category (int index) const
+{
+    return root != nullptr && index >= 0 ? root->getChildElement (index) : nullptr;
 }
 
 juce::String PresetCategoryFile::getName (int index) const
 {
-    if (index < 0 || index >= numCategories)
-        return {};
-
-    auto* category = root->getChildElement (index);
-    return category != nullptr ? category->getStringAttribute (nameAttribute) : juce::String();
+    auto* element = category (index);
+    return element != nullptr ? element->getStringAttribute (nameAttribute) : juce::String();
 }
 
-juce::StringArray PresetCategoryFile::getNames() const
+juce::String PresetCategoryFile::getShownName (int index) const
 {
-    juce::StringArray names;
+    auto* element = category (index);
 
-    for (int index = 0; index < numCategories; ++index)
-        names.add (getName (index));
+    if (element == nullptr)
+        return {};
 
-    return names;
+    const auto name = element->getStringAttribute (nameAttribute);
+    return name.isNotEmpty() ? name : element->getStringAttribute (lowerNameAttribute);
 }
 
 bool PresetCategoryFile::rename (int index, const juce::String& name)
 {
-    auto* category = (index >= 0 && index < numCategories) ? root->getChildElement (index) : nullptr;
+    auto* element = category (index);
 
-    if (category == nullptr)
+    if (element == nullptr)
         return false;
 
-    if (fromDefaults && file.existsAsFile() && ! QuorXmlGuard::setAsideIfUnreadable (file, rootTag, QuorXmlGuard::categoryFileLimits))
-        return false;
-
-    auto previous = category->getStringAttribute (nameAttribute);
-    category->setAttribute (nameAttribute, name);
+    const auto previous = element->getStringAttribute (nameAttribute);
+    element->setAttribute (nameAttribute, name);
 
     if (! QuorFileWriter::replaceWithText (file, toText (*root)))
     {
-        category->setAttribute (nameAttribute, previous);
+        element->setAttribute (nameAttribute, previous);
         return false;
     }
 
-    fromDefaults = false;
     return true;
 }
 

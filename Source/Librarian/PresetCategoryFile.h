@@ -3,39 +3,43 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
-/** The 32 category names of the application folder's "PresetCategories.xml".
+/** The category names of the application folder's "PresetCategories.xml", as the file holds them.
 
-    A preset's category number k names the root's child at index k. A file that cannot be read
-    gives the compiled-in defaults, and a short one is completed from them, so there are always
-    32 names; a rename writes the whole document back in the file's own format.
+    A preset's category number k names the root's child at index k, whatever the tags. A file
+    that is missing or cannot be read holds no category: nothing is made up in its place, so a
+    rename only ever writes back what was read.
 */
 class PresetCategoryFile
 {
 public:
-    static constexpr int numCategories = 32;
-
     explicit PresetCategoryFile (juce::File file);
 
-    /** Reads the file again; what it cannot supply comes from the defaults. */
+    /** The root element of a category file, null when it is missing or cannot be read: the one
+        reading that the library table and the category editor share. */
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
+
+    /** Reads the file again. */
     void reload();
 
     const juce::File& getFile() const noexcept    { return file; }
-    bool isFromDefaults() const noexcept           { return fromDefaults; }
 
-    /** The "Name" of category number `index` (0 to 31); empty outside that range. */
+    /** The number of categories the file holds, 0 when it was not read. */
+    int size() const;
+    /** The "Name" of the category at `index`; empty when there is none. */
     juce::String getName (int index) const;
-    juce::StringArray getNames() const;
+    /** What the editor shows: the "Name", or the lower-case "name" of an element whose "Name" is empty. */
+    juce::String getShownName (int index) const;
 
     /** Stores the name as typed and writes the file atomically; false (and nothing changed)
-        when the index is out of range or the file could not be written. An unreadable file is
-        first set aside beside itself, never overwritten. */
+        when there is no category at the index or the file could not be written. */
     bool rename (int index, const juce::String& name);
 
     /** The document as the file holds it: CR LF lines, two-space indent, no DTD. */
     static juce::String toText (const juce::XmlElement& root);
 
 private:
+    juce::XmlElement* category (int index) const;
+
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
-    bool fromDefaults = true;
 };

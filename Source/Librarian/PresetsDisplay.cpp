@@ -6,12 +6,12 @@
 #include "LibraryCopyName.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "PresetCategoryFile.h"
 #include "QuorConverters.h"
 #include "QuorDialogs.h"
 #include "QuorFileManager.h"
 #include "QuorFileWriter.h"
 #include "QuorHostInfo.h"
-#include "QuorXmlGuard.h"
 #include "TableCell.h"
 
 #include <algorithm>
@@ -449,8 +449,8 @@ void PresetsDisplay::reload()
 
 void PresetsDisplay::loadData (const juce::File& folder)
 {
-    // Categories come from outside: only a document the guard accepts is parsed.
-    categoriesXml = QuorXmlGuard::parse (processor().presetCategoriesFile, QuorXmlGuard::categoryFileLimits);
+    // Read as the category editor reads it, so that both show the same categories.
+    categoriesXml = PresetCategoryFile::read (processor().presetCategoriesFile);
 
     // No folder chosen means the library itself, never a path relative to the working folder.
     currentFolder = folder == juce::File() ? libraryRoot : folder;
@@ -486,6 +486,11 @@ void PresetsDisplay::loadData (const juce::File& folder)
 
     librarian->presetListDirty = true;
     librarian->presetSelectionDirty = true;
+}
+
+bool PresetsDisplay::canList (const juce::File& file)
+{
+    return file.existsAsFile() && isPresetFileName (file) && file.getSize() == SysexReader::dumpSize;
 }
 
 juce::XmlElement* PresetsDisplay::createRow (int fileId) const
@@ -793,8 +798,9 @@ void PresetsDisplay::showMenuFor (juce::Component* cell, int columnId)
 
     juce::Component::SafePointer<PresetsDisplay> self (this);
     juce::Component::SafePointer<juce::Component> target (cell);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (cell).withMinimumWidth (100).withMaximumNumColumns (3);
 
-    processor().dialogs->showMenu (menu, cell, [self, fileId, target, columnId] (int choice)
+    processor().dialogs->showMenu (menu, options, [self, fileId, target, columnId] (int choice)
     {
         if (self != nullptr)
             self->menuChosen (choice, fileId, target, columnId);
@@ -1046,12 +1052,8 @@ void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
     juce::Array<juce::File> files;
 
     for (auto& path : paths)
-    {
-        const juce::File file (path);
-
-        if (file.existsAsFile() && isPresetFileName (file) && file.getSize() == SysexReader::dumpSize)
-            files.add (file);
-    }
+        if (canList (juce::File (path)))
+            files.add (juce::File (path));
 
     copyLibraryFiles (files);
     reload();
@@ -1062,8 +1064,9 @@ void PresetsDisplay::copyLibraryFiles (const juce::Array<juce::File>& files)
 {
     juce::StringArray failed;
 
+    // A file gone since the drag began is skipped; the others still come in.
     for (auto& file : files)
-        if (file.getParentDirectory() != currentFolder && ! copyIn (file, file.getFileNameWithoutExtension()))
+        if (file.existsAsFile() && file.getParentDirectory() != currentFolder && ! copyIn (file, file.getFileNameWithoutExtension()))
             failed.add (file.getFileName());
 
     reportFailure ("These presets could not be copied:", failed);

@@ -85,6 +85,8 @@ public:
 
     void createTableXml();
     juce::String getAttributeNameForColumnId (int columnId) const;
+    /** Whether a listing would show the file: a ".syx" file of a preset's size with a name before the extension. */
+    static bool canList (const juce::File& file);
     /** The "fileId" of table row `row`, -1 when the row has none. */
     int getFileIdOfRow (int row) const;
 

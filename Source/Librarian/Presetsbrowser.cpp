@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorDialogs.h"
 
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     : librarian (owner)
@@ -199,12 +200,23 @@ void Presetsbrowser::showFolderMenu()
     if (! folder.isDirectory())
         return;
 
-    // Shown at the mouse, which is on the row just right-clicked.
-    dialogs().showMenu (folderMenu (kindOf (folder)), nullptr, [safe = SafePointer<Presetsbrowser> (this), folder] (int chosen)
+    dialogs().showMenu (folderMenu (kindOf (folder)), besideFirstSelectedRow(), [safe = SafePointer<Presetsbrowser> (this), folder] (int chosen)
     {
         if (safe != nullptr)
             safe->runFolderCommand (chosen, folder);
     });
+}
+
+juce::PopupMenu::Options Presetsbrowser::besideFirstSelectedRow() const
+{
+    auto* item = tree->getSelectedItem (0);
+
+    if (item == nullptr)
+        return {};
+
+    // The row as it is seen, scrolling included; its open sub-folders are not part of it.
+    const auto row = item->getItemPosition (true).withHeight (item->getItemHeight());
+    return juce::PopupMenu::Options().withTargetScreenArea (tree->localAreaToGlobal (row));
 }
 
 void Presetsbrowser::runFolderCommand (int item, const juce::File& folder)
@@ -231,7 +243,7 @@ void Presetsbrowser::askRename (const juce::File& folder)
             safe->rename (folder, *name);
 
         safe->contentsList.refresh();
-    });
+    }, QuorDialogs::PromptPlace::editorLabel);
 }
 
 void Presetsbrowser::rename (const juce::File& folder, const juce::String& enteredName)

@@ -61,6 +61,8 @@ private:
     FolderKind kindOf (const juce::File& folder) const;
     static juce::PopupMenu folderMenu (FolderKind kind);
     void showFolderMenu();
+    /** Where the folder menu opens: beside the first selected row, at the mouse without one. */
+    juce::PopupMenu::Options besideFirstSelectedRow() const;
     void showBackgroundMenu();
     void runFolderCommand (int item, const juce::File& folder);
     void askRename (const juce::File& folder);

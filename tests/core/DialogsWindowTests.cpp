@@ -41,3 +41,28 @@ TEST (DialogsOnADisplay, AThousandNoticesOpenOneWindow)
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([] { return openAlerts().size() == 1; })) << "a closed box can open again";
     closeTheAlert();
 }
+
+// The folder rename labels the name's editor with its prompt; the other boxes write it above.
+TEST (DialogsOnADisplay, ATextBoxPutsItsPromptWhereAsked)
+{
+    auto dialogs = QuorDialogs::createForThisMachine();
+
+    for (auto place : { QuorDialogs::PromptPlace::aboveEditor, QuorDialogs::PromptPlace::editorLabel })
+    {
+        std::optional<juce::String> answer;
+        dialogs->askText ("Rename Folder", "Please enter a new name :", "Mine", [&] (std::optional<juce::String> text) { answer = text; }, place);
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return openAlerts().size() == 1; }));
+
+        auto* alert = openAlerts().front();
+        int editors = 0;
+        for (auto* child : alert->getChildren())
+            editors += dynamic_cast<juce::TextEditor*> (child) != nullptr ? 1 : 0;
+
+        ASSERT_NE (alert->getTextEditor ("text"), nullptr);
+        EXPECT_EQ (alert->getTextEditorContents ("text"), "Mine");
+        EXPECT_EQ (editors, place == QuorDialogs::PromptPlace::aboveEditor ? 2 : 1) << "a text block is an editor of its own";
+        alert->exitModalState (1);
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return openAlerts().empty(); }));
+        EXPECT_EQ (answer, std::optional<juce::String> ("Mine"));
+    }
+}

@@ -14,7 +14,7 @@ namespace
         return set;
     }
 
-    // A library folder of real files, since a library description only reads files that exist.
+    // A library folder of real files, and a folder among them, which no library row can name.
     class DragDescriptionFiles : public ::testing::Test
     {
     protected:
@@ -107,6 +107,16 @@ TEST_F (DragDescriptionFiles, LibraryDescriptionsReadBackWithWholePaths)
     }
 }
 
+// Targets copy what is still there and skip the rest, each file in its own place.
+TEST_F (DragDescriptionFiles, AFileGoneSinceTheDragBeganKeepsItsPlace)
+{
+    const juce::Array<juce::File> files { file ("Bass.syx"), file ("Missing.syx"), file ("Lead  with blanks.syx") };
+    const auto read = DragDescription::read (DragDescription::forLibraryFiles (files));
+
+    EXPECT_EQ (read.source, Source::library);
+    EXPECT_EQ (read.files, files);
+}
+
 // Each of these would have a target copy, swap or move the wrong files had the reader guessed.
 TEST_F (DragDescriptionFiles, RefusesMalformedDescriptions)
 {
@@ -141,8 +151,6 @@ TEST_F (DragDescriptionFiles, RefusesMalformedDescriptions)
         { "a quoted path without the prefix", "\"" + bassPath + "\"" },
         { "the prefix in other letter case", "\"presetsdisplay:" + bassPath + "\"" },
         { "the prefix inside the quotes twice", "\"PresetsDisplay:PresetsDisplay:" + bassPath + "\"" },
-        { "a missing file", token ("Missing.syx") },
-        { "a missing file after a present one", bass + " " + token ("Missing.syx") },
         { "a folder", token ("sub folder") },
         { "a relative path", "\"PresetsDisplay:Bass.syx\"" },
         { "an empty path", "\"PresetsDisplay:\"" },

@@ -22,6 +22,14 @@ namespace
         return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
 
+    juce::StringArray namesIn (const PresetCategoryFile& categories)
+    {
+        juce::StringArray names;
+        for (int index = 0; index < categories.size(); ++index)
+            names.add (categories.getName (index));
+        return names;
+    }
+
     class PresetCategoryFileTest : public ::testing::Test
     {
     protected:
@@ -40,12 +48,11 @@ TEST_F (PresetCategoryFileTest, ReadsTheShippedFilesNames)
     writeFile (defaultText());
     PresetCategoryFile categories (file);
 
-    EXPECT_FALSE (categories.isFromDefaults());
     const juce::StringArray expected { "Keys", "Organs", "Strings", "Bells", "Soft Lead", "Bright Lead", "Res Lead",
                                        "Sync", "Soft Bass", "Bright Bass", "Res Bass", "Sub Bass", "Brass",
                                        "Instruments", "Evolution", "Motion", "Percussion", "FX" };
-    auto names = categories.getNames();
-    ASSERT_EQ (names.size(), PresetCategoryFile::numCategories);
+    auto names = namesIn (categories);
+    ASSERT_EQ (names.size(), 32);
     for (int index = 0; index < names.size(); ++index)
         EXPECT_EQ (names[index], index < expected.size() ? expected[index] : juce::String ("User")) << index;
 
@@ -69,16 +76,13 @@ TEST_F (PresetCategoryFileTest, RenameChangesOnlyThatNameInTheFileByteForByte)
     for (const auto& c : cases)
     {
         writeFile (defaultText());
+        const auto expected = [&] { auto names = namesIn (PresetCategoryFile (file)); names.set (c.index, c.name); return names; }();
         PresetCategoryFile categories (file);
         ASSERT_TRUE (categories.rename (c.index, c.name)) << c.index;
         EXPECT_EQ (categories.getName (c.index), c.name);
 
         EXPECT_EQ (bytesOf (file), bytesOf (defaultText().replace (c.oldLine, c.newLine))) << c.index;
-
-        PresetCategoryFile reread (file);
-        auto expected = PresetCategoryFile (juce::File()).getNames();
-        expected.set (c.index, c.name);
-        EXPECT_EQ (reread.getNames(), expected) << c.index;
+        EXPECT_EQ (namesIn (PresetCategoryFile (file)), expected) << c.index;
     }
 }
 
@@ -92,69 +96,65 @@ TEST_F (PresetCategoryFileTest, RenameOutOfRangeChangesNothing)
     EXPECT_EQ (bytesOf (file), bytesOf (defaultText()));
 }
 
-TEST_F (PresetCategoryFileTest, AMissingOrHostileFileGivesTheDefaults)
+// Nothing stands in for a file that was not read, so nothing can be written over it.
+TEST_F (PresetCategoryFileTest, AMissingOrHostileFileHoldsNoCategoryAndIsNeverWritten)
 {
     const juce::String cases[] = {
         "",
         "not xml at all",
+        "broken <",
         "<CATEGORY><1 Name=\"Keys\"/>",
         juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000),
         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><CATEGORY><1 Name=\"&b;\"/></CATEGORY>",
         "<CATEGORY>" + juce::String::repeatedString ("<1 Name=\"x\"/>", 200000) + "</CATEGORY>",
     };
-    const auto defaults = PresetCategoryFile (juce::File()).getNames();
-    ASSERT_EQ (defaults[0], "Keys");
 
-    EXPECT_TRUE (PresetCategoryFile (file).isFromDefaults()) << "missing";
-    EXPECT_EQ (PresetCategoryFile (file).getNames(), defaults) << "missing";
+    {
+        PresetCategoryFile missing (file);
+        EXPECT_EQ (missing.size(), 0);
+        EXPECT_FALSE (missing.rename (0, "Pianos"));
+        EXPECT_FALSE (file.exists());
+    }
 
     for (const auto& text : cases)
     {
         writeFile (text);
         PresetCategoryFile categories (file);
-        EXPECT_TRUE (categories.isFromDefaults()) << text.substring (0, 60);
-        EXPECT_EQ (categories.getNames(), defaults) << text.substring (0, 60);
+        EXPECT_EQ (categories.size(), 0) << text.substring (0, 60);
+        EXPECT_EQ (categories.getShownName (0), "") << text.substring (0, 60);
+        EXPECT_FALSE (categories.rename (0, "Pianos")) << text.substring (0, 60);
+        EXPECT_EQ (file.loadFileAsString(), text) << text.substring (0, 60);
     }
 }
 
-TEST_F (PresetCategoryFileTest, RenamingFromDefaultsWritesTheWholeFileAndKeepsAnUnreadableOne)
-{
-    {
-        PresetCategoryFile categories (file);
-        ASSERT_TRUE (categories.rename (0, "Pianos"));
-        EXPECT_EQ (bytesOf (file), bytesOf (defaultText().replace ("\"Keys\"", "\"Pianos\"")));
-    }
-
-    writeFile ("broken <");
-    PresetCategoryFile categories (file);
-    ASSERT_TRUE (categories.rename (1, "Pipes"));
-    EXPECT_EQ (bytesOf (file), bytesOf (defaultText().replace ("\"Organs\"", "\"Pipes\"")));
-    EXPECT_EQ (file.getSiblingFile ("PresetCategories.xml.unreadable").loadFileAsString(), "broken <");
-}
-
-TEST_F (PresetCategoryFileTest, AShortFileIsCompletedFromTheDefaults)
+TEST_F (PresetCategoryFileTest, AShortFileHoldsOnlyItsOwnCategories)
 {
     writeFile ("<CATEGORY>\r\n  <1 Name=\"Mine\"/>\r\n  <2 name=\"lower\"/>\r\n</CATEGORY>\r\n");
     PresetCategoryFile categories (file);
 
-    EXPECT_FALSE (categories.isFromDefaults());
+    ASSERT_EQ (categories.size(), 2);
     EXPECT_EQ (categories.getName (0), "Mine");
     EXPECT_EQ (categories.getName (1), "") << "only \"Name\" names a category";
-    EXPECT_EQ (categories.getName (2), "Strings");
-    EXPECT_EQ (categories.getName (31), "User");
+    EXPECT_EQ (categories.getShownName (1), "lower") << "the editor shows the lower-case name";
+    EXPECT_EQ (categories.getShownName (2), "");
+    EXPECT_FALSE (categories.rename (2, "Pads"));
 
-    ASSERT_TRUE (categories.rename (30, "Pads"));
-    PresetCategoryFile reread (file);
-    EXPECT_EQ (reread.getName (0), "Mine");
-    EXPECT_EQ (reread.getName (30), "Pads");
+    ASSERT_TRUE (categories.rename (1, "Pads"));
+    EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<CATEGORY>\r\n  <1 Name=\"Mine\"/>\r\n"
+                                        "  <2 name=\"lower\" Name=\"Pads\"/>\r\n</CATEGORY>\r\n");
+    EXPECT_EQ (PresetCategoryFile (file).getShownName (1), "Pads");
 }
 
 TEST_F (PresetCategoryFileTest, AFailedWriteIsReportedAndChangesNothing)
 {
-    auto blocked = folder.getFile().getChildFile ("plain file");
-    ASSERT_TRUE (blocked.replaceWithText ("x"));
-    PresetCategoryFile categories (blocked.getChildFile ("PresetCategories.xml"));
+    writeFile (defaultText());
+    PresetCategoryFile categories (file);
+
+    // The folder becomes a plain file: nothing can be written there any more.
+    ASSERT_TRUE (folder.getFile().deleteRecursively());
+    ASSERT_TRUE (folder.getFile().replaceWithText ("x"));
 
     EXPECT_FALSE (categories.rename (4, "Leads"));
     EXPECT_EQ (categories.getName (4), "Soft Lead");
+    ASSERT_TRUE (folder.getFile().deleteFile());
 }

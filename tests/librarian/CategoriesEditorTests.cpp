@@ -50,10 +50,72 @@ TEST_F (CategoriesEditorTest, ShowsTheNamesAndSavesACommittedRename)
     EXPECT_EQ (labelOf (4)->getText(), "Soft Lead");
 }
 
-TEST_F (CategoriesEditorTest, DescribesADraggedRowByItsTag)
+TEST_F (CategoriesEditorTest, ShowsAsManyRowsAsTheFileHoldsAndNoneWhenItCannotBeRead)
+{
+    const struct { const char* what; juce::String text; juce::StringArray shown; } cases[] = {
+        { "a short file", "<CATEGORY><1 Name=\"Mine\"/><2 name=\"lower\"/><3 Name=\"\" name=\"also lower\"/></CATEGORY>",
+          { "Mine", "lower", "also lower" } },
+        { "a broken file", "<CATEGORY><1 Name=\"Keys\"/>", {} },
+        { "no file", {}, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (c.text.isEmpty() ? file.deleteFile() : file.replaceWithText (c.text));
+        editor->reload();
+
+        EXPECT_EQ (editor->getTable().getNumRows(), c.shown.size()) << c.what;
+        for (int row = 0; row < c.shown.size(); ++row)
+            EXPECT_EQ (labelOf (row)->getText(), c.shown[row]) << c.what << " " << row;
+    }
+
+    // Nothing read, nothing written: the file stays missing.
+    editor->changeName (0, "Pianos");
+    EXPECT_FALSE (file.exists());
+}
+
+TEST_F (CategoriesEditorTest, ARenameInAShortFileWritesBackOnlyWhatTheFileHolds)
+{
+    ASSERT_TRUE (file.replaceWithText ("<CATEGORY><1 Name=\"Mine\"/><2 name=\"lower\"/></CATEGORY>"));
+    editor->reload();
+
+    labelOf (1)->setText ("Pads", juce::sendNotificationSync);
+
+    auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getNumChildElements(), 2);
+    EXPECT_EQ (written->getChildElement (0)->getStringAttribute ("Name"), "Mine");
+    EXPECT_EQ (written->getChildElement (1)->getStringAttribute ("Name"), "Pads");
+    EXPECT_EQ (editor->getTable().getNumRows(), 2);
+    EXPECT_EQ (labelOf (1)->getText(), "Pads");
+}
+
+TEST_F (CategoriesEditorTest, DragsNameEverySelectedRowAndDropsChangeNothing)
 {
     juce::SparseSet<int> rows;
-    rows.addRange ({ 5, 6 });
-    auto& model = static_cast<juce::TableListBoxModel&> (*editor->getTable().getModel());
-    EXPECT_EQ (model.getDragSourceDescription (rows).toString(), "CategoriesEditor:6");
+    rows.addRange ({ 0, 1 });
+    rows.addRange ({ 3, 5 });
+    auto& table = editor->getTable();
+    auto& model = static_cast<DragAndDropTableListBoxModel&> (*table.getModel());
+    EXPECT_EQ (model.getDragSourceDescription (rows).toString(), "CategoriesEditor:1 CategoriesEditor:4 CategoriesEditor:5");
+
+    juce::TemporaryFile dropped (".syx");
+    ASSERT_TRUE (dropped.getFile().replaceWithText ("preset"));
+    const auto before = file.loadFileAsString();
+
+    EXPECT_TRUE (table.isInterestedInFileDrag ({ dropped.getFile().getFullPathName(), "/tmp/b.txt" }));
+    EXPECT_FALSE (table.isInterestedInFileDrag ({ "/tmp/b.txt", dropped.getFile().getFullPathName() }));
+    table.fileDragEnter ({ dropped.getFile().getFullPathName() }, 10, 10);
+    EXPECT_TRUE (model.isDraggedOver);
+    table.filesDropped ({ dropped.getFile().getFullPathName() }, 10, 10);
+    EXPECT_FALSE (model.isDraggedOver);
+
+    const auto library = "\"PresetsDisplay:" + dropped.getFile().getFullPathName() + "\"";
+    for (auto& description : { library, juce::String ("HardwareBank2"), juce::String ("CategoriesEditor:1") })
+        table.itemDropped ({ description, nullptr, { 10, 30 } });
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (dropped.getFile().loadFileAsString(), "preset");
+    EXPECT_EQ (table.getNumRows(), 32);
+    EXPECT_EQ (renames, 0);
 }

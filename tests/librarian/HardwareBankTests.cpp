@@ -235,6 +235,9 @@ TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick
         EXPECT_EQ (dialogs->menus.size(), (size_t) attempt) << "not inside the click";
         ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == (size_t) attempt + 1; }));
         EXPECT_EQ (dialogs->menus.back(), juce::StringArray { "Rename" });
+        EXPECT_EQ (dialogs->menuOptions.back().getTargetComponent(), &cell (5).label);
+        EXPECT_EQ (dialogs->menuOptions.back().getMinimumWidth(), cell (5).label.getWidth());
+        EXPECT_EQ (dialogs->menuOptions.back().getMaximumNumColumns(), 3);
     }
 
     EXPECT_TRUE (cell (5).editor.isVisible());
@@ -288,6 +291,19 @@ TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
     bank().reloadFolder();
     EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
     EXPECT_EQ (cell (5).label.getFont().getHeight(), 15.0f);
+
+    // Drawn slanted: an upright face merely called italic would draw "l" as narrow as ever.
+    const auto inkWidth = [] (const juce::Font& font)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, "l", 0.0f, 0.0f);
+        juce::Path ink;
+        glyphs.createPath (ink);
+        return ink.getBounds().getWidth();
+    };
+    const auto italic = cell (9).label.getFont();
+    ASSERT_GT (inkWidth (italic.withStyle (juce::Font::plain)), 0.0f) << italic.getTypefaceName() << " is installed";
+    EXPECT_GT (inkWidth (italic), inkWidth (italic.withStyle (juce::Font::plain)) * 1.5f);
 }
 
 //==============================================================================
@@ -377,15 +393,20 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
     EXPECT_EQ (bytesOf (slotFile (14)), fifteenth);
     EXPECT_FALSE (bank().rowModified[13]);
 
-    // A slot dropped on itself, a drop below the rows and other descriptions change nothing.
+    // A drop below the rows and other descriptions change nothing.
     const auto seventh = bytesOf (slotFile (7));
-    drop ("HardwareBank7", 7);
     drop ("HardwareBank7", -1);
     drop ("CategoriesEditor:3", 7);
     drop ("HardwareBank99", 7);
     EXPECT_EQ (bytesOf (slotFile (7)), seventh);
     EXPECT_FALSE (bank().rowModified[7]);
     EXPECT_EQ (bank().getNumRows(), 16);
+
+    // A slot dropped on its own row keeps its file and is marked, to be sent again.
+    drop ("HardwareBank7", 7);
+    EXPECT_EQ (bytesOf (slotFile (7)), seventh);
+    EXPECT_TRUE (bank().rowModified[7]);
+    EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
 TEST_F (HardwareBankTest, LibraryPresetsDroppedOnRow14FillOnlyTheLastTwoSlots)
@@ -412,10 +433,18 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     auto files = libraryPresets ({ "Pad", "Bass" });
     const auto before = bytesOf (slotFile (0));
 
-    // On no row.
+    // On no row: the first preset has no slot, the second lands on row 0.
     drop (DragDescription::forLibraryFiles ({ files[0] }), -1);
     EXPECT_EQ (dialogs->shown, juce::StringArray { copyFailure() });
     dialogs->closeAll();
+    drop (DragDescription::forLibraryFiles (files), -1);
+    EXPECT_EQ (dialogs->shown.size(), 2);
+    EXPECT_EQ (bytesOf (slotFile (0)), bytesOf (files[1]));
+    EXPECT_TRUE (bank().rowModified[0]);
+    EXPECT_FALSE (bank().rowModified[1]);
+    dialogs->closeAll();
+    writeSlot (0, before);
+    bank().rowModified[0] = false;
 
     // A file that is no preset dump never replaces a slot.
     auto bankFile = processor->libraryFolder.getChildFile ("My Sounds/Whole bank.syx");
@@ -423,7 +452,18 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     drop (DragDescription::forLibraryFiles ({ bankFile }), 0);
     EXPECT_EQ (bytesOf (slotFile (0)), before);
     EXPECT_FALSE (bank().rowModified[0]);
-    EXPECT_EQ (dialogs->shown.size(), 2);
+    EXPECT_EQ (dialogs->shown.size(), 3);
+    dialogs->closeAll();
+
+    // A preset deleted since the drag began is reported; the next one still lands in its own slot.
+    auto gone = libraryPresets ({ "Gone" })[0];
+    const auto description = DragDescription::forLibraryFiles ({ gone, files[1] });
+    ASSERT_TRUE (gone.deleteFile());
+    drop (description, 2);
+    EXPECT_FALSE (bank().rowModified[2]);
+    EXPECT_EQ (bytesOf (slotFile (3)), bytesOf (files[1]));
+    EXPECT_TRUE (bank().rowModified[3]);
+    EXPECT_EQ (dialogs->shown.size(), 4);
     dialogs->closeAll();
 
     // A slot that cannot be replaced (a folder in its place, even root cannot rename over it):
@@ -435,8 +475,8 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     EXPECT_FALSE (bank().rowModified[5]);
     EXPECT_EQ (bytesOf (slotFile (6)), bytesOf (files[1]));
     EXPECT_TRUE (bank().rowModified[6]);
-    EXPECT_EQ (dialogs->shown.size(), 3);
-    EXPECT_TRUE (dialogs->shown[2] == copyFailure());
+    EXPECT_EQ (dialogs->shown.size(), 5);
+    EXPECT_TRUE (dialogs->shown[4] == copyFailure());
 }
 
 TEST_F (HardwareBankTest, AFailedSwapIsReportedAndLeavesBothSlotsWhole)
@@ -492,6 +532,10 @@ TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClear
 
     drop (DragDescription::forLibraryFiles (libraryPresets ({ "Pad", "Bass" })), 14);
     EXPECT_EQ (slotsSent(), (std::vector<int> { 14, 15 }));
+    EXPECT_TRUE (noneMarked());
+
+    drop ("HardwareBank6", 6);
+    EXPECT_EQ (slotsSent(), std::vector<int> { 6 });
     EXPECT_TRUE (noneMarked());
 
     // Without an open output nothing goes out and the changed slot stays marked.

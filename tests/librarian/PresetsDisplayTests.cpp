@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CategoriesEditor.h"
 #include "DragDescription.h"
 #include "HardwareBank.h"
 #include "PanelLibrarian.h"
@@ -232,6 +233,50 @@ TEST_F (PresetsDisplayTest, ABrokenCategoryFileLeavesRowsWithoutCategory)
     EXPECT_FALSE (display->dataList->getChildElement (0)->hasAttribute ("category"));
 }
 
+// The table names categories by "Name" only; the editor also shows a lower-case "name".
+TEST_F (PresetsDisplayTest, TheTableAndTheCategoryEditorShowWhatTheCategoryFileHolds)
+{
+    auto& editor = *librarian->categoriesEditor;
+    editor.setBounds (0, 0, 340, 342);
+    const auto editorRows = [&]
+    {
+        juce::StringArray shown;
+        for (int row = 0; row < editor.getTable().getNumRows(); ++row)
+            if (auto* cell = editor.getTable().getCellComponent (1, row))
+                shown.add (dynamic_cast<juce::Label*> (cell->getChildComponent (0))->getText());
+        return shown;
+    };
+    const auto comboOf = [&] (const juce::String& name)
+    {
+        auto* cell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf (name));
+        return cell != nullptr ? dynamic_cast<juce::ComboBox*> (cell->getChildComponent (0)) : nullptr;
+    };
+
+    preset ("Pad", 2);
+    preset ("Lower", 1);
+    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><1 Name=\"Mine\"/><2 name=\"lower\"/><3 Name=\"Third\"/></CATEGORY>"));
+    list();
+    editor.reload();
+
+    EXPECT_EQ (editorRows(), juce::StringArray ({ "Mine", "lower", "Third" }));
+    ASSERT_NE (comboOf ("Pad"), nullptr);
+    EXPECT_EQ (comboOf ("Pad")->getNumItems(), 2);
+    EXPECT_EQ (comboOf ("Pad")->getText(), "Third");
+    EXPECT_EQ (comboOf ("Lower")->getText(), "");
+
+    // A rename in the editor reaches the table at once and writes no other category.
+    dynamic_cast<juce::Label*> (editor.getTable().getCellComponent (1, 2)->getChildComponent (0))->setText ("Pads", juce::sendNotificationSync);
+    EXPECT_EQ (comboOf ("Pad")->getText(), "Pads");
+    EXPECT_EQ (juce::parseXML (processor->presetCategoriesFile)->getNumChildElements(), 3);
+
+    // A file neither can read gives neither any category.
+    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><1 Name=\"Keys\"/>"));
+    list();
+    editor.reload();
+    EXPECT_TRUE (editorRows().isEmpty());
+    EXPECT_EQ (comboOf ("Pad")->getNumItems(), 0);
+}
+
 TEST_F (PresetsDisplayTest, SortsNaturallyBothWaysAndKeepsTheSelection)
 {
     for (auto name : { "Lead 10", "lead 2", "Pad", "Bass" })
@@ -322,14 +367,26 @@ TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
     list();
     select ({ "Bass", "Lead" });
 
+    // Each menu drops from its cell (as it was before the choice relisted the table), at least
+    // 100 wide, in up to 3 columns.
+    const auto openPlacedMenu = [&] (int row, int columnId)
+    {
+        const auto* cell = display->table.getCellComponent (columnId, row);
+        openMenu (row, columnId);
+        const auto& options = dialogs->menuOptions.back();
+        EXPECT_EQ (options.getTargetComponent(), cell);
+        EXPECT_EQ (options.getMinimumWidth(), 100);
+        EXPECT_EQ (options.getMaximumNumColumns(), 3);
+    };
+
     dialogs->menuChoices = { 2 };   // Copy
-    openMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
+    openPlacedMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Copy", "Paste", "Delete", "Rename" }));
     EXPECT_EQ (display->clipboard, juce::StringArray (folder.getChildFile ("Bass.syx").getFullPathName(),
                                                       folder.getChildFile ("Lead.syx").getFullPathName()));
 
     dialogs->menuChoices = { 3 };   // Paste
-    openMenu (rowOf ("Lead"), PresetsDisplay::categoryColumn);
+    openPlacedMenu (rowOf ("Lead"), PresetsDisplay::categoryColumn);
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Change Category", "Copy", "Paste", "Delete" }));
     EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "Bass copy 1.syx", "Bass.syx", "Lead copy 1.syx", "Lead.syx" }));
 
@@ -652,6 +709,15 @@ TEST_F (PresetsDisplayTest, DropsOfLibraryFilesCopyFromOtherFoldersOnly)
     display->itemDropped (juce::DragAndDropTarget::SourceDetails ("CategoriesEditor:1", nullptr, {}), 0);
     EXPECT_EQ (fileNamesInFolder().size(), 3);
     EXPECT_EQ (display->getNumRows(), 3);
+
+    // A file deleted since the drag began is skipped without a word; the others still come in.
+    const auto gone = writePreset (otherFolder.getChildFile ("Gone.syx"), "Gone");
+    const auto pad = writePreset (otherFolder.getChildFile ("Pad.syx"), "Pad");
+    const auto description = DragDescription::forLibraryFiles ({ gone, pad });
+    ASSERT_TRUE (gone.deleteFile());
+    display->itemDropped (juce::DragAndDropTarget::SourceDetails (description, nullptr, {}), 0);
+    EXPECT_EQ (fileNamesInFolder(), juce::StringArray ({ "My Lead copy 1.syx", "My Lead.syx", "Own.syx", "Pad.syx" }));
+    EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
 TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)

@@ -274,6 +274,21 @@ TEST_F (PresetsbrowserTest, MenusOfferWhatTheKindOfFolderAllows)
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "New Folder" }));
 }
 
+TEST_F (PresetsbrowserTest, TheFolderMenuOpensBesideTheClickedRow)
+{
+    open ({ "Mine", "User/Drums" });
+
+    for (auto folder : { factory, root.getChildFile ("User/Drums"), root.getChildFile ("Mine") })
+    {
+        folderMenu (folder);
+        const auto area = tree->getLocalArea (nullptr, dialogs->menuOptions.back().getTargetScreenArea());
+        const auto row = pointOn (folder);
+
+        EXPECT_TRUE (area.getY() <= row.y && row.y < area.getBottom()) << folder.getFileName();
+        EXPECT_EQ (area.getHeight(), tree->getItemOnRow (rowOf (folder))->getItemHeight()) << "the row alone, not its sub-folders";
+    }
+}
+
 TEST_F (PresetsbrowserTest, ClicksOnTheWindowReachRowsAndTheAreaBelowThem)
 {
     open ({ "Mine" });
@@ -421,6 +436,7 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
         folderMenu (folder, Presetsbrowser::renameItem);
 
         EXPECT_TRUE (dialogs->asked.contains ("Rename Folder|Please enter a new name :|Mine")) << c.entered;
+        EXPECT_EQ (dialogs->promptPlaces.back(), QuorDialogs::PromptPlace::editorLabel) << "the label of the name's editor";
 
         if (c.renamedTo.isNotEmpty())
         {
@@ -588,6 +604,17 @@ TEST_F (PresetsbrowserTest, LibraryPresetsMoveIntoTheRowOrTheLibraryRootWithoutR
     EXPECT_EQ (root.getChildFile ("Bass.syx").loadFileAsString(), "bass");
     EXPECT_FALSE (bass.exists());
     EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+
+    // A file deleted since the drag began is skipped; the one after it still moves.
+    dialogs->shown.clear();
+    const auto gone = writeFile (mine.getChildFile ("Gone.syx"), "gone");
+    const auto keys = writeFile (mine.getChildFile ("Keys.syx"), "keys");
+    const auto description = DragDescription::forLibraryFiles ({ gone, keys });
+    ASSERT_TRUE (gone.deleteFile());
+    dropItems (description, pointOn (user));
+    EXPECT_EQ (user.getChildFile ("Keys.syx").loadFileAsString(), "keys");
+    EXPECT_FALSE (user.getChildFile ("Gone.syx").exists());
+    EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
 TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
@@ -670,7 +697,8 @@ TEST_F (PresetsbrowserTest, OnlyPresetFilesAreCopiedInFromTheDesktop)
     EXPECT_FALSE (tree->isDraggedOverBackground);
 }
 
-TEST_F (PresetsbrowserTest, ADesktopFileOfNeitherPresetNorBankSizeIsReportedAndNotCopied)
+// A bank file among them: the library table would never list it.
+TEST_F (PresetsbrowserTest, ADesktopFileTheLibraryTableCannotListIsReportedAndNotCopied)
 {
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
@@ -683,7 +711,6 @@ TEST_F (PresetsbrowserTest, ADesktopFileOfNeitherPresetNorBankSizeIsReportedAndN
     const auto onMine = pointOn (mine);
     tree->filesDropped ({ bank.getFullPathName(), empty.getFullPathName(), longer.getFullPathName(), huge.getFullPathName() }, onMine.x, onMine.y);
 
-    EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
-    EXPECT_EQ (mine.getChildFile ("Bank.syx").getSize(), (juce::int64) BankDump::size);
-    EXPECT_EQ (dialogs->shown, juce::StringArray ({ "Error : Quor Tembrel|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nEmpty.syx\nLonger.syx\nHuge.syx" }));
+    EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0);
+    EXPECT_EQ (dialogs->shown, juce::StringArray ({ "Error : Quor Tembrel|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nBank.syx\nEmpty.syx\nLonger.syx\nHuge.syx" }));
 }

@@ -16,7 +16,8 @@ struct FakeDialogs final : QuorDialogs
     juce::StringArray asked;                        // every question, as its title (a menu as "menu")
     std::vector<FileRequest> fileRequests;
     std::vector<juce::StringArray> menus;           // the item texts of every menu shown, ticked ones with a leading "*"
-    std::vector<juce::PopupMenu::Options> menuOptions;   // how every menu was to be shown
+    std::vector<juce::PopupMenu::Options> menuOptions;   // where and how wide each of them opened
+    std::vector<PromptPlace> promptPlaces;          // where each text question put its prompt
 
     std::deque<juce::File> files;
     std::deque<bool> confirmations;
@@ -56,9 +57,10 @@ protected:
     }
 
     void openTextBox (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
-                      std::function<void (std::optional<juce::String>)> answered) override
+                      PromptPlace place, std::function<void (std::optional<juce::String>)> answered) override
     {
         asked.add (title + "|" + prompt + "|" + initialText);
+        promptPlaces.push_back (place);
         answered (next (texts, std::optional<juce::String>()));
     }
 
