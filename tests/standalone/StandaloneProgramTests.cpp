@@ -102,6 +102,46 @@ INSTANTIATE_TEST_SUITE_P (Ways, StandaloneEnding,
                           testing::Values (Ending { "CloseButton", 0 }, Ending { "SIGTERM", SIGTERM }, Ending { "SIGINT", SIGINT }),
                           [] (const testing::TestParamInfo<Ending>& info) { return std::string (info.param.name); });
 
+namespace
+{
+    struct StandaloneEndingUnderAChooser : testing::TestWithParam<Ending> {};
+}
+
+TEST_P (StandaloneEndingUnderAChooser, EndsCleanlyWithTheChooserOpen)
+{
+    screenwindows::Connection screen;
+    Program standalone;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+
+    // The editor's LOAD button, at the window's origin without a window manager.
+    const juce::String chooserTitle ("Load preset ");
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        screen.clickAt (screen.shownWithTitle (windowTitle).at (0), { 819, 333 });
+        return testsupport::runMessageLoopUntil ([&] { return ! screen.shownWithTitle (chooserTitle).empty(); }, 1000);
+    }, generousMs));
+
+    standalone.process.sendSignal (GetParam().signal);
+
+    EXPECT_EQ (standalone.waitForExit (screen), 0) << "128 + 6 is an abort during the framework's shut-down";
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderAChooser,
+                          testing::Values (Ending { "SIGTERM", SIGTERM }, Ending { "SIGINT", SIGINT }),
+                          [] (const testing::TestParamInfo<Ending>& info) { return std::string (info.param.name); });
+
+TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
+{
+    const juce::String display (std::getenv ("DISPLAY"));
+    ::unsetenv ("DISPLAY");
+    instrumenttest::InstrumentProcess standalone { TEMBREL_STANDALONE, {} };
+    ::setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    auto code = standalone.waitForExit (generousMs);
+    ASSERT_TRUE (code.has_value());
+    EXPECT_EQ (*code, 1) << "128 + 11 is the crash of a window made without a display";
+}
+
 TEST (StandaloneProgram, APluginEditorOpenedInAnotherProcessMakesItShowItsBoxAndQuit)
 {
     screenwindows::Connection screen;
