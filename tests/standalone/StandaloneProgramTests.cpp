@@ -104,31 +104,42 @@ INSTANTIATE_TEST_SUITE_P (Ways, StandaloneEnding,
 
 namespace
 {
-    struct StandaloneEndingUnderAChooser : testing::TestWithParam<Ending> {};
+    struct OpenDialog
+    {
+        const char* name;
+        juce::Point<int> button;   // in the editor, at the window's origin without a window manager
+        const char* windowTitle;   // of the dialog's window
+        int signal;
+    };
+
+    void PrintTo (const OpenDialog& d, std::ostream* os)    { *os << d.name; }
+
+    struct StandaloneEndingUnderADialog : testing::TestWithParam<OpenDialog> {};
 }
 
-TEST_P (StandaloneEndingUnderAChooser, EndsCleanlyWithTheChooserOpen)
+TEST_P (StandaloneEndingUnderADialog, EndsCleanlyWithTheDialogOpen)
 {
+    const auto& dialog = GetParam();
     screenwindows::Connection screen;
     Program standalone;
     ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+    const auto windowsBefore = screen.shownWithTitle (dialog.windowTitle).size();
 
-    // The editor's LOAD button, at the window's origin without a window manager.
-    const juce::String chooserTitle ("Load preset ");
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
-        screen.clickAt (screen.shownWithTitle (windowTitle).at (0), { 819, 333 });
-        return testsupport::runMessageLoopUntil ([&] { return ! screen.shownWithTitle (chooserTitle).empty(); }, 1000);
+        screen.clickAt (screen.shownWithTitle (windowTitle).at (0), dialog.button);
+        return testsupport::runMessageLoopUntil ([&] { return screen.shownWithTitle (dialog.windowTitle).size() > windowsBefore; }, 1000);
     }, generousMs));
 
-    standalone.process.sendSignal (GetParam().signal);
+    standalone.process.sendSignal (dialog.signal);
 
     EXPECT_EQ (standalone.waitForExit (screen), 0) << "128 + 6 is an abort during the framework's shut-down";
 }
 
-INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderAChooser,
-                          testing::Values (Ending { "SIGTERM", SIGTERM }, Ending { "SIGINT", SIGINT }),
-                          [] (const testing::TestParamInfo<Ending>& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderADialog,
+                          testing::Values (OpenDialog { "ChooserSIGTERM", { 819, 333 }, "Load preset ", SIGTERM },
+                                           OpenDialog { "ChooserSIGINT", { 819, 333 }, "Load preset ", SIGINT }),
+                          [] (const testing::TestParamInfo<OpenDialog>& info) { return std::string (info.param.name); });
 
 TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
 {
