@@ -1,4 +1,5 @@
 #include "QuorXmlGuard.h"
+#include "QuorFileReader.h"
 
 #include <cstring>
 
@@ -367,10 +368,16 @@ std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::String& text,
 
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::File& file, Limits limits, Problem* problem)
 {
-    if (file.getSize() > (juce::int64) limits.maxBytes)
-        return refuse (tooLarge (limits.maxBytes), problem);
+    if (! QuorFileReader::isRegularFile (file))
+        return refuse ({ Problem::unreadable, "not a plain file" }, problem);
 
-    return parse (file.loadFileAsString(), limits, problem);
+    juce::String text;
+
+    if (! QuorFileReader::readText (file, (juce::int64) limits.maxBytes, text))
+        return refuse (QuorFileReader::isRegularFileWithin (file, (juce::int64) limits.maxBytes)
+                           ? Problem { Problem::unreadable, "it cannot be read" } : tooLarge (limits.maxBytes), problem);
+
+    return parse (text, limits, problem);
 }
 
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parsePacked (const void* data, size_t size, Limits limits)

@@ -26,7 +26,7 @@ public:
 
     struct Problem
     {
-        enum Kind { none, tooLarge, tooDeep, malformed };
+        enum Kind { none, tooLarge, tooDeep, malformed, unreadable };
 
         Kind kind = none;
         juce::String description;
@@ -40,7 +40,7 @@ public:
     /** The document element, or null when the text is refused (`problem`, if given, says why). */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits, Problem* problem = nullptr);
 
-    /** The same for a file, which is read only when its size is within the limit. */
+    /** The same for a file, which is read only when it is a regular file within the size limit. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::File& file, Limits limits, Problem* problem = nullptr);
 
     /** An element in the framework's packed form (magic 0x21324356, 32-bit little-endian length,

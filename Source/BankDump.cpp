@@ -1,4 +1,5 @@
 #include "BankDump.h"
+#include "QuorFileReader.h"
 #include "SysexReader.h"
 
 #include <cstring>
@@ -12,9 +13,6 @@ namespace
 
     // The first byte of a packed word always lies in 0x40..0x4F: a blank first record starts so.
     constexpr juce::uint8 blankWordStart = 0x40;
-
-    // Far above a slot file's 420 bytes; anything larger is not read into memory.
-    constexpr juce::int64 maxSlotFileSize = 65536;
 
     size_t recordOffset (int slot)
     {
@@ -67,7 +65,7 @@ juce::MemoryBlock BankDump::assembleFromSlotFiles (const juce::File& bankFolder)
         auto slotFile = bankFolder.getChildFile (slotFileName (slot));
         juce::MemoryBlock slotBytes;
 
-        if (slotFile.getSize() > maxSlotFileSize || ! slotFile.loadFileAsData (slotBytes)
+        if (! QuorFileReader::read (slotFile, SysexReader::largestPresetFile, slotBytes)
             || slotBytes.getSize() <= (size_t) SysexReader::headerSize)
             continue;
 

@@ -1,5 +1,6 @@
 #include "SysexReader.h"
 #include "QuorConverters.h"
+#include "QuorFileReader.h"
 #include "QuorFileWriter.h"
 
 #include <cstring>
@@ -26,14 +27,14 @@ SysexReader::SysexReader (const juce::File& presetFile)
 
 void SysexReader::fillPresetFromFile()
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (! QuorFileReader::read (file, largestPresetFile, bytes))
     {
         std::cout << "Could not parse sysex file" << std::endl;
         return;
     }
 
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
     fillPresetFromMemory (bytes);
 }
 

@@ -14,6 +14,8 @@ public:
     static constexpr int headerSize = 23;
     static constexpr int checksumWord = 131;
     static constexpr int nameLength = 16;
+    /** Far above a preset's 420 bytes: a larger file is no preset and is never read into memory. */
+    static constexpr juce::int64 largestPresetFile = 65536;
 
     SysexReader();
     explicit SysexReader (const juce::File& presetFile);

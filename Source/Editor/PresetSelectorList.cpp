@@ -1,6 +1,7 @@
 #include "PresetSelectorList.h"
 #include "FileSorter.h"
 #include "PluginProcessor.h"
+#include "QuorFileReader.h"
 
 juce::Array<juce::File> PresetSelectorList::findPresetFiles (const juce::File& folder)
 {
@@ -19,13 +20,9 @@ juce::Array<juce::File> PresetSelectorList::findPresetFiles (const juce::File& f
 
 std::optional<SysexReader> PresetSelectorList::readValidPreset (const juce::File& file)
 {
-    // The size first: a large file is never read whole.
-    if (! file.existsAsFile() || file.getSize() != SysexReader::dumpSize)
-        return std::nullopt;
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes)
+    if (! QuorFileReader::read (file, SysexReader::dumpSize, bytes)
          || ! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
         return std::nullopt;
 

@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
+#include "QuorFileReader.h"
 #include "QuorFileWriter.h"
 #include "SysexReader.h"
 
@@ -290,7 +291,8 @@ bool FileTreeBrowser::copyWithoutReplacing (const juce::File& source, const juce
     const auto target = LibraryCopyName::freeTarget (firstCandidate.getParentDirectory(), firstCandidate, source.getFileExtension());
     juce::MemoryBlock data;
 
-    return source.loadFileAsData (data) && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
+    return QuorFileReader::read (source, SysexReader::largestPresetFile, data)
+        && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
 }
 
 bool FileTreeBrowser::moveWithoutReplacing (const juce::File& source, const juce::File& target)

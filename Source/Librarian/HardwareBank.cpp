@@ -8,6 +8,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorFileReader.h"
 #include "TableCell.h"
 
 namespace
@@ -245,7 +246,9 @@ void HardwareBank::loadData (const juce::File& folder)
 
         for (const auto& file : files)
         {
-            if (! file.hasFileExtension (".syx") || ! file.hasWriteAccess())
+            // Only regular files of a preset's scale: a FIFO or device named *.syx would block the start.
+            if (! file.hasFileExtension (".syx") || ! QuorFileReader::isRegularFileWithin (file, SysexReader::largestPresetFile)
+                || ! file.hasWriteAccess())
                 continue;
 
             auto* record = presets.add (new SysexReader (file));

@@ -2,6 +2,7 @@
 
 #include "HardwareBankWriter.h"
 #include "PluginProcessor.h"
+#include "QuorFileReader.h"
 #include "QuorFileWriter.h"
 
 HardwareBankSlotFiles::HardwareBankSlotFiles()
@@ -16,7 +17,7 @@ bool HardwareBankSlotFiles::copyOver (const juce::File& source, const juce::File
 {
     juce::MemoryBlock preset;
 
-    if (! source.loadFileAsData (preset)
+    if (! QuorFileReader::read (source, SysexReader::largestPresetFile, preset)
         || ! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (preset.getData()), preset.getSize()))
         return false;
 
@@ -32,10 +33,10 @@ bool HardwareBankSlotFiles::swap (const juce::File& source, const juce::File& ta
     if (source == target)
         return true;
 
-    if (! source.loadFileAsData (sourceBytes) || sourceBytes.isEmpty())
+    if (! QuorFileReader::read (source, SysexReader::largestPresetFile, sourceBytes) || sourceBytes.isEmpty())
         return false;
 
-    target.loadFileAsData (targetBytes);
+    QuorFileReader::read (target, SysexReader::largestPresetFile, targetBytes);
 
     if (! write (target, sourceBytes))
         return false;

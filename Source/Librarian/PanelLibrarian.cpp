@@ -11,6 +11,7 @@
 #include "PanelShare.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "QuorFileReader.h"
 #include "QuorFileWriter.h"
 #include "QuorPluginProcessorEditor.h"
 #include "Presetsbrowser.h"
@@ -895,13 +896,12 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
 {
     const auto file = hardwareBank->slotFiles[slot];
 
-    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! file.existsAsFile()
-        || file.getSize() != SysexReader::dumpSize || ! isOutputOpen())
+    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! isOutputOpen())
         return false;
 
     juce::MemoryBlock dump;
 
-    if (! file.loadFileAsData (dump) || dump.getSize() != (size_t) SysexReader::dumpSize)
+    if (! QuorFileReader::read (file, SysexReader::dumpSize, dump) || dump.getSize() != (size_t) SysexReader::dumpSize)
         return false;
 
     auto header = QuorPluginAudioProcessor::hexTextToBytes (juce::String (bankSlotHeader).replace ("NN", juce::String::toHexString (slot)));
@@ -1016,7 +1016,7 @@ void PanelLibrarian::restoreBankFile (const juce::File& chosen)
     // Read only when the size is right, and sent only when the content is a bank.
     juce::MemoryBlock bank;
 
-    if (chosen.getSize() != BankDump::size || ! chosen.loadFileAsData (bank) || ! BankDump::isValid (bank))
+    if (! QuorFileReader::read (chosen, BankDump::size, bank) || ! BankDump::isValid (bank))
     {
         processor->dialogs->showWarning (errorTitle, "This is not a valid Tembrel bank file.");
         return;

@@ -14,17 +14,33 @@ PresetShare::Report PresetShare::send (const ShareServiceAddress& service, const
             return failure (Result::copyFailed, "Could not copy the preset \"" + preset.getFileName()
                                                     + "\" for sharing. Nothing was sent.");
 
-    switch (services.runUploads (services.transport, service.getUploadEndpoint(), copies.getPaths()))
+    auto result = services.runRequests (services.transport, [&] (const ShareUploader::Progress& progress)
     {
-        case ShareUploader::Outcome::cancelled:  return { Result::cancelled, {}, {} };
-        case ShareUploader::Outcome::failed:     return failure (Result::uploadFailed, failedText);
+        return sendRequests (services.transport, service, copies, message, progress);
+    });
+
+    if (result == Result::shared || result == Result::cancelled)
+        return { result, {}, {} };
+
+    return failure (result, failedText);
+}
+
+PresetShare::Result PresetShare::sendRequests (ShareTransport& transport, const ShareServiceAddress& service,
+                                               const SharedPresetCopies& copies, const ShareMessage& message,
+                                               const ShareUploader::Progress& progress)
+{
+    switch (ShareUploader::uploadAll (transport, service.getUploadEndpoint(), copies.getPaths(), progress))
+    {
+        case ShareUploader::Outcome::cancelled:  return Result::cancelled;
+        case ShareUploader::Outcome::failed:     return Result::uploadFailed;
         case ShareUploader::Outcome::uploaded:   break;
     }
 
-    auto request = ShareEmailRequest::build (service.getEmailEndpoint(), copies.getFileNames(), message);
+    auto status = transport.get (ShareEmailRequest::build (service.getEmailEndpoint(), copies.getFileNames(), message));
 
-    if (! ShareTransport::succeeded (services.transport.get (request)))
-        return failure (Result::emailFailed, failedText);
+    // A request aborted by the cancel returns no status: it is a cancel, not a failure.
+    if (progress.shouldStop())
+        return Result::cancelled;
 
-    return { Result::shared, {}, {} };
+    return ShareTransport::succeeded (status) ? Result::shared : Result::emailFailed;
 }

@@ -4,6 +4,8 @@
 #include "ShareServiceAddress.h"
 #include "ShareUploader.h"
 
+class SharedPresetCopies;
+
 /** One SEND after the addresses passed: copies the presets, has them uploaded, then asks the
     service to mail them. Every failure comes back as a failure with the box to show; the copies
     are gone when it returns. */
@@ -17,17 +19,21 @@ public:
         Result result;
         juce::String title, text;   // the box to show; empty for a share that went through or was cancelled
 
-        /** The panel closes once something was sent; before that it stays open for another try. */
-        bool hidesPanel() const noexcept    { return result == Result::shared || result == Result::uploadFailed || result == Result::emailFailed; }
+        /** The panel closes once the e-mail request went out; before that the form stays for another try. */
+        bool hidesPanel() const noexcept    { return result == Result::shared || result == Result::emailFailed; }
     };
 
-    /** Runs the uploads: the panel in a worker behind a progress window, tests directly. */
-    using UploadRunner = std::function<ShareUploader::Outcome (ShareTransport&, const juce::URL& endpoint, const juce::StringArray& copyPaths)>;
+    /** The requests of one share: the uploads, then the e-mail request. */
+    using Requests = std::function<Result (const ShareUploader::Progress&)>;
+
+    /** Runs the requests: the panel in a worker behind a progress window, tests directly.
+        Returns Result::cancelled when the user cancelled. */
+    using RequestRunner = std::function<Result (ShareTransport&, const Requests&)>;
 
     struct Services
     {
         ShareTransport& transport;
-        UploadRunner runUploads;
+        RequestRunner runRequests;
         juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     };
 
@@ -38,5 +44,7 @@ public:
     static constexpr const char* failedText = "Failed to share presets. Please check your Internet connection and try again.";
 
 private:
+    static Result sendRequests (ShareTransport& transport, const ShareServiceAddress& service, const SharedPresetCopies& copies,
+                                const ShareMessage& message, const ShareUploader::Progress& progress);
     static Report failure (Result result, const juce::String& text)    { return { result, errorTitle, text }; }
 };

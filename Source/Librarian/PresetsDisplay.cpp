@@ -8,6 +8,7 @@
 #include "PluginProcessor.h"
 #include "PresetCategoryFile.h"
 #include "QuorConverters.h"
+#include "QuorFileReader.h"
 #include "QuorDialogs.h"
 #include "QuorFileManager.h"
 #include "QuorFileWriter.h"
@@ -64,17 +65,9 @@ namespace
         juce::MemoryBlock dump;
     };
 
-    // One open and one read per file: a read that yields exactly a dump's size is the size test.
     bool readPresetDump (const juce::File& file, juce::MemoryBlock& dump)
     {
-        juce::FileInputStream in (file);
-        dump.setSize ((size_t) SysexReader::dumpSize + 1);
-
-        if (! in.openedOk() || in.read (dump.getData(), (int) dump.getSize()) != SysexReader::dumpSize)
-            return false;
-
-        dump.setSize ((size_t) SysexReader::dumpSize);
-        return true;
+        return QuorFileReader::read (file, SysexReader::dumpSize, dump) && dump.getSize() == (size_t) SysexReader::dumpSize;
     }
 
     template <typename Iterator>
@@ -168,7 +161,8 @@ namespace
     bool copyFileAtomically (const juce::File& source, const juce::File& target)
     {
         juce::MemoryBlock data;
-        return source.loadFileAsData (data) && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
+        return QuorFileReader::read (source, SysexReader::largestPresetFile, data)
+            && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
     }
 }
 

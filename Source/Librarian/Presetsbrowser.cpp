@@ -17,6 +17,7 @@ Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     if (! libraryRoot.exists())
         libraryRoot.createDirectory();
 
+    filter.setRoot (libraryRoot);
     tree = std::make_unique<FileTreeBrowser> (contentsList);
     addAndMakeVisible (*tree);
     contentsList.setDirectory (libraryRoot, true, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "LibraryFolderFilter.h"
 
 class FileTreeBrowser;
 class PanelLibrarian;
@@ -46,7 +47,7 @@ public:
 
     //==============================================================================
     juce::TimeSliceThread thread { "thread" };
-    juce::WildcardFileFilter filter { {}, "*", {} };
+    LibraryFolderFilter filter;
     juce::DirectoryContentsList contentsList { &filter, thread };
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* librarian;

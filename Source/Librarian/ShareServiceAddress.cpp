@@ -16,14 +16,18 @@ ShareServiceAddress ShareServiceAddress::fromText (const juce::String& address)
     if (text.containsAnyOf ("?# \t\r\n"))
         return { Status::refused, {} };
 
-    auto host = hostOf (text);
-    auto secure = text.startsWithIgnoreCase ("https://") && host.isNotEmpty();
-    auto local = text.startsWithIgnoreCase ("http://") && isLoopbackHost (host);
-
-    if (! (secure || local))
+    if (! isAllowedAddress (text))
         return { Status::refused, {} };
 
     return { Status::usable, juce::URL (text) };
+}
+
+bool ShareServiceAddress::isAllowedAddress (const juce::String& address)
+{
+    auto host = hostOf (address);
+    auto secure = address.startsWithIgnoreCase ("https://") && host.isNotEmpty();
+    auto local = address.startsWithIgnoreCase ("http://") && isLoopbackHost (host);
+    return secure || local;
 }
 
 juce::String ShareServiceAddress::getProblem() const
@@ -62,7 +66,8 @@ bool ShareServiceAddress::isLoopbackHost (const juce::String& host)
 
 juce::String ShareServiceAddress::hostOf (const juce::String& address)
 {
-    auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
+    auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false)
+                            .upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
 
     // An address carrying a user name or password is refused rather than sent with every request.
     if (authority.containsChar ('@'))

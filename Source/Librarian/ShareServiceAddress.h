@@ -26,6 +26,10 @@ public:
 
     static bool isLoopbackHost (const juce::String& host);
 
+    /** The rule every request of the service meets, after every redirect too: https to any host,
+        plain http only to this computer, no user name or password in the address. */
+    static bool isAllowedAddress (const juce::String& address);
+
 private:
     ShareServiceAddress (Status s, juce::URL u) : status (s), service (std::move (u)) {}
 

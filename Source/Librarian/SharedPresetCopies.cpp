@@ -1,4 +1,5 @@
 #include "SharedPresetCopies.h"
+#include "QuorFileReader.h"
 #include "QuorFileWriter.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ bool SharedPresetCopies::add (const juce::File& preset)
 {
     juce::MemoryBlock data;
 
-    if (! preset.existsAsFile() || preset.getSize() > largestPresetFile || ! preset.loadFileAsData (data))
+    if (! QuorFileReader::read (preset, largestPresetFile, data))
         return false;
 
     auto copy = reserveUniqueFile (cleanName (preset), preset.getFileExtension());

@@ -1,8 +1,8 @@
 #include "UploadSysexThread.h"
 
-UploadSysexThread::UploadSysexThread (juce::StringArray files, ShareTransport& t, juce::URL e)
+UploadSysexThread::UploadSysexThread (ShareTransport& t, PresetShare::Requests r)
     : juce::ThreadWithProgressWindow ("Sharing Presets...", true, true, cancelTimeoutMs, {}, nullptr),
-      tempFiles (std::move (files)), transport (t), endpoint (std::move (e))
+      transport (t), requests (std::move (r))
 {
     addListener (this);
 }
@@ -14,20 +14,32 @@ UploadSysexThread::~UploadSysexThread()
     removeListener (this);
 }
 
-void UploadSysexThread::run()
+void UploadSysexThread::threadComplete (bool userPressedCancel)
 {
-    outcome = ShareUploader::uploadAll (transport, endpoint, tempFiles,
-                                        { [this] (double done) { setProgress (done); },
-                                          [this] { return threadShouldExit(); } });
+    cancelledByUser = userPressedCancel;
+    ended = true;
 }
 
-ShareUploader::Outcome UploadSysexThread::runWithProgressWindow (ShareTransport& transport, const juce::URL& endpoint,
-                                                                 const juce::StringArray& tempFiles)
+void UploadSysexThread::run()
 {
-    UploadSysexThread uploads (tempFiles, transport, endpoint);
+    result = requests ({ [this] (double done) { setProgress (done); },
+                         [this] { return threadShouldExit(); } });
+}
 
-    if (! uploads.runThread (juce::Thread::Priority::normal))
-        return ShareUploader::Outcome::cancelled;
+PresetShare::Result UploadSysexThread::runWithProgressWindow (ShareTransport& transport, const PresetShare::Requests& requests)
+{
+    UploadSysexThread worker (transport, requests);
+    worker.launchThread (juce::Thread::Priority::normal);
 
-    return uploads.getOutcome();
+    // Not the framework's runThread: that one spins for good once the application is quitting.
+    while (! worker.ended && juce::MessageManager::getInstance()->runDispatchLoopUntil (5)) {}
+
+    if (! worker.ended)
+    {
+        worker.stopThread (cancelTimeoutMs);
+        worker.getAlertWindow()->exitModalState (0);
+        return PresetShare::Result::cancelled;
+    }
+
+    return worker.cancelledByUser ? PresetShare::Result::cancelled : worker.getResult();
 }

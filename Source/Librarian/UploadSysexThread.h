@@ -1,34 +1,36 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "ShareUploader.h"
+#include "PresetShare.h"
 #include <atomic>
 
-/** Uploads the temporary copies in a worker behind a modal progress window. Its cancel button
-    also aborts the upload in flight, so the worker ends well before the window would kill it. */
+/** Runs a share's requests (the uploads, then the e-mail request) in a worker behind a modal
+    progress window, so the message thread stays free however slowly the service answers. Its
+    cancel button also aborts the request in flight, so the worker ends well before the window
+    would kill it. */
 class UploadSysexThread final : public juce::ThreadWithProgressWindow,
                                 private juce::Thread::Listener
 {
 public:
     static constexpr int cancelTimeoutMs = 10000;
 
-    UploadSysexThread (juce::StringArray tempFiles, ShareTransport& transport, juce::URL endpoint);
+    UploadSysexThread (ShareTransport& transport, PresetShare::Requests requests);
     ~UploadSysexThread() override;
 
     void run() override;
+    void threadComplete (bool userPressedCancel) override;
 
     /** Valid once runThread returned true. */
-    ShareUploader::Outcome getOutcome() const noexcept    { return outcome; }
+    PresetShare::Result getResult() const noexcept    { return result; }
 
-    /** Runs the uploads with the window: the panel's upload runner. */
-    static ShareUploader::Outcome runWithProgressWindow (ShareTransport&, const juce::URL& endpoint, const juce::StringArray& tempFiles);
-
-    const juce::StringArray tempFiles;
+    /** Runs the requests with the window: the panel's request runner. */
+    static PresetShare::Result runWithProgressWindow (ShareTransport&, const PresetShare::Requests& requests);
 
 private:
     void exitSignalSent() override    { transport.cancel(); }
 
     ShareTransport& transport;
-    const juce::URL endpoint;
-    std::atomic<ShareUploader::Outcome> outcome { ShareUploader::Outcome::cancelled };
+    const PresetShare::Requests requests;
+    std::atomic<PresetShare::Result> result { PresetShare::Result::cancelled };
+    bool ended = false, cancelledByUser = false;   // message thread only
 };

@@ -1,10 +1,10 @@
 #include "FirmwareArchives.h"
 #include "MIDIPortsSelector.h"
 #include "QfuLog.h"
+#include "QuorFileReader.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <algorithm>
-#include <filesystem>
 
 namespace
 {
@@ -21,12 +21,6 @@ namespace
     }
 
     // A FIFO or a device named like an archive would block or never end: only plain files are read.
-    bool isRegularFile (const juce::File& file)
-    {
-        std::error_code error;
-        return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-    }
-
     // The end-of-directory record must lie where a zip may put it (within its last 64 KiB) and the
     // directory must end where the record begins: the zip reader then takes the directory only,
     // never the whole stream for one.
@@ -160,7 +154,7 @@ void FirmwareArchives::collectAvailableFirmwares (const juce::File& program, con
 
 void FirmwareArchives::findFirmwareStreams (const juce::File& program)
 {
-    if (! isRegularFile (program))
+    if (! QuorFileReader::isRegularFile (program))
         return;
 
     juce::FileInputStream in (program);
@@ -230,7 +224,7 @@ bool FirmwareArchives::passesDeviceFilter (const juce::String& name) const
 //==============================================================================
 FirmwareArchives::Check FirmwareArchives::checkFirmwareFile (const juce::File& file) const
 {
-    if (! isRegularFile (file))
+    if (! QuorFileReader::isRegularFile (file))
         return refuse ("it is not a plain file");
 
     juce::FileInputStream in (file);

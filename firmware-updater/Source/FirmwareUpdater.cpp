@@ -1,5 +1,6 @@
 #include "FirmwareUpdater.h"
 #include "QfuLog.h"
+#include "QuorFileReader.h"
 #include "QuorXmlGuard.h"
 #include "StatesMachineReader.h"
 #include "UpdaterBinaryData.h"
@@ -41,10 +42,20 @@ namespace
 
     juce::String readDefinitionFile (const juce::File& file)
     {
-        if (file.getSize() > (juce::int64) definitionLimits.maxBytes)
-            refuseDefinition ("larger than 1 MiB");
+        // A missing file reads as no document, which the reader reports as such.
+        if (! file.exists())
+            return {};
 
-        return file.loadFileAsString();
+        if (! QuorFileReader::isRegularFile (file))
+            refuseDefinition ("not a plain file");
+
+        juce::String text;
+
+        if (! QuorFileReader::readText (file, (juce::int64) definitionLimits.maxBytes, text))
+            refuseDefinition (QuorFileReader::isRegularFileWithin (file, (juce::int64) definitionLimits.maxBytes)
+                                  ? "not readable" : "larger than 1 MiB");
+
+        return text;
     }
 }
 

@@ -40,6 +40,8 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onQuitRequest (std::
 
 QuitSignals::~QuitSignals()
 {
+    stopTimer();
+
     if (wakeUp[0] < 0)
         return;
 
@@ -57,7 +59,7 @@ void QuitSignals::drain()
     char bytes[16];
     while (::read (wakeUp[0], bytes, sizeof (bytes)) > 0) {}
 
-    onQuitRequest();
+    quitAfterDismissingDialogs();
 }
 
 #else
@@ -67,3 +69,31 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onQuitRequest (std::
 QuitSignals::~QuitSignals() = default;
 
 #endif
+
+// Quitting under an open dialog leaves the framework to free it during its own shut-down, which
+// aborts; a dismissed one has run its callback and gone first.
+void QuitSignals::quitAfterDismissingDialogs()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+
+    dismissalStarted = juce::Time::getMillisecondCounter();
+    timerCallback();
+}
+
+void QuitSignals::timerCallback()
+{
+    auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
+    auto dialogsGone = modal == nullptr || modal->getNumModalComponents() == 0;
+
+    if (! dialogsGone && juce::Time::getMillisecondCounter() - dismissalStarted < (juce::uint32) longestDismissalMs)
+    {
+        startTimer (20);
+        return;
+    }
+
+    stopTimer();
+    onQuitRequest();
+}

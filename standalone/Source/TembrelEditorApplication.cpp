@@ -3,6 +3,8 @@
 #include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 
+#include <iostream>
+
 TembrelEditorApplication::TembrelEditorApplication() = default;
 
 // The window, if still there, goes first: it is the last member.
@@ -15,6 +17,14 @@ juce::File TembrelEditorApplication::getLockFile()
 
 void TembrelEditorApplication::initialise (const juce::String&)
 {
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Tembrel Editor Standalone: no display is available, so no window can be opened." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     instanceLock = std::make_unique<SingleInstanceLock> (getLockFile());
 
     // Another start of the program: the running one keeps its window, this one ends unseen.

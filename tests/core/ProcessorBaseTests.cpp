@@ -4,6 +4,8 @@
 #include "FakeHostInfo.h"
 #include "FakeMidiPortSystem.h"
 #include "PluginProcessor.h"
+#include "Librarian/PresetCategoryFile.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 namespace
@@ -150,6 +152,28 @@ TEST (ProcessorBase, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed)
     LogLines log;
     RecordingProcessor p (testSetup());
     EXPECT_TRUE (log.lines.isEmpty()) << "its own file reads at the next start";
+}
+
+TEST (ProcessorBase, ASpecialFileInPlaceOfTheSettingsOrCategoryFileNeitherBlocksNorIsRead)
+{
+    auto settingsFile = appFolder().getChildFile ("Tembrel Editor.prefs");
+    auto categoryFile = appFolder().getChildFile ("PresetCategories.xml");
+
+    for (const auto& c : specialfiles::allKinds)
+    {
+        for (const auto& file : { settingsFile, categoryFile })
+        {
+            specialfiles::make (file, c.kind);
+            specialfiles::HangGuard guard ("a start beside a special file");
+
+            RecordingProcessor p (testSetup());
+            EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical") << c.name;
+            EXPECT_EQ (PresetCategoryFile (p.presetCategoriesFile).getName (0), PresetCategoryFile (juce::File()).getName (0)) << c.name;
+        }
+
+        settingsFile.deleteRecursively();
+        categoryFile.deleteRecursively();
+    }
 }
 
 TEST (ProcessorBase, TheStandaloneKeepsItsOwnSettingsAndIsNotCounted)

@@ -4,7 +4,10 @@
 #include "HardwareBankSlotFiles.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
+#include "PresetCategoryFile.h"
+#include "PresetsDisplay.h"
 #include "ProcessorFixture.h"
+#include "SpecialFiles.h"
 
 #include <atomic>
 #include <future>
@@ -159,6 +162,36 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
     bank().reloadFolder();
     EXPECT_EQ (bank().getNumRows(), 0);
     EXPECT_TRUE (bank().slotFiles.isEmpty());
+}
+
+TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlockingItsStart)
+{
+    auto libraryFolder = processor->libraryFolder.getChildFile ("Special");
+    auto preset = presetDump ("Library Sound");
+    ASSERT_TRUE (libraryFolder.createDirectory());
+    ASSERT_TRUE (libraryFolder.getChildFile ("Good.syx").replaceWithData (preset.getData(), preset.getSize()));
+
+    for (const auto& c : specialfiles::allKinds)
+    {
+        specialfiles::make (slotFile (3), c.kind);
+        specialfiles::make (libraryFolder.getChildFile ("Special.syx"), c.kind);
+        specialfiles::make (processor->presetCategoriesFile, c.kind);
+
+        {
+            specialfiles::HangGuard guard ("the librarian opening beside special files");
+            openPanel();
+            panel->presetsDisplay->loadData (libraryFolder);
+        }
+
+        EXPECT_EQ (bank().getNumRows(), 15) << c.name;
+        EXPECT_FALSE (bank().slotFiles.contains (slotFile (3))) << c.name;
+        EXPECT_EQ (shownNames()[3], "Slot 4") << c.name;
+        EXPECT_EQ (panel->presetsDisplay->getNumRows(), 1) << c.name;
+
+        // The bank assembled for the instrument takes what is there and leaves the slot blank.
+        auto bankDump = BankDump::assembleFromSlotFiles (folder);
+        EXPECT_TRUE (BankDump::isValid (bankDump)) << c.name;
+    }
 }
 
 TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)

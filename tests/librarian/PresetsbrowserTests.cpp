@@ -714,3 +714,32 @@ TEST_F (PresetsbrowserTest, ADesktopFileTheLibraryTableCannotListIsReportedAndNo
     EXPECT_EQ (mine.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0);
     EXPECT_EQ (dialogs->shown, juce::StringArray ({ "Error : Quor Tembrel|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nBank.syx\nEmpty.syx\nLonger.syx\nHuge.syx" }));
 }
+
+TEST_F (PresetsbrowserTest, LinksLeadingBackIntoTheTreeAreNotDescendedIntoAndOthersAre)
+{
+    auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createDirectory());
+    root = appFolder().getChildFile ("Presets Library");
+    auto loop = root.getChildFile ("loop");
+    ASSERT_TRUE (loop.createDirectory());
+
+    const std::pair<juce::File, juce::File> links[] = {
+        { loop.getChildFile ("up"), root },
+        { loop.getChildFile ("self"), loop },
+        { loop.getChildFile ("holder"), root.getParentDirectory() },   // holds the library
+        { root.getChildFile ("outside"), elsewhere },
+    };
+
+    for (const auto& [link, target] : links)
+        ASSERT_TRUE (target.createSymbolicLink (link, true)) << link.getFullPathName();
+
+    open();
+    waitForRow (root.getChildFile ("outside/inner"));
+    waitForRow (loop);
+    testsupport::runMessageLoopFor (300);
+
+    for (const auto& name : { "up", "self", "holder" })
+        EXPECT_LT (rowOf (loop.getChildFile (name)), 0) << name;
+
+    EXPECT_LT (tree->getNumRowsInTree(), 20);
+}

@@ -8,17 +8,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 /** A small HTTP service on 127.0.0.1 standing in for the sharing service: it records every
-    request and answers with a status chosen per path. One request at a time, every wait and
-    every size bounded; it stops with the test. */
+    request and answers with a status chosen per path, or redirects, never answers, or answers
+    slowly. One request at a time, every wait and every size bounded; it stops with the test. */
 class LocalShareService
 {
 public:
@@ -70,11 +72,27 @@ public:
         statuses[path] = status;
     }
 
-    /** While held, uploads get no reply until their client gives up (or the service stops). */
-    void holdUploads()
+    /** Requests to `path` get no reply until their client gives up (or the service stops). */
+    void hold (const std::string& path)
     {
         std::lock_guard<std::mutex> guard (lock);
-        holding = true;
+        held.insert (path);
+    }
+
+    void holdUploads()    { hold ("/upload.php"); }
+
+    /** Requests to `path` are sent on to `location` (any text: absolute or relative). */
+    void redirect (const std::string& path, const std::string& location, int status = 302)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        redirects[path] = { status, location };
+    }
+
+    /** Requests to `path` get a 200 whose `bodyBytes` come at `bytesPerSecond`, in pieces. */
+    void answerSlowly (const std::string& path, int bytesPerSecond, size_t bodyBytes)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        slow[path] = { bytesPerSecond, bodyBytes };
     }
 
     std::vector<Request> requests() const
@@ -231,7 +249,9 @@ private:
                 return;
 
         int status = 200;
-        bool hold = false;
+        bool holdReply = false;
+        std::pair<int, std::string> redirection;
+        std::pair<int, size_t> pace;
         {
             std::lock_guard<std::mutex> guard (lock);
             received.push_back (request);
@@ -239,18 +259,46 @@ private:
             if (auto s = statuses.find (request.path()); s != statuses.end())
                 status = s->second;
 
-            hold = holding && request.path() == "/upload.php";
+            if (auto r = redirects.find (request.path()); r != redirects.end())
+                redirection = r->second;
+
+            if (auto s = slow.find (request.path()); s != slow.end())
+                pace = s->second;
+
+            holdReply = held.count (request.path()) > 0;
         }
         changed.notify_all();
 
-        if (hold)
-        {
+        if (holdReply)
             waitForClientToLeave (client);
-            return;
-        }
+        else if (redirection.first != 0)
+            // Not the first header: the framework's reader drops that one.
+            writeAll (client, "HTTP/1.1 " + std::to_string (redirection.first) + " Moved\r\nContent-Length: 0\r\nLocation: "
+                                  + redirection.second + "\r\nConnection: close\r\n\r\n");
+        else if (pace.first > 0)
+            answerAtPace (client, pace.first, pace.second);
+        else
+            writeAll (client, "HTTP/1.1 " + std::to_string (status) + " Scripted\r\nContent-Type: text/plain\r\n"
+                                  "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+    }
 
-        writeAll (client, "HTTP/1.1 " + std::to_string (status) + " Scripted\r\nContent-Type: text/plain\r\n"
-                              "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+    // Ten pieces a second; stops early when the client has gone or the service stops.
+    void answerAtPace (int client, int bytesPerSecond, size_t bodyBytes)
+    {
+        writeAll (client, "HTTP/1.1 200 Slow\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string (bodyBytes)
+                              + "\r\nConnection: close\r\n\r\n");
+        const auto piece = (size_t) std::max (1, bytesPerSecond / 10);
+
+        for (size_t sent = 0; sent < bodyBytes && ! isStopping();)
+        {
+            auto size = std::min (piece, bodyBytes - sent);
+
+            if (::send (client, std::string (size, 'x').data(), size, MSG_NOSIGNAL) <= 0)
+                return;
+
+            sent += size;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
     }
 
     void waitForClientToLeave (int client)
@@ -279,7 +327,10 @@ private:
     mutable std::condition_variable changed;
     std::vector<Request> received;
     std::map<std::string, int> statuses;
-    bool holding = false, stopping = false;
+    std::map<std::string, std::pair<int, std::string>> redirects;
+    std::map<std::string, std::pair<int, size_t>> slow;
+    std::set<std::string> held;
+    bool stopping = false;
     int abandoned = 0;
     std::thread worker;
 };

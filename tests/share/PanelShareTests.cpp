@@ -7,6 +7,15 @@
 
 namespace
 {
+    juce::TopLevelWindow* progressWindow()
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window->getName() == "Sharing Presets..." && window->isVisible())
+                return window;
+
+        return nullptr;
+    }
+
     /** Presses the progress window's cancel button once the service holds an upload. */
     struct CancelOnceUploading final : juce::Timer
     {
@@ -17,18 +26,36 @@ namespace
             if (service.requests().empty())
                 return;
 
-            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-                if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window->getName() == "Sharing Presets...")
-                    for (auto* child : window->getChildren())
-                        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                        {
-                            stopTimer();
-                            button->triggerClick();
-                            return;
-                        }
+            if (auto* window = progressWindow())
+                for (auto* child : window->getChildren())
+                    if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    {
+                        stopTimer();
+                        button->triggerClick();
+                        return;
+                    }
         }
 
         const LocalShareService& service;
+    };
+
+    /** Counts the message thread's timer ticks while the service answers the e-mail request. */
+    struct MessageThreadWatch final : juce::Timer
+    {
+        explicit MessageThreadWatch (const LocalShareService& s) : service (s)    { startTimer (50); }
+
+        void timerCallback() override
+        {
+            if (service.requestsTo ("/sendEmail.php").empty())
+                return;
+
+            ++ticksDuringEmail;
+            progressWindowShown = progressWindowShown || progressWindow() != nullptr;
+        }
+
+        const LocalShareService& service;
+        int ticksDuringEmail = 0;
+        bool progressWindowShown = false;
     };
 
     struct PanelShareTest : ProcessorFixture
@@ -188,7 +215,7 @@ TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
     EXPECT_EQ (saved.getValue ("shareSubject"), "");
 }
 
-TEST_F (PanelShareTest, AFailedUploadShowsTheErrorBoxAndSendsNoEmailRequest)
+TEST_F (PanelShareTest, AFailedUploadShowsTheErrorBoxSendsNoEmailRequestAndKeepsTheForm)
 {
     service.answer ("/upload.php", 500);
     auto panel = makeReadyPanel();
@@ -197,7 +224,8 @@ TEST_F (PanelShareTest, AFailedUploadShowsTheErrorBoxAndSendsNoEmailRequest)
 
     EXPECT_EQ (service.requests().size(), 1u);
     EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Failed to share presets. Please check your Internet connection and try again."));
-    EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (panel->recipientEditor.getText(), "you@example.org");
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
 }
 
@@ -216,5 +244,36 @@ TEST_F (PanelShareTest, CancellingTheProgressWindowAbortsTheUploadAndKeepsThePan
     EXPECT_EQ (service.requests().size(), 1u);
     EXPECT_TRUE (panel->isVisible());
     EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+}
+
+TEST_F (PanelShareTest, ASlowEmailReplyLeavesTheMessageThreadFreeBehindTheProgressWindow)
+{
+    service.answerSlowly ("/sendEmail.php", 150, 450);   // three seconds of reply
+    auto panel = makeReadyPanel();
+    MessageThreadWatch watch (service);
+
+    panel->buttonClicked (&panel->sendButton);
+
+    EXPECT_TRUE (watch.progressWindowShown);
+    EXPECT_GE (watch.ticksDuringEmail, 20) << "the message thread waited on the service";
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (dialogs->shown.isEmpty());
+    EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
+}
+
+TEST_F (PanelShareTest, AnUploadNeverAnsweredEndsAtTheTimeLimitAsAFailureAndKeepsTheForm)
+{
+    service.holdUploads();
+    auto panel = makeReadyPanel();
+    CapturingLogger logger;
+
+    panel->buttonClicked (&panel->sendButton);
+
+    EXPECT_TRUE (service.waitForAbandonedUpload());
+    EXPECT_FALSE (logger.logged.contains ("killing thread"));
+    EXPECT_TRUE (service.requestsTo ("/sendEmail.php").empty());
+    EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Failed to share presets. Please check your Internet connection and try again."));
+    EXPECT_TRUE (panel->isVisible());
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
 }

@@ -29,10 +29,9 @@ namespace
 
         PresetShare::Report share (const juce::Array<juce::File>& files, ShareTransport& via)
         {
-            auto direct = [this] (ShareTransport& t, const juce::URL& endpoint, const juce::StringArray& copies)
+            auto direct = [this] (ShareTransport&, const PresetShare::Requests& requests)
             {
-                return ShareUploader::uploadAll (t, endpoint, copies, { [this] (double done) { progress.add (done); },
-                                                                        [this] { return stop.load(); } });
+                return requests ({ [this] (double done) { progress.add (done); }, [this] { return stop.load(); } });
             };
 
             return PresetShare::send (service, files, message, { via, direct, folders.temporary });
@@ -86,6 +85,7 @@ TEST_F (PresetShareTest, AFailedUploadStopsTheShareAndSendsNoEmailRequest)
         auto report = share (presets (3), fresh);
 
         EXPECT_EQ (report.result, PresetShare::Result::uploadFailed);
+        EXPECT_FALSE (report.hidesPanel()) << "no e-mail went out: the form stays for another try";
         EXPECT_EQ (report.title, "Error : Quor Tembrel");
         EXPECT_EQ (report.text, "Failed to share presets. Please check your Internet connection and try again.");
         EXPECT_EQ (fresh.uploadedData.size(), c.uploadsTried);

@@ -20,13 +20,18 @@ namespace
 
         PresetShare::Report share (const juce::Array<juce::File>& files, const juce::String& serviceAddress)
         {
-            auto direct = [this] (ShareTransport& t, const juce::URL& endpoint, const juce::StringArray& copies)
+            return share (files, serviceAddress, transport);
+        }
+
+        PresetShare::Report share (const juce::Array<juce::File>& files, const juce::String& serviceAddress, ShareTransport& via)
+        {
+            auto direct = [this] (ShareTransport&, const PresetShare::Requests& requests)
             {
-                return ShareUploader::uploadAll (t, endpoint, copies, { [] (double) {}, [this] { return stop.load(); } });
+                return requests ({ [] (double) {}, [this] { return stop.load(); } });
             };
 
             return PresetShare::send (ShareServiceAddress::fromText (serviceAddress), files, message,
-                                      { transport, direct, folders.temporary });
+                                      { via, direct, folders.temporary });
         }
     };
 }
@@ -140,4 +145,120 @@ TEST_F (UrlShareTransportTest, AfterACancelNoFurtherRequestLeaves)
     EXPECT_EQ (transport.upload (ShareServiceAddress::fromText (service.address()).getUploadEndpoint(), folders.makePreset ("A.syx", 1)), 0);
     EXPECT_EQ (transport.get (juce::URL (service.address() + "/sendEmail.php")), 0);
     EXPECT_TRUE (service.requests().empty());
+}
+
+TEST_F (UrlShareTransportTest, ARedirectIsFollowedOnlyToAnAddressTheServiceMayHave)
+{
+    struct Case
+    {
+        const char* name;
+        std::string emailLocation;     // where the e-mail request is sent on; "" for no redirect
+        std::string uploadLocation;
+        PresetShare::Result result;
+        std::vector<std::string> pathsReached;
+    };
+
+    const auto port = service.address().fromLastOccurrenceOf (":", false, false).toStdString();
+
+    // "127.1" is this computer too, but no address the rule lets plain http go to: a stand-in
+    // for a host elsewhere that the test can still watch.
+    const Case cases[] = {
+        { "relative on the same service", "/mail2.php", "", PresetShare::Result::shared, { "/upload.php", "/sendEmail.php", "/mail2.php" } },
+        { "absolute to this computer", "http://127.0.0.1:" + port + "/mail2.php", "", PresetShare::Result::shared,
+          { "/upload.php", "/sendEmail.php", "/mail2.php" } },
+        { "plain http elsewhere", "http://127.1:" + port + "/stolen.php", "", PresetShare::Result::emailFailed,
+          { "/upload.php", "/sendEmail.php" } },
+        { "relative from a host elsewhere", "//127.1:" + port + "/stolen.php", "", PresetShare::Result::emailFailed,
+          { "/upload.php", "/sendEmail.php" } },
+        { "with a user name", "http://me@127.0.0.1:" + port + "/mail2.php", "", PresetShare::Result::emailFailed,
+          { "/upload.php", "/sendEmail.php" } },
+        { "round in a circle", "/sendEmail.php", "", PresetShare::Result::emailFailed,
+          std::vector<std::string> (1, "/upload.php") },
+        { "an upload sent on", "", "/mail2.php", PresetShare::Result::uploadFailed, { "/upload.php" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LocalShareService fresh;
+        auto expectedPaths = c.pathsReached;
+
+        if (c.emailLocation == "/sendEmail.php")   // the first request and five redirects
+            expectedPaths.insert (expectedPaths.end(), 6, "/sendEmail.php");
+
+        if (! c.emailLocation.empty())
+        {
+            auto location = c.emailLocation;
+            auto freshPort = fresh.address().fromLastOccurrenceOf (":", false, false).toStdString();
+
+            for (auto at = location.find (port); at != std::string::npos; at = location.find (port))
+                location.replace (at, port.size(), freshPort);
+
+            fresh.redirect ("/sendEmail.php", location);
+        }
+
+        if (! c.uploadLocation.empty())
+            fresh.redirect ("/upload.php", c.uploadLocation);
+
+        UrlShareTransport via;
+        auto report = share ({ folders.makePreset ("A.syx", 1) }, fresh.address(), via);
+
+        EXPECT_EQ (report.result, c.result) << c.name;
+        std::vector<std::string> reached;
+
+        for (const auto& request : fresh.requests())
+            reached.push_back (request.path());
+
+        EXPECT_EQ (reached, expectedPaths) << c.name;
+        EXPECT_TRUE (folders.temporaryFileNames().isEmpty()) << c.name;
+    }
+}
+
+TEST_F (UrlShareTransportTest, ARequestTheServiceNeverFinishesEndsAtTheTimeLimitAsAFailure)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (LocalShareService&)> stall;
+        PresetShare::Result result;
+    };
+
+    const Case cases[] = {
+        { "upload never answered", [] (LocalShareService& s) { s.hold ("/upload.php"); }, PresetShare::Result::uploadFailed },
+        { "upload answered slowly", [] (LocalShareService& s) { s.answerSlowly ("/upload.php", 150, 100000); }, PresetShare::Result::uploadFailed },
+        { "e-mail never answered", [] (LocalShareService& s) { s.hold ("/sendEmail.php"); }, PresetShare::Result::emailFailed },
+        { "e-mail answered slowly", [] (LocalShareService& s) { s.answerSlowly ("/sendEmail.php", 150, 100000); }, PresetShare::Result::emailFailed },
+    };
+
+    for (const auto& c : cases)
+    {
+        LocalShareService stalling;
+        c.stall (stalling);
+        UrlShareTransport limited (1000);
+
+        auto sharing = std::async (std::launch::async, [&] { return share ({ folders.makePreset ("A.syx", 1) }, stalling.address(), limited); });
+
+        // The stalls last minutes: only the time limit brings the share back this soon.
+        ASSERT_EQ (sharing.wait_for (std::chrono::seconds (30)), std::future_status::ready) << c.name;
+        auto report = sharing.get();
+
+        EXPECT_EQ (report.result, c.result) << c.name;
+        EXPECT_EQ (report.text, PresetShare::failedText) << c.name;
+        EXPECT_TRUE (folders.temporaryFileNames().isEmpty()) << c.name;
+    }
+}
+
+TEST (UrlShareRedirects, LocationsResolveAgainstTheRequestTheyAnswer)
+{
+    const juce::URL current ("http://127.0.0.1:8080/share/sendEmail.php?files%5B%5D=A_1.syx");
+    const std::pair<const char*, const char*> cases[] = {
+        { "https://elsewhere.example/x", "https://elsewhere.example/x" },
+        { "//elsewhere.example/x", "http://elsewhere.example/x" },
+        { "/mail.php", "http://127.0.0.1:8080/mail.php" },
+        { "mail.php?a=1", "http://127.0.0.1:8080/share/mail.php?a=1" },
+        { "", "" },
+        { "http://a b/", "" },
+    };
+
+    for (const auto& [location, expected] : cases)
+        EXPECT_EQ (UrlShareTransport::resolveRedirect (current, location), expected) << location;
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <vector>
 
 /** The top-level windows of the private X server, as another program sees them: the standalone
@@ -52,6 +53,16 @@ namespace screenwindows
             XWindowAttributes attributes {};
             XGetWindowAttributes (display, window, &attributes);
             return { attributes.x, attributes.y, attributes.width, attributes.height };
+        }
+
+        /** A left click at a point of the window, as the user's mouse makes it. */
+        void clickAt (Window window, juce::Point<int> point) const
+        {
+            auto bounds = boundsOf (window);
+            XTestFakeMotionEvent (display, -1, bounds.getX() + point.x, bounds.getY() + point.y, CurrentTime);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XFlush (display);
         }
 
         /** What a window manager sends when the user clicks a window's close button. */

@@ -102,6 +102,57 @@ INSTANTIATE_TEST_SUITE_P (Ways, StandaloneEnding,
                           testing::Values (Ending { "CloseButton", 0 }, Ending { "SIGTERM", SIGTERM }, Ending { "SIGINT", SIGINT }),
                           [] (const testing::TestParamInfo<Ending>& info) { return std::string (info.param.name); });
 
+namespace
+{
+    struct OpenDialog
+    {
+        const char* name;
+        juce::Point<int> button;   // in the editor, at the window's origin without a window manager
+        const char* windowTitle;   // of the dialog's window
+        int signal;
+    };
+
+    void PrintTo (const OpenDialog& d, std::ostream* os)    { *os << d.name; }
+
+    struct StandaloneEndingUnderADialog : testing::TestWithParam<OpenDialog> {};
+}
+
+TEST_P (StandaloneEndingUnderADialog, EndsCleanlyWithTheDialogOpen)
+{
+    const auto& dialog = GetParam();
+    screenwindows::Connection screen;
+    Program standalone;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+    const auto windowsBefore = screen.shownWithTitle (dialog.windowTitle).size();
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        screen.clickAt (screen.shownWithTitle (windowTitle).at (0), dialog.button);
+        return testsupport::runMessageLoopUntil ([&] { return screen.shownWithTitle (dialog.windowTitle).size() > windowsBefore; }, 1000);
+    }, generousMs));
+
+    standalone.process.sendSignal (dialog.signal);
+
+    EXPECT_EQ (standalone.waitForExit (screen), 0) << "128 + 6 is an abort during the framework's shut-down";
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderADialog,
+                          testing::Values (OpenDialog { "ChooserSIGTERM", { 819, 333 }, "Load preset ", SIGTERM },
+                                           OpenDialog { "ChooserSIGINT", { 819, 333 }, "Load preset ", SIGINT }),
+                          [] (const testing::TestParamInfo<OpenDialog>& info) { return std::string (info.param.name); });
+
+TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
+{
+    const juce::String display (std::getenv ("DISPLAY"));
+    ::unsetenv ("DISPLAY");
+    instrumenttest::InstrumentProcess standalone { TEMBREL_STANDALONE, {} };
+    ::setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    auto code = standalone.waitForExit (generousMs);
+    ASSERT_TRUE (code.has_value());
+    EXPECT_EQ (*code, 1) << "128 + 11 is the crash of a window made without a display";
+}
+
 TEST (StandaloneProgram, APluginEditorOpenedInAnotherProcessMakesItShowItsBoxAndQuit)
 {
     screenwindows::Connection screen;

@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "UpdaterTestSupport.h"
 
 using namespace updatertest;
@@ -293,6 +294,17 @@ TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller
     EXPECT_EQ (errorOf (empty), "No <FirmwareUpdater> element for 'Tembrel' with consoleMode = false.\n\nThe app will quit.");
     EXPECT_EQ (errorOf (home.getChildFile ("Missing.xml")), "<FirmwareUpdaters> must be the root element.\n\nThe app will quit.");
     EXPECT_EQ (errorOf (huge), "The state machine definition is larger than 1 MiB.\n\nThe app will quit.");
+
+    specialfiles::HangGuard guard ("reading special definition files");
+
+    for (const auto& c : specialfiles::allKinds)
+    {
+        auto special = home.getChildFile ("Special.xml");
+        specialfiles::make (special, c.kind);
+        EXPECT_EQ (errorOf (special), c.kind == specialfiles::Kind::oversized
+                                          ? "The state machine definition is larger than 1 MiB.\n\nThe app will quit."
+                                          : "The state machine definition is not a plain file.\n\nThe app will quit.") << c.name;
+    }
 }
 
 TEST_F (FirmwareUpdaterTest, RefusesHostileDefinitionsBeforeTheXmlReaderSeesThem)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What the library's folder tree lists: every folder, except a symbolic link that leads back
+    into the tree (to the library, a folder in it, or a folder holding it), which the tree,
+    opening every folder, would otherwise descend into without end. */
+class LibraryFolderFilter final : public juce::FileFilter
+{
+public:
+    LibraryFolderFilter();
+
+    /** Called before the tree lists anything: the filter is then read from the listing thread. */
+    void setRoot (const juce::File& libraryRoot);
+
+    bool isFileSuitable (const juce::File&) const override    { return true; }
+    bool isDirectorySuitable (const juce::File& folder) const override;
+
+    /** True for a link whose target is `root`, lies inside it or holds it. */
+    static bool leadsIntoTree (const juce::File& folder, const juce::File& root);
+
+private:
+    juce::File root;
+};
