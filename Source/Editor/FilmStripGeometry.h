@@ -33,6 +33,15 @@ struct FilmStripGeometry
         return switchCentre (frame).getPointOnCircumference (dotRing, switchAngle (positions, index));
     }
 
+    /** A square key's body, inside a black rim `keyRim` wide: low in its 43 px image, so that a caption
+        can sit in the image's top, clear of the knob captions above a row of keys. */
+    static juce::Rectangle<float> squareKey (juce::Rectangle<float> frame)
+    {
+        return { frame.getX() + 8.0f, frame.getY() + 14.5f, 27.0f, 27.0f };
+    }
+
+    static constexpr float keyRim = 1.5f;
+
     /** A wheel's body: its frame less a strip at the top, where its caption sits, and one at the
         bottom, where the box under the pitch wheel and its caption sit. */
     static juce::Rectangle<float> wheelBody (juce::Rectangle<float> frame)

@@ -41,6 +41,14 @@ namespace
         return ! c.hidden && juce::String (c.member) != "trayButton" && juce::String (c.member) != "expandViewButton";
     }
 
+    /** Where a control whose drawing leaves its frame's top to the caption starts drawing. */
+    float topOfDrawing (const ControlSpec& c)
+    {
+        const auto bounds = c.bounds().toFloat();
+        return c.kind == ControlKind::linearVertical ? FilmStripGeometry::wheelBody (bounds).getY()
+                                                     : FilmStripGeometry::squareKey (bounds).getY() - FilmStripGeometry::keyRim;
+    }
+
     int positionsOf (const ControlSpec& c)
     {
         return (int) (c.maximum - c.minimum) + 1;
@@ -108,7 +116,7 @@ void PanelLayout::addCaptions()
             case CaptionPlace::below:       box.setY (bounds.getBottom() + clearance); break;
             case CaptionPlace::above:       box.setY (bounds.getY() - clearance - box.getHeight()); break;
             case CaptionPlace::bottomEdge:  box.setY (bounds.getBottom() - (strip + box.getHeight()) * 0.5f); break;
-            case CaptionPlace::topEdge:     box.setY (bounds.getY() + 3.0f); break;
+            case CaptionPlace::topEdge:     box.setY (topOfDrawing (control) - clearance - 0.5f - box.getHeight()); break;
         }
 
         // A caption wider than its control stays inside the control's section.
@@ -254,8 +262,9 @@ std::vector<PanelShape> PanelLayout::shapes()
                 break;
 
             case ControlKind::imageButton:
-                // The square keys' rim stops 2 px inside their image.
-                result.push_back ({ control.art == ButtonArt::square ? bounds.reduced (2.0f) : bounds, false, &control });
+                result.push_back ({ control.art == ButtonArt::square
+                                        ? FilmStripGeometry::squareKey (bounds).expanded (FilmStripGeometry::keyRim) : bounds,
+                                    false, &control });
                 break;
 
             case ControlKind::textButton:
