@@ -195,10 +195,11 @@ void PanelLayout::addLegends (const ControlSpec& control, const juce::StringArra
         auto legend = makeText (PanelText::Kind::legend, legendOf (options[p]), legendHeight, &control);
         const auto dot = FilmStripGeometry::switchDot (frame, positions, p);
         const auto radial = FilmStripGeometry::switchAngle (positions, p);
-        std::optional<Box> fallback;
+        std::optional<Box> chosen;
 
-        // Beside its dot, away from the switch's centre; where that finds no room, turned around
-        // the dot step by step, first one way, then the other.
+        // Beside its dot, on the side away from the switch's centre; where that finds no room, turned
+        // around the dot 20 degrees at a time, one way then the other. Where nothing fits, the first
+        // place is kept and the layout's tests tell which legend found no room.
         for (int turn = 0; turn <= 8; ++turn)
         {
             const auto angle = radial + juce::degreesToRadians (20.0f) * (float) ((turn + 1) / 2) * (turn % 2 == 0 ? -1.0f : 1.0f);
@@ -210,17 +211,17 @@ void PanelLayout::addLegends (const ControlSpec& control, const juce::StringArra
             while (touchesOwnPart (box) && inside.intersects (box))
                 box += outward * 0.5f;
 
-            if (! fallback)
-                fallback = box;
+            if (! chosen)
+                chosen = box;
 
             if (inside.contains (box) && ! touchesDrawnPart (box) && ! touchesText (box) && nearestDot (box.getCentre()) == p)
             {
-                fallback = box;
+                chosen = box;
                 break;
             }
         }
 
-        legend.box = *fallback;
+        legend.box = *chosen;
         texts.push_back (legend);
     }
 }
