@@ -52,6 +52,8 @@ public:
     int getMidiStepSize (int k) const;
     int getMidiOffset (int k) const;
     bool isOptionList (int k) const;
+    /** The host texts of an option row, one per real value from Min up; empty for other rows. */
+    juce::StringArray getOptionTexts (int k) const    { return row (k).optionTexts; }
 
     const juce::ValueTree& getParameterTree() const noexcept    { return parameterTree; }
     juce::ValueTree& getProgramsTree() noexcept                { return programsTree; }

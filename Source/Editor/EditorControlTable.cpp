@@ -32,15 +32,16 @@ namespace
                  art == A::rectangle ? CaptionPlace::inside : CaptionPlace::below };
     }
 
-    ControlSpec comboBox (const char* name, const char* member, L look, int x, int y, int w, int h, const char* caption,
-                          CaptionPlace place = CaptionPlace::below)
+    // The four small boxes beside the wheels carry their captions above them: below the top one lies the pitch wheel.
+    ControlSpec comboBox (const char* name, const char* member, L look, int x, int y, int w, int h, const char* caption)
     {
-        return { name, member, K::comboBox, look, x, y, w, h, 0.0, 0.0, 0.0, A::none, caption, false, place };
+        return { name, member, K::comboBox, look, x, y, w, h, 0.0, 0.0, 0.0, A::none, caption, false, CaptionPlace::above };
     }
 
     ControlSpec wheel (const char* name, int x, const char* caption)
     {
-        return { name, "", K::linearVertical, L::wheel, x, 411, 32, 165, 0.0, 1.0, 0.0, A::none, caption, false };
+        return { name, "", K::linearVertical, L::wheel, x, 411, 32, 165, 0.0, 1.0, 0.0, A::none, caption, false,
+                 CaptionPlace::topEdge };
     }
 
     ControlSpec filterAmplifierButton (const char* member, int x)
@@ -100,12 +101,12 @@ namespace
             { "", "librarianPanel", K::librarianSlot, L::none, 0, 0, 1024, 686, 0, 0, 0, A::none, "", true },
             comboBox ("new combo box", "presetSelector", L::quartzFont, 710, 290, 170, 15, ""),
             { "new label", "presetNameLabel", K::label, L::none, 710, 289, 170, 17, 0, 0, 0, A::none, "", false },
-            wheel ("PitchWheel", 34, ""),
+            wheel ("PitchWheel", 34, "PITCH"),
             { "popValue", "popValue", K::label, L::none, 125, 713, 60, 15, 0, 0, 0, A::none, "", true },
             { "SendAll", "sendAllButton", K::imageButton, L::none, 145, 742, 36, 36, 0, 0, 0, A::phaseReset, "", true },
             { "FilterPoles", "", K::linearHorizontal, L::filterPoles, 553, 408, 154, 25, 0, 3, 1, A::none, "POLES", false },
             knob ("VCO2Frequency", "", L::knobSmall280, 371, 171, "VCO 2 FREQ"),
-            comboBox ("PitchBendUPAmount", "", L::none, 28, 398, 35, 15, "UP", CaptionPlace::right),
+            comboBox ("PitchBendUPAmount", "", L::none, 28, 398, 35, 15, "UP"),
             comboBox ("PitchBendDOWNAmount", "", L::none, 28, 564, 35, 15, "DOWN"),
             knob ("FilterCutoffFreq", "", L::knobBig, 573, 45, "CUTOFF"),
             knob ("FilterEGAttack", "", L::knobSmall280, 714, 48, "ATTACK"),
@@ -162,10 +163,10 @@ namespace
             rotarySwitch ("", "egGateSourceSwitch", L::chickenheadX4, 846, 510, "GATE SOURCE"),
             knob ("", "egKBAmountKnob", L::knobSmall280, 930, 520, "KB AMOUNT"),
             knob ("", "egVelocityToAmplitudeKnob", L::knobSmall280, 859, 404, "VEL > AMT"),
-            squareButton ("", "egDecaySpeedButton", 722, 500, "FAST DECAY", CaptionPlace::above),
+            squareButton ("", "egDecaySpeedButton", 722, 500, "FAST DECAY", CaptionPlace::topEdge),
             squareButton ("", "egTriggerModeButton", 722, 544, "TRIGGER"),
-            squareButton ("", "egResetButton", 783, 500, "RESET", CaptionPlace::above),
-            wheel ("ModulationWheel", 69, ""),
+            squareButton ("", "egResetButton", 783, 500, "RESET", CaptionPlace::topEdge),
+            wheel ("ModulationWheel", 69, "MOD"),
             imageButton ("presetUpButton", A::arrowUp, 888, 290, 17, 17, ""),
             imageButton ("presetDownButton", A::arrowDown, 914, 290, 17, 17, ""),
             { "expandView", "expandViewButton", K::textButton, L::none, 463, 370, 97, 40, 0, 0, 0, A::none, "", false },
@@ -204,20 +205,22 @@ const std::vector<ControlSpec>& EditorControlTable::controls()
 const std::vector<PanelSection>& EditorControlTable::sections()
 {
     static const std::vector<PanelSection> panel {
-        { "GLIDE", 16, 26, 102, 346 },
-        { "MODULATION", 118, 26, 168, 346 },
-        { "OSCILLATORS", 286, 26, 162, 346 },
-        { "MIXER", 448, 26, 104, 346 },
-        { "FILTER", 552, 26, 158, 346 },
-        { "FILTER ENVELOPE", 710, 26, 300, 128 },
-        { "VOLUME ENVELOPE", 710, 154, 300, 122 },
-        { "", 706, 276, 304, 96 },
-        { "", 10, 394, 108, 236 },
-        { "LFO", 118, 394, 172, 236 },
-        { "VCO 2", 290, 394, 162, 236 },
-        { "LEVELS", 452, 394, 96, 236 },
-        { "FILTER", 548, 394, 162, 236 },
-        { "EXTENDED ENVELOPE", 710, 394, 300, 236 },
+        { "GLIDE", 16, 26, 102, 348 },
+        { "MODULATION", 118, 26, 168, 348 },
+        { "OSCILLATORS", 286, 26, 162, 348 },
+        { "MIXER", 448, 26, 104, 348 },
+        { "FILTER", 552, 26, 158, 348 },
+        // The right column's frames start left of the preset display, which begins at the selector.
+        { "FILTER ENVELOPE", 707, 26, 303, 120 },
+        { "VOLUME ENVELOPE", 707, 146, 303, 130 },
+        { "", 707, 276, 303, 98 },
+        // The lower panel's titles sit above its highest controls.
+        { "", 10, 376, 108, 254 },
+        { "LFO", 118, 376, 172, 254 },
+        { "VCO 2", 290, 376, 162, 254 },
+        { "LEVELS", 452, 376, 96, 254 },
+        { "FILTER", 548, 376, 162, 254 },
+        { "EXTENDED ENVELOPE", 710, 376, 300, 254 },
     };
     return panel;
 }

@@ -23,9 +23,9 @@ enum class ControlLook
 /** The pair of images an image button shows (off / on). */
 enum class ButtonArt { none, tray, phaseReset, rectangle, square, arrowUp, arrowDown, folder };
 
-/** Where the caption of a control is painted on the background: under it, above it, right of it,
-    in its middle (seen through a frame-only image) or along its bottom edge (knob strips leave it clear). */
-enum class CaptionPlace { below, above, right, inside, bottomEdge };
+/** Where the caption of a control is painted on the background: under it, above it, in its middle
+    (seen through a frame-only image), or along its bottom or top edge, which its strip leaves clear. */
+enum class CaptionPlace { below, above, inside, bottomEdge, topEdge };
 
 /** One row of the panel: the editor creates it, the artwork tool paints its caption under it. */
 struct ControlSpec

@@ -171,6 +171,12 @@ TEST (InstrumentOptions, ReadsTheCommandLine)
     EXPECT_EQ (InstrumentOptions::parse ({ "--name" }, base, "m").error, "--name needs a value");
     EXPECT_EQ (InstrumentOptions::parse ({ "--frobnicate" }, base, "m").error, "unknown option '--frobnicate'");
     EXPECT_EQ (InstrumentOptions::parse ({}, base, {}).error, "no virtual MIDI folder: set TEMBREL_VIRTUAL_MIDI_DIR or give --folder");
+
+    // The usage is there without a folder; a wrong option still says what is wrong.
+    auto help = InstrumentOptions::parse ({ "--help" }, base, {});
+    EXPECT_TRUE (help.helpWanted);
+    EXPECT_EQ (help.error, "");
+    EXPECT_EQ (InstrumentOptions::parse ({ "--help", "--frobnicate" }, base, {}).error, "unknown option '--frobnicate'");
 }
 
 TEST (MessageLog, WritesOneFlushedLineOfFiveFieldsPerEntry)

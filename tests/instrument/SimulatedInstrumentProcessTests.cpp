@@ -157,6 +157,16 @@ TEST (SimulatedInstrumentProcess, RefusesABadStart)
     EXPECT_FALSE (virtualFolder().getChildFile ("Quor Tembrel.midi").exists());
 }
 
+TEST (SimulatedInstrumentProcess, HelpPrintsTheUsageAloneWithoutAFolder)
+{
+    // A newcomer's shell has no virtual MIDI folder set.
+    juce::ChildProcess help;
+    ASSERT_TRUE (help.start (juce::StringArray { "env", "-u", "TEMBREL_VIRTUAL_MIDI_DIR", TEMBREL_SIMULATED_INSTRUMENT, "--help" }));
+    const auto output = help.readAllProcessOutput();
+    EXPECT_TRUE (output.startsWith ("usage: tembrel-simulated-instrument")) << output;
+    EXPECT_EQ (help.getExitCode(), 0u);
+}
+
 TEST (SimulatedInstrumentProcess, PacedOutputArrivesInPiecesAtTheDinRate)
 {
     InstrumentProcess instrument ({ "--run", "pace on" });

@@ -1,4 +1,5 @@
 // Draws the editor's images at build time: tembrel-artwork <output folder> <caption typeface file>.
+#include "BinaryData.h"
 #include "ButtonPainter.h"
 #include "FilmStripPainter.h"
 #include "LibrarianPainter.h"
@@ -83,9 +84,12 @@ int main (int argc, char** argv)
     }
 
     ArtworkStyle style { *captionFont };
+    // The switches' legends are their parameters' own option texts.
+    const QuorParametersManager parameters (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize);
+    const PanelLayout layout (style.labelFont, parameters);
     const FilmStripPainter strips (style);
     const ButtonPainter buttons (style);
-    const PanelPainter panel (style);
+    const PanelPainter panel (style, layout);
     const LibrarianPainter librarian (style);
     const juce::File folder (argv[1]);
     folder.createDirectory();

@@ -1,12 +1,14 @@
 #include "ButtonPainter.h"
+#include "FilmStripGeometry.h"
 
 juce::Image ButtonPainter::squareButton (bool on) const
 {
     juce::Image image (juce::Image::ARGB, 43, 43, true);
     juce::Graphics g (image);
-    style.paintKey (g, { 4.0f, 4.0f, 35.0f, 35.0f }, 1.5f, 5.0f, 4.0f);
+    const auto key = FilmStripGeometry::squareKey ({ 0.0f, 0.0f, 43.0f, 43.0f });
+    style.paintKey (g, key, FilmStripGeometry::keyRim, 5.0f, 4.0f);
 
-    auto lamp = juce::Rectangle<float> (16.0f, 8.0f).withCentre ({ 21.5f, 14.0f });
+    auto lamp = juce::Rectangle<float> (14.0f, 7.0f).withCentre ({ key.getCentreX(), key.getY() + 8.0f });
     g.setColour (on ? style.amber : juce::Colours::black.withAlpha (0.7f));
     g.fillRoundedRectangle (lamp, 2.0f);
 

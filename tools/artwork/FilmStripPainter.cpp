@@ -1,5 +1,5 @@
 #include "FilmStripPainter.h"
-#include "EditorControlTable.h"
+#include "FilmStripGeometry.h"
 
 namespace
 {
@@ -10,24 +10,17 @@ namespace
         return centre.getPointOnCircumference (radius, angle);
     }
 
-    /** Positions of a switch spread over 45 degrees each, centred on the top. */
-    float switchAngle (int positions, int index)
-    {
-        const auto spread = juce::degreesToRadians (45.0f);
-        return ((float) index - (float) (positions - 1) * 0.5f) * spread;
-    }
-
     juce::Image strip (int width, int frameHeight, int frames)
     {
         return juce::Image (juce::Image::ARGB, width, frameHeight * frames, true);
     }
 }
 
-void FilmStripPainter::drawKnobFrame (juce::Graphics& g, juce::Rectangle<float> area, float angle,
+void FilmStripPainter::drawKnobFrame (juce::Graphics& g, juce::Rectangle<float> dial, float angle,
                                       float startAngle, float endAngle) const
 {
-    const auto centre = area.getCentre();
-    const auto outer = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f - 2.0f;
+    const auto centre = dial.getCentre();
+    const auto outer = dial.getWidth() * 0.5f;
     const auto body = outer * 0.72f;
 
     // Scale: eleven ticks, and an amber arc up to the value.
@@ -65,24 +58,24 @@ juce::Image FilmStripPainter::knob (int size, int frameHeight, float sweepDegree
     for (int f = 0; f < continuousFrames; ++f)
     {
         // The knob keeps clear of the strip along the frame's bottom, where its caption shows through.
-        auto area = juce::Rectangle<float> (0.0f, (float) (f * frameHeight), (float) size,
-                                            (float) (frameHeight - EditorControlTable::captionStrip));
-        drawKnobFrame (g, area, -half + 2.0f * half * (float) f / (continuousFrames - 1), -half, half);
+        auto frame = juce::Rectangle<float> (0.0f, (float) (f * frameHeight), (float) size, (float) frameHeight);
+        drawKnobFrame (g, FilmStripGeometry::knobDial (frame), -half + 2.0f * half * (float) f / (continuousFrames - 1), -half, half);
     }
 
     return image;
 }
 
-void FilmStripPainter::drawSwitchFrame (juce::Graphics& g, juce::Rectangle<float> area, int positions, int selected) const
+void FilmStripPainter::drawSwitchFrame (juce::Graphics& g, juce::Rectangle<float> frame, int positions, int selected) const
 {
-    const auto centre = area.withTrimmedBottom ((float) EditorControlTable::captionStrip).getCentre().translated (0.0f, 4.0f);
-    const auto radius = 20.0f;
+    using Geometry = FilmStripGeometry;
+    const auto centre = Geometry::switchCentre (frame);
+    const auto radius = Geometry::switchCapRadius;
 
     for (int p = 0; p < positions; ++p)
     {
         g.setColour (p == selected ? style.amber : style.frame.brighter (0.5f));
-        auto dot = onCircle (centre, radius + 10.0f, switchAngle (positions, p));
-        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
+        g.fillEllipse (juce::Rectangle<float> (Geometry::dotDiameter, Geometry::dotDiameter)
+                           .withCentre (Geometry::switchDot (frame, positions, p)));
     }
 
     auto cap = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
@@ -91,14 +84,15 @@ void FilmStripPainter::drawSwitchFrame (juce::Graphics& g, juce::Rectangle<float
     g.fillEllipse (cap);
 
     // The pointer: a tapered head reaching past the cap towards the chosen position.
-    const auto angle = switchAngle (positions, selected);
+    const auto angle = Geometry::switchAngle (positions, selected);
+    const auto reach = Geometry::pointerReach;
     juce::Path head;
-    head.addTriangle (-7.0f, 6.0f, 7.0f, 6.0f, 0.0f, -radius - 6.0f);
-    head.addEllipse (-7.0f, -1.0f, 14.0f, 14.0f);
+    head.addTriangle (-5.0f, 5.0f, 5.0f, 5.0f, 0.0f, -reach);
+    head.addEllipse (-5.0f, -1.0f, 10.0f, 10.0f);
     g.setColour (style.knobRim.brighter (0.3f));
     g.fillPath (head, juce::AffineTransform::rotation (angle).translated (centre));
     g.setColour (style.pointer);
-    g.drawLine ({ onCircle (centre, 2.0f, angle), onCircle (centre, radius + 3.0f, angle) }, 2.5f);
+    g.drawLine ({ onCircle (centre, 2.0f, angle), onCircle (centre, reach - 4.0f, angle) }, 2.0f);
 }
 
 juce::Image FilmStripPainter::rotarySwitch (int positions) const
@@ -113,8 +107,10 @@ juce::Image FilmStripPainter::rotarySwitch (int positions) const
     return image;
 }
 
-void FilmStripPainter::drawWheelFrame (juce::Graphics& g, juce::Rectangle<float> area, float value) const
+void FilmStripPainter::drawWheelFrame (juce::Graphics& g, juce::Rectangle<float> frame, float value) const
 {
+    // The wheel leaves its frame's top to its caption and its bottom to the box under the pitch wheel.
+    const auto area = FilmStripGeometry::wheelBody (frame);
     g.setColour (juce::Colours::black);
     g.fillRoundedRectangle (area, 4.0f);
 

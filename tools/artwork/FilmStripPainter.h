@@ -19,9 +19,9 @@ public:
     juce::Image poleSelector() const;
 
 private:
-    void drawKnobFrame (juce::Graphics&, juce::Rectangle<float> area, float angle, float startAngle, float endAngle) const;
-    void drawSwitchFrame (juce::Graphics&, juce::Rectangle<float> area, int positions, int selected) const;
-    void drawWheelFrame (juce::Graphics&, juce::Rectangle<float> area, float value) const;
+    void drawKnobFrame (juce::Graphics&, juce::Rectangle<float> dial, float angle, float startAngle, float endAngle) const;
+    void drawSwitchFrame (juce::Graphics&, juce::Rectangle<float> frame, int positions, int selected) const;
+    void drawWheelFrame (juce::Graphics&, juce::Rectangle<float> frame, float value) const;
 
     const ArtworkStyle& style;
 };

@@ -1,4 +1,5 @@
 #include "LibrarianPainter.h"
+#include "PanelLayout.h"
 
 namespace
 {
@@ -12,25 +13,43 @@ namespace
     const juce::Rectangle<int> searchSubfolders { 317, 403, 21, 18 }, autoSend { 966, 403, 21, 18 };
     constexpr int slotMarkWidth = 70, bankSlots = 16;
 
-    struct Caption
+    struct Control
     {
-        const char* text;
-        juce::Rectangle<int> button;   // the rectangle button over the caption
+        const char* caption;
+        juce::Rectangle<int> bounds;
+        bool frameOnly;   // a rectangle button, open in the middle: a caption that fits shows through it
     };
 
-    const Caption buttonCaptions[] = {
-        { "EXPORT", { 716, 36, 60, 30 } },
-        { "IMPORT", { 789, 36, 60, 30 } },
-        { "GET", { 862, 36, 60, 30 } },
-        { "SEND", { 939, 36, 60, 30 } },
-        { "EDIT CATEGORIES", { 453, 36, 60, 30 } },
-        { "SHARE PRESETS", { 617, 36, 60, 30 } },
+    const Control captionedControls[] = {
+        { "EXPORT", { 716, 36, 60, 30 }, true },
+        { "IMPORT", { 789, 36, 60, 30 }, true },
+        { "GET", { 862, 36, 60, 30 }, true },
+        { "SEND", { 939, 36, 60, 30 }, true },
+        { "EDIT CATEGORIES", { 453, 36, 60, 30 }, true },
+        { "SHARE PRESETS", { 617, 36, 60, 30 }, true },
+        { "SEARCH SUBFOLDERS", searchSubfolders, false },
+        { "AUTO SEND", autoSend, false },
     };
+}
 
-    juce::Rectangle<int> captionLeftOf (juce::Rectangle<int> toggle, int captionWidth)
+std::vector<LibrarianPainter::Caption> LibrarianPainter::captions (const juce::Font& face)
+{
+    std::vector<Caption> result;
+    const auto font = face.withHeight (PanelLayout::captionHeight);
+
+    for (const auto& control : captionedControls)
     {
-        return toggle.withX (toggle.getX() - captionWidth - 6).withWidth (captionWidth);
+        // Inside its button when it fits on one line there, else on one line left of it, as the toggles' are.
+        const auto bounds = control.bounds.toFloat();
+        auto box = juce::Rectangle<float> (font.getStringWidthFloat (control.caption), font.getHeight()).withCentre (bounds.getCentre());
+
+        if (! (control.frameOnly && bounds.reduced (4.0f).getWidth() >= box.getWidth()))
+            box.setX (bounds.getX() - 6.0f - box.getWidth());
+
+        result.push_back ({ control.caption, box, control.bounds });
     }
+
+    return result;
 }
 
 //==============================================================================
@@ -77,18 +96,10 @@ void LibrarianPainter::paintTitles (juce::Graphics& g) const
 void LibrarianPainter::paintCaptions (juce::Graphics& g) const
 {
     g.setColour (style.caption);
+    g.setFont (style.font (PanelLayout::captionHeight));
 
-    for (const auto& caption : buttonCaptions)
-    {
-        // Two-word captions take two lines inside their 60 px button.
-        const bool twoLines = juce::String (caption.text).containsChar (' ');
-        g.setFont (style.font (twoLines ? 9.5f : 12.0f));
-        g.drawFittedText (caption.text, caption.button.reduced (4, 3), juce::Justification::centred, twoLines ? 2 : 1, 0.8f);
-    }
-
-    g.setFont (style.font (10.5f));
-    g.drawText ("SEARCH SUBFOLDERS", captionLeftOf (searchSubfolders, 110), juce::Justification::centredRight, false);
-    g.drawText ("AUTO SEND", captionLeftOf (autoSend, 70), juce::Justification::centredRight, false);
+    for (const auto& caption : captions (style.labelFont))
+        g.drawText (caption.text, caption.box, juce::Justification::centred, false);
 }
 
 void LibrarianPainter::paintSearchField (juce::Graphics& g) const

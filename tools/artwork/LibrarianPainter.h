@@ -20,6 +20,17 @@ public:
     /** 8 x 6 sort arrow. */
     juce::Image sortArrow (bool up) const;
 
+    /** A caption of a librarian button or toggle: the text's own extent, and the control it names. */
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+        juce::Rectangle<int> control;
+    };
+
+    /** Every caption printed at the panel's caption size, where it lies for the caption face `face`. */
+    static std::vector<Caption> captions (const juce::Font& face);
+
 private:
     void paintPanel (juce::Graphics&) const;
     void paintWell (juce::Graphics&, juce::Rectangle<int> area) const;

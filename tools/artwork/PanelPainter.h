@@ -1,14 +1,14 @@
 #pragma once
 
 #include "ArtworkStyle.h"
-#include "EditorControlTable.h"
+#include "PanelLayout.h"
 
-/** Draws the two 1024 x 686 backgrounds from the editor's control table: the section frames
-    with their titles and every visible control's caption, where the control will lie. */
+/** Draws the two 1024 x 686 backgrounds from the panel layout: the section frames with their
+    titles, the preset display, and every caption and switch legend, where the controls will lie. */
 class PanelPainter
 {
 public:
-    explicit PanelPainter (const ArtworkStyle& style) : style (style) {}
+    PanelPainter (const ArtworkStyle& style, const PanelLayout& layout) : style (style), layout (layout) {}
 
     /** The whole panel, seen in the expanded view, with the open tray under it. */
     juce::Image openView (const juce::Image& trayOpen) const;
@@ -21,8 +21,9 @@ private:
     juce::Image panelWithTray (const juce::Image& tray, int trayTop) const;
     void paintPanel (juce::Graphics&, int height) const;
     void paintSection (juce::Graphics&, const PanelSection&) const;
-    void paintCaption (juce::Graphics&, const ControlSpec&) const;
+    void paintText (juce::Graphics&, const PanelText&) const;
     void paintPresetDisplay (juce::Graphics&) const;
 
     const ArtworkStyle& style;
+    const PanelLayout& layout;
 };

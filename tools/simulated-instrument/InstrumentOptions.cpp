@@ -36,7 +36,8 @@ InstrumentOptions InstrumentOptions::parse (const juce::StringArray& arguments, 
     if (options.names.isEmpty())
         options.names.add ("Quor Tembrel");
 
-    if (options.error.isEmpty() && folderText.isEmpty())
+    // Asking for the usage needs no folder.
+    if (options.error.isEmpty() && folderText.isEmpty() && ! options.helpWanted)
         options.error = "no virtual MIDI folder: set TEMBREL_VIRTUAL_MIDI_DIR or give --folder";
 
     if (options.error.isEmpty())

@@ -111,11 +111,16 @@ int main (int argc, char** argv)
     auto options = InstrumentOptions::parse (arguments, juce::File::getCurrentWorkingDirectory(),
                                              juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {}));
 
-    if (options.helpWanted || options.error.isNotEmpty())
+    if (options.error.isNotEmpty())
     {
-        std::cerr << (options.error.isNotEmpty() ? "tembrel-simulated-instrument: " + options.error + "\n" : juce::String())
-                  << InstrumentOptions::usage;
-        return options.error.isNotEmpty() ? 2 : 0;
+        std::cerr << "tembrel-simulated-instrument: " << options.error << "\n" << InstrumentOptions::usage;
+        return 2;
+    }
+
+    if (options.helpWanted)
+    {
+        std::cout << InstrumentOptions::usage;
+        return 0;
     }
 
     // The end signals are taken by sigtimedwait alone: block them before any thread starts.
