@@ -194,10 +194,10 @@ namespace
     /** When the instrument's panel sound reaches the standalone. */
     enum class Arrival { answersTheProcessorsRequest, answersTheEditorsRequest, beforeTheFirstPoll, afterTheFirstPoll };
 
-    void PrintTo (Arrival a, std::ostream* os)
+    std::string arrivalName (const testing::TestParamInfo<Arrival>& info)
     {
         const char* names[] = { "answersTheProcessorsRequest", "answersTheEditorsRequest", "beforeTheFirstPoll", "afterTheFirstPoll" };
-        *os << names[(int) a];
+        return names[(int) info.param];
     }
 
     struct StandaloneSoundArrival : StandaloneWindow, testing::WithParamInterface<Arrival>
@@ -242,4 +242,5 @@ TEST_P (StandaloneSoundArrival, ThePanelShowsTheInstrumentsSoundWhateverTheOrder
 
 INSTANTIATE_TEST_SUITE_P (Orders, StandaloneSoundArrival,
                           testing::Values (Arrival::answersTheProcessorsRequest, Arrival::answersTheEditorsRequest,
-                                           Arrival::beforeTheFirstPoll, Arrival::afterTheFirstPoll));
+                                           Arrival::beforeTheFirstPoll, Arrival::afterTheFirstPoll),
+                          arrivalName);
