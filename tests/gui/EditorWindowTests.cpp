@@ -44,13 +44,13 @@ TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)
     EXPECT_EQ (child ("VCO1Level").getAlpha(), 1.0f);
 
     // The strip between y 391 and the window's bottom: no invisible knob turns, the pitch does not bend.
-    const auto polesValue = poles.getValue();
+    const auto polesValue = poles.getValue(), pitchValue = pitch.getValue();
     EXPECT_NE (e.getComponentAt (630, 410), &poles);
     EXPECT_NE (e.getComponentAt (50, 412), &pitch);
     guitest::clickAt (e, { 630, 410 });
     guitest::clickAt (e, { 50, 412 });
     EXPECT_EQ (poles.getValue(), polesValue);
-    EXPECT_EQ (pitch.getValue(), 0.5);
+    EXPECT_EQ (pitch.getValue(), pitchValue);
 
     // The transparent expand button over the tray still answers.
     EXPECT_EQ (e.getComponentAt (511, 390), &child ("expandViewButton"));
