@@ -54,12 +54,13 @@ PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFact
     writeProductSettingsDefaults();
     startTimer (deviceWatchTimer, deviceWatchMilliseconds);
 
-    if (isStandalone)
-        requestPanelSound();
-
     currentPreset = std::make_unique<SysexReader>();
     currentHardwarePreset = -1;
     beginMidiDelivery();
+
+    // Asked only once delivery has begun: a quick answer would otherwise be dropped at the gate.
+    if (isStandalone)
+        requestPanelSound();
 }
 
 PluginAudioProcessor::~PluginAudioProcessor()

@@ -129,6 +129,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     fineDragSensitivity = 400;
 
     processor->setLibrarian (&getLibrarianPanel());
+    // A sound loaded before this librarian existed marked no selector: this new one shows the current preset.
+    getLibrarianPanel().presetSelectionDirty = true;
 
     if (processor->presetSelectorFolder != getLibrarianPanel().getBankFolder())
         getLibrarianPanel().presetListDirty = true;
@@ -149,6 +151,10 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
         setUiActive (false);
 
     restoreShownPanel();
+
+    // The first paint shows what the processor holds now, whatever came before this editor.
+    updateParametersFromFilter();
+    updateCategoryAndPresetSelectors();
 }
 
 PluginAudioProcessorEditor::~PluginAudioProcessorEditor()

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PanelSoundMessage.h"
 #include "ProgressWindow.h"
 
 #include <atomic>
@@ -43,13 +44,13 @@ TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)
     EXPECT_EQ (child ("VCO1Level").getAlpha(), 1.0f);
 
     // The strip between y 391 and the window's bottom: no invisible knob turns, the pitch does not bend.
-    const auto polesValue = poles.getValue();
+    const auto polesValue = poles.getValue(), pitchValue = pitch.getValue();
     EXPECT_NE (e.getComponentAt (630, 410), &poles);
     EXPECT_NE (e.getComponentAt (50, 412), &pitch);
     guitest::clickAt (e, { 630, 410 });
     guitest::clickAt (e, { 50, 412 });
     EXPECT_EQ (poles.getValue(), polesValue);
-    EXPECT_EQ (pitch.getValue(), 0.5);
+    EXPECT_EQ (pitch.getValue(), pitchValue);
 
     // The transparent expand button over the tray still answers.
     EXPECT_EQ (e.getComponentAt (511, 390), &child ("expandViewButton"));
@@ -128,6 +129,25 @@ TEST_F (EditorWindow, AnActiveEditorAsksForTheInstrumentsStateAndServesThePipe)
     EXPECT_EQ (e.getTimerInterval (QuorPluginProcessorEditor::secondTimer), 1000);
     EXPECT_EQ (processor->getLibrarian(), e.getControl ("librarianPanel"));
     EXPECT_FALSE (sentHex().empty());   // the global-settings and panel-sound requests
+}
+
+TEST_F (EditorWindow, AReopenedEditorShowsTheCurrentSoundFromItsFirstPaint)
+{
+    auto shows = [this] (const juce::String& name)
+    {
+        return child<juce::Label> ("presetNameLabel").getText() == name && child<juce::ComboBox> ("presetSelector").getText() == name
+            && child<juce::Slider> ("FilterResonance").getValue() == 1.0 && child<juce::ComboBox> ("KeyboardTranspose").getText() == "+12";
+    };
+
+    // The first editor's poll takes the change in.
+    openEditor();
+    ports->deliver (testsupport::panelSoundMessage ("Fat Saw Bass"));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return shows ("Fat Saw Bass"); }, 5000));
+    EXPECT_FALSE (processor->parametersChanged.load());
+
+    // Nothing has changed since: the next editor shows the sound all the same, before any tick.
+    openEditor();
+    EXPECT_TRUE (shows ("Fat Saw Bass"));
 }
 
 TEST_F (EditorWindow, DragStyleReachesOnlyRotaryKnobs)

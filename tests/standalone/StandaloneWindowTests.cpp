@@ -4,6 +4,7 @@
 #include "FakeMidiPortSystem.h"
 #include "GuiTestSupport.h"
 #include "MainWindow.h"
+#include "PanelSoundMessage.h"
 #include "PanelLibrarian.h"
 #include "QuorEditorPipe.h"
 #include "RecordedProbeActions.h"
@@ -187,3 +188,59 @@ TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeW
     EXPECT_EQ (savedSetting (standaloneSettings(), "HardwareIsConnected"), "1");
     EXPECT_FALSE (pluginSettings().exists()) << "the standalone writes only its own settings";
 }
+
+namespace
+{
+    /** When the instrument's panel sound reaches the standalone. */
+    enum class Arrival { answersTheProcessorsRequest, answersTheEditorsRequest, beforeTheFirstPoll, afterTheFirstPoll };
+
+    std::string arrivalName (const testing::TestParamInfo<Arrival>& info)
+    {
+        const char* names[] = { "answersTheProcessorsRequest", "answersTheEditorsRequest", "beforeTheFirstPoll", "afterTheFirstPoll" };
+        return names[(int) info.param];
+    }
+
+    struct StandaloneSoundArrival : StandaloneWindow, testing::WithParamInterface<Arrival>
+    {
+        static juce::MidiMessage panelSound()    { return testsupport::panelSoundMessage ("Fat Saw Bass"); }
+
+        bool panelShowsTheSound() const
+        {
+            auto& editor = window->getMainComponent().getEditor();
+            return presetName().getText() == "Fat Saw Bass"
+                && dynamic_cast<juce::ComboBox&> (*editor.getControl ("presetSelector")).getText() == "Fat Saw Bass"
+                && dynamic_cast<juce::Slider*> (editor.findChildWithID ("FilterResonance"))->getValue() == 1.0
+                && dynamic_cast<juce::ComboBox*> (editor.findChildWithID ("KeyboardTranspose"))->getText() == "+12";
+        }
+    };
+}
+
+TEST_P (StandaloneSoundArrival, ThePanelShowsTheInstrumentsSoundWhateverTheOrderItArrivesIn)
+{
+    auto ports = fakeInstrumentPorts();
+
+    // An answer from within the request's send comes before the sender takes its next step.
+    if (GetParam() == Arrival::answersTheProcessorsRequest)
+        ports->answers.push_back ({ QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 06 00"), panelSound() });
+    else if (GetParam() == Arrival::answersTheEditorsRequest)
+        ports->answers.push_back ({ QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 06 04"), panelSound() });
+
+    open (ports);
+
+    if (GetParam() == Arrival::answersTheProcessorsRequest || GetParam() == Arrival::answersTheEditorsRequest)
+    {
+        EXPECT_TRUE (panelShowsTheSound()) << "from the first paint";
+        return;
+    }
+
+    if (GetParam() == Arrival::afterTheFirstPoll)
+        testsupport::runMessageLoopFor (1500);
+
+    ports->deliver (panelSound());
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panelShowsTheSound(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, StandaloneSoundArrival,
+                          testing::Values (Arrival::answersTheProcessorsRequest, Arrival::answersTheEditorsRequest,
+                                           Arrival::beforeTheFirstPoll, Arrival::afterTheFirstPoll),
+                          arrivalName);

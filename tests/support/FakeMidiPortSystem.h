@@ -33,6 +33,16 @@ public:
         return std::make_unique<Output> (*this, outputs[index]);
     }
 
+    /** Messages that the device answers from within the send that carries the matching request,
+        so that an answer can come before the sender has done anything after sending. The answer
+        must not make the receiver send again: the sender may hold its own lock. */
+    struct Answer
+    {
+        juce::MemoryBlock requestStart;
+        juce::MidiMessage reply;
+    };
+    std::vector<Answer> answers;
+
     /** Delivers a message to every started input, as the device's thread would. */
     void deliver (const juce::MidiMessage& message)
     {
@@ -112,11 +122,18 @@ private:
 
         void sendMessagesNow (const juce::MidiMessage* messages, size_t count) override
         {
-            const std::lock_guard<std::mutex> lock (system.mutex);
-            ++system.writes;
+            {
+                const std::lock_guard<std::mutex> lock (system.mutex);
+                ++system.writes;
+
+                for (size_t i = 0; i < count; ++i)
+                    system.sent.emplace_back (name, messages[i]);
+            }
 
             for (size_t i = 0; i < count; ++i)
-                system.sent.emplace_back (name, messages[i]);
+                for (const auto& answer : system.answers)
+                    if (answer.requestStart.matches (messages[i].getRawData(), std::min (answer.requestStart.getSize(), (size_t) messages[i].getRawDataSize())))
+                        system.deliver (answer.reply);
         }
 
         FakeMidiPortSystem& system;
