@@ -168,7 +168,8 @@ TEST (ProcessorBase, ASpecialFileInPlaceOfTheSettingsOrCategoryFileNeitherBlocks
 
             RecordingProcessor p (testSetup());
             EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical") << c.name;
-            EXPECT_EQ (PresetCategoryFile (p.presetCategoriesFile).getName (0), PresetCategoryFile (juce::File()).getName (0)) << c.name;
+            // The special file is never taken for categories; beside it the defaults are written as usual.
+            EXPECT_EQ (PresetCategoryFile (p.presetCategoriesFile).size(), file == categoryFile ? 0 : 32) << c.name;
         }
 
         settingsFile.deleteRecursively();
