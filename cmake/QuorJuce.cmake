@@ -29,6 +29,29 @@ function(quor_sanitize target)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
 endfunction()
 
+# A static library `name` and its twin `name_asan`, the same code under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The twin links the twin of each LINK library that has one, so a
+# library's twins must be defined before the libraries that link them.
+function(quor_add_library_with_twin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+    foreach(suffix "" _asan)
+        set(lib ${name}${suffix})
+        add_library(${lib} STATIC ${ARG_SOURCES})
+        if(ARG_INCLUDE)
+            target_include_directories(${lib} PUBLIC ${ARG_INCLUDE})
+        endif()
+        foreach(dependency IN LISTS ARG_LINK)
+            if(suffix AND TARGET ${dependency}_asan)
+                target_link_libraries(${lib} PUBLIC ${dependency}_asan)
+            else()
+                target_link_libraries(${lib} PUBLIC ${dependency})
+            endif()
+        endforeach()
+        quor_warnings(${lib})
+    endforeach()
+    quor_sanitize(${name}_asan)
+endfunction()
+
 # The JUCE modules compiled once, for tests, tools and the programs that are not plug-ins.
 add_library(quor_juce STATIC)
 target_link_libraries(quor_juce
