@@ -21,7 +21,6 @@ class ProgressWindow;
     background, in a collapsed (upper panel) and an expanded (whole panel) view. Controls that
     edit a parameter carry the parameter's name. Everything here runs on the message thread. */
 class PluginAudioProcessorEditor : public QuorPluginProcessorEditor,
-                                   public juce::ChangeListener,
                                    public juce::Label::Listener,
                                    public juce::Button::Listener,
                                    public juce::ComboBox::Listener,
@@ -54,7 +53,6 @@ public:
     void instrumentPortsReopened() override;
     void midiPortsRescanned() override;
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void labelTextChanged (juce::Label*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;

@@ -140,7 +140,6 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
 {
     // The model exists before the table first asks for its rows.
     tableXml = emptyTableModel();
-    columnList = tableXml->getChildByName ("COLUMNS");
     dataList = tableXml->getChildByName ("DATA");
 
     statusLabel = std::make_unique<juce::Label> ("new label", "HARDWARE DISCONNECTED");

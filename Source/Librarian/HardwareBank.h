@@ -97,7 +97,6 @@ public:
     std::array<bool, numSlots> rowModified {};
     int activeRow = -1;
     std::unique_ptr<juce::XmlElement> tableXml;
-    juce::XmlElement* columnList = nullptr;
     juce::XmlElement* dataList = nullptr;
     int numRows = numSlots;
     juce::Component* menuCell = nullptr;
