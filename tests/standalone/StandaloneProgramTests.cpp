@@ -143,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderADialog,
 
 TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
 {
+    // Not unset: without DISPLAY the framework tries ":0", which a parallel test's X server may hold.
     const juce::String display (std::getenv ("DISPLAY"));
-    ::unsetenv ("DISPLAY");
+    ::setenv ("DISPLAY", ":9999", 1);
     instrumenttest::InstrumentProcess standalone { TEMBREL_STANDALONE, {} };
     ::setenv ("DISPLAY", display.toRawUTF8(), 1);
 
