@@ -1,5 +1,5 @@
 #include "QuorFileReader.h"
-#include "SpecialFiles.h"
+#include "HostileFiles.h"
 
 namespace
 {
@@ -36,12 +36,12 @@ TEST (FileReader, ReadsRegularFilesAndLinksToThemWithinTheLimit)
 
 TEST (FileReader, RefusesEverySpecialFileWithoutWaitingOnIt)
 {
-    specialfiles::HangGuard guard ("reading special files");
+    hostilefiles::HangGuard guard ("reading special files");
 
-    for (const auto& c : specialfiles::allKinds)
+    for (const auto& c : hostilefiles::allKinds)
     {
         auto file = folder().getChildFile ("special.syx");
-        specialfiles::make (file, c.kind);
+        hostilefiles::make (file, c.kind);
 
         juce::MemoryBlock data;
         juce::String text;
@@ -49,6 +49,6 @@ TEST (FileReader, RefusesEverySpecialFileWithoutWaitingOnIt)
         EXPECT_FALSE (QuorFileReader::read (file, 1 << 20, data)) << c.name;
         EXPECT_FALSE (QuorFileReader::readText (file, 1 << 20, text)) << c.name;
         EXPECT_TRUE (data.isEmpty() && text.isEmpty()) << c.name;
-        EXPECT_EQ (QuorFileReader::isRegularFile (file), c.kind == specialfiles::Kind::oversized) << c.name;
+        EXPECT_EQ (QuorFileReader::isRegularFile (file), c.kind == hostilefiles::Kind::oversized) << c.name;
     }
 }

@@ -5,7 +5,7 @@
 #include "FakeMidiPortSystem.h"
 #include "PluginProcessor.h"
 #include "Librarian/PresetCategoryFile.h"
-#include "SpecialFiles.h"
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 namespace
@@ -159,12 +159,12 @@ TEST (ProcessorBase, ASpecialFileInPlaceOfTheSettingsOrCategoryFileNeitherBlocks
     auto settingsFile = appFolder().getChildFile ("Tembrel Editor.prefs");
     auto categoryFile = appFolder().getChildFile ("PresetCategories.xml");
 
-    for (const auto& c : specialfiles::allKinds)
+    for (const auto& c : hostilefiles::allKinds)
     {
         for (const auto& file : { settingsFile, categoryFile })
         {
-            specialfiles::make (file, c.kind);
-            specialfiles::HangGuard guard ("a start beside a special file");
+            hostilefiles::make (file, c.kind);
+            hostilefiles::HangGuard guard ("a start beside a special file");
 
             RecordingProcessor p (testSetup());
             EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical") << c.name;

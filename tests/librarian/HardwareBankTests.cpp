@@ -7,7 +7,7 @@
 #include "PresetCategoryFile.h"
 #include "PresetsDisplay.h"
 #include "ProcessorFixture.h"
-#include "SpecialFiles.h"
+#include "HostileFiles.h"
 
 #include <atomic>
 #include <future>
@@ -171,14 +171,14 @@ TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlo
     ASSERT_TRUE (libraryFolder.createDirectory());
     ASSERT_TRUE (libraryFolder.getChildFile ("Good.syx").replaceWithData (preset.getData(), preset.getSize()));
 
-    for (const auto& c : specialfiles::allKinds)
+    for (const auto& c : hostilefiles::allKinds)
     {
-        specialfiles::make (slotFile (3), c.kind);
-        specialfiles::make (libraryFolder.getChildFile ("Special.syx"), c.kind);
-        specialfiles::make (processor->presetCategoriesFile, c.kind);
+        hostilefiles::make (slotFile (3), c.kind);
+        hostilefiles::make (libraryFolder.getChildFile ("Special.syx"), c.kind);
+        hostilefiles::make (processor->presetCategoriesFile, c.kind);
 
         {
-            specialfiles::HangGuard guard ("the librarian opening beside special files");
+            hostilefiles::HangGuard guard ("the librarian opening beside special files");
             openPanel();
             panel->presetsDisplay->loadData (libraryFolder);
         }

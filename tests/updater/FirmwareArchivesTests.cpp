@@ -1,7 +1,7 @@
 #include "FirmwareArchives.h"
 #include "MIDIPortsSelector.h"
 #include "SyntheticArchives.h"
-#include "SpecialFiles.h"
+#include "HostileFiles.h"
 #include "UpdaterTestSupport.h"
 
 using namespace updatertest;
@@ -150,14 +150,14 @@ TEST (FirmwareArchives, RefusesArchivesAboveTheLimitsWithoutReadingThemWhole)
 
     EXPECT_EQ (archives.checkFirmwareFile (home()).refusal, "it is not a plain file");
 
-    specialfiles::HangGuard guard ("checking special archive files");
+    hostilefiles::HangGuard guard ("checking special archive files");
 
-    for (const auto& c : specialfiles::allKinds)
+    for (const auto& c : hostilefiles::allKinds)
     {
         auto special = home().getChildFile ("special-tembrel.qfw");
-        specialfiles::make (special, c.kind);
+        hostilefiles::make (special, c.kind);
         EXPECT_EQ (archives.checkFirmwareFile (special).refusal,
-                   c.kind == specialfiles::Kind::oversized ? "it is larger than the 8000 bytes allowed" : "it is not a plain file") << c.name;
+                   c.kind == hostilefiles::Kind::oversized ? "it is larger than the 8000 bytes allowed" : "it is not a plain file") << c.name;
     }
 }
 

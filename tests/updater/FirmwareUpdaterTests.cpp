@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "HostileFiles.h"
 #include "UpdaterTestSupport.h"
 
 using namespace updatertest;
@@ -295,13 +295,13 @@ TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller
     EXPECT_EQ (errorOf (home.getChildFile ("Missing.xml")), "<FirmwareUpdaters> must be the root element.\n\nThe app will quit.");
     EXPECT_EQ (errorOf (huge), "The state machine definition is larger than 1 MiB.\n\nThe app will quit.");
 
-    specialfiles::HangGuard guard ("reading special definition files");
+    hostilefiles::HangGuard guard ("reading special definition files");
 
-    for (const auto& c : specialfiles::allKinds)
+    for (const auto& c : hostilefiles::allKinds)
     {
         auto special = home.getChildFile ("Special.xml");
-        specialfiles::make (special, c.kind);
-        EXPECT_EQ (errorOf (special), c.kind == specialfiles::Kind::oversized
+        hostilefiles::make (special, c.kind);
+        EXPECT_EQ (errorOf (special), c.kind == hostilefiles::Kind::oversized
                                           ? "The state machine definition is larger than 1 MiB.\n\nThe app will quit."
                                           : "The state machine definition is not a plain file.\n\nThe app will quit.") << c.name;
     }

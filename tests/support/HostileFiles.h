@@ -14,7 +14,7 @@
 
 /** Files that are not what their names promise, put where the system reads files: each must be
     skipped, none may block or exhaust the reader. */
-namespace specialfiles
+namespace hostilefiles
 {
     enum class Kind { fifo, deviceLink, directory, oversized };
 
