@@ -48,6 +48,26 @@ namespace screenwindows
             return found;
         }
 
+        /** Every shown top-level window, titled and placed, for a failure to say what was on screen. */
+        std::string describeShown() const
+        {
+            juce::StringArray shown;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+
+            if (display != nullptr && XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count))
+            {
+                for (unsigned int i = 0; i < count; ++i)
+                    if (isShown (children[i]))
+                        shown.add ("\"" + titleOf (children[i]) + "\" " + boundsOf (children[i]).toString());
+
+                if (children != nullptr)
+                    XFree (children);
+            }
+
+            return shown.joinIntoString ("; ").toStdString();
+        }
+
         juce::Rectangle<int> boundsOf (Window window) const
         {
             XWindowAttributes attributes {};

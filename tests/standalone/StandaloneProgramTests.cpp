@@ -125,11 +125,24 @@ TEST_P (StandaloneEndingUnderADialog, EndsCleanlyWithTheDialogOpen)
     ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
     const auto windowsBefore = screen.shownWithTitle (dialog.windowTitle).size();
 
+    const auto dialogShown = [&] { return screen.shownWithTitle (dialog.windowTitle).size() > windowsBefore; };
+
+    // Clicked again until the dialog shows: a click during the start may land before the button does.
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
-        screen.clickAt (screen.shownWithTitle (windowTitle).at (0), dialog.button);
-        return testsupport::runMessageLoopUntil ([&] { return screen.shownWithTitle (dialog.windowTitle).size() > windowsBefore; }, 1000);
-    }, generousMs));
+        const auto main = screen.shownWithTitle (windowTitle);
+
+        if (! main.empty() && ! dialogShown())
+            screen.clickAt (main.front(), dialog.button);
+
+        return testsupport::runMessageLoopUntil ([&]
+        {
+            for (auto window : screen.shownWithTitle (windowTitle))
+                screen.nudge (window);
+
+            return dialogShown();
+        }, 1000);
+    }, generousMs)) << "running: " << ! standalone.process.waitForExit (0).has_value() << ", windows shown: " << screen.describeShown();
 
     standalone.process.sendSignal (dialog.signal);
 
