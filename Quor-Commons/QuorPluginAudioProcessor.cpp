@@ -4,6 +4,7 @@
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
 #include "QuorProgramInstaller.h"
+#include "QuorSettingsKeys.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
 #include "PortSharing/QuorPortNames.h"
@@ -162,7 +163,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
 
     programs = parametersManager.getProgramsTree();
     openSettings();
-    presetSelectorFolder = juce::File (settings->getValue ("PresetSelectorFolder"));
+    presetSelectorFolder = juce::File (settings->getValue (QuorSettingsKeys::presetSelectorFolder));
     midiPortMode = 0;
 
     if (setup.choosesPortMode && ! isStandalone)
@@ -236,7 +237,7 @@ void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t s
 
 void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
 {
-    auto mode = QuorPortHandlerClient::getMode (settings->getValue ("pluginMIDIPort"), host->isAbletonLive() || host->isSonar());
+    auto mode = QuorPortHandlerClient::getMode (settings->getValue (QuorSettingsKeys::pluginMidiPort), host->isAbletonLive() || host->isSonar());
     midiPortMode = (int) mode;
 
     QuorPortHandlerClient::Callbacks callbacks;
@@ -247,7 +248,7 @@ void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
     portHandler = QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size }, std::move (callbacks));
 
     if (mode == QuorPortHandlerClient::Mode::pipeConnection && (portHandler == nullptr || ! portHandler->isConnected())
-        && settings->getBoolValue ("MidiPortWarnings", true))
+        && settings->getBoolValue (QuorSettingsKeys::midiPortWarnings, true))
         dialogs->showWarning ("Warning : Quor " + productName,
                               " Could not connect to " + productName + " MidiPortHandler !\nPlease make sure that the file \n"
                                   + getPortHandlerFile().getFullPathName()
@@ -286,17 +287,17 @@ void QuorPluginAudioProcessor::openSettings()
 void QuorPluginAudioProcessor::writeSettingsDefaults()
 {
     const std::pair<const char*, juce::var> defaults[] = {
-        { "KnobBehavior", "Vertical" },
-        { "MIDI_CH_IN", "" },
-        { "midi_channel_in", "" },
-        { "TooltipsActive", true },
-        { "MidiPortWarnings", true },
-        { "PresetSelectorFolder", hardwareBankFolder.getFullPathName() },
-        { "CurrentWorkingDirectory", appFolder.getFullPathName() },
-        { "CurrentWorkingDirectoryBank", appFolder.getFullPathName() },
-        { "LibrarianBrowserFolder", libraryFolder.getFullPathName() + "/" + "Factory Presets" },
-        { "AutoSend", 1 },
-        { "pluginMIDIPort", "pipeConnection" },
+        { QuorSettingsKeys::knobBehavior, "Vertical" },
+        { QuorSettingsKeys::midiChannelIn, "" },
+        { QuorSettingsKeys::unreadMidiChannelIn, "" },
+        { QuorSettingsKeys::tooltipsActive, true },
+        { QuorSettingsKeys::midiPortWarnings, true },
+        { QuorSettingsKeys::presetSelectorFolder, hardwareBankFolder.getFullPathName() },
+        { QuorSettingsKeys::currentWorkingDirectory, appFolder.getFullPathName() },
+        { QuorSettingsKeys::currentWorkingDirectoryBank, appFolder.getFullPathName() },
+        { QuorSettingsKeys::librarianBrowserFolder, libraryFolder.getFullPathName() + "/" + "Factory Presets" },
+        { QuorSettingsKeys::autoSend, 1 },
+        { QuorSettingsKeys::pluginMidiPort, "pipeConnection" },
     };
 
     for (const auto& [key, value] : defaults)
@@ -306,9 +307,9 @@ void QuorPluginAudioProcessor::writeSettingsDefaults()
 
 void QuorPluginAudioProcessor::readEchoSettings()
 {
-    echoMidiFromHost = settings->getBoolValue ("EchoMIDIFromHost");
+    echoMidiFromHost = settings->getBoolValue (QuorSettingsKeys::echoMidiFromHost);
     // -1 and 16 behave as every value beyond them does (channel 1, channel 16 without program changes).
-    midiChannelSetting = QuorNumberText::readInt (settings->getValue ("MIDI_CH_IN"), -1, 16);
+    midiChannelSetting = QuorNumberText::readInt (settings->getValue (QuorSettingsKeys::midiChannelIn), -1, 16);
 }
 
 int QuorPluginAudioProcessor::getMidiChannel() const noexcept
@@ -421,7 +422,7 @@ bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
             return false;
 
         currentMidiInputName = name;
-        return rememberOpenedPort ("DefaultMidiInput", name);
+        return rememberOpenedPort (QuorSettingsKeys::defaultMidiInput, name);
     }
 
     if (midiInput != nullptr)
@@ -442,7 +443,7 @@ bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
 
     midiInput->start();
     currentMidiInputName = name;
-    return rememberOpenedPort ("DefaultMidiInput", name);
+    return rememberOpenedPort (QuorSettingsKeys::defaultMidiInput, name);
 }
 
 bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
@@ -456,7 +457,7 @@ bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
             return false;
 
         currentMidiOutputName = name;
-        return rememberOpenedPort ("DefaultMidiOutput", name);
+        return rememberOpenedPort (QuorSettingsKeys::defaultMidiOutput, name);
     }
 
     auto index = midiOutputNames.indexOf (name);
@@ -475,15 +476,15 @@ bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
         return false;
 
     currentMidiOutputName = name;
-    return rememberOpenedPort ("DefaultMidiOutput", name);
+    return rememberOpenedPort (QuorSettingsKeys::defaultMidiOutput, name);
 }
 
 void QuorPluginAudioProcessor::openSavedPorts()
 {
     rescanMidiPorts();
 
-    auto savedInput = settings->getValue ("DefaultMidiInput");
-    auto savedOutput = settings->getValue ("DefaultMidiOutput");
+    auto savedInput = settings->getValue (QuorSettingsKeys::defaultMidiInput);
+    auto savedOutput = settings->getValue (QuorSettingsKeys::defaultMidiOutput);
 
     if (savedInput.isNotEmpty() && ! host->isProTools())
         openMidiIn (savedInput);

@@ -7,6 +7,7 @@
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
+#include "TembrelSettingsKeys.h"
 
 namespace
 {
@@ -110,12 +111,12 @@ void PluginAudioProcessor::installFactoryPresets()
 
 void PluginAudioProcessor::writeProductSettingsDefaults()
 {
-    for (auto* key : { "PreferencesShouldFade", "SearchSubfolders", "expandView" })
+    for (auto* key : { TembrelSettingsKeys::preferencesShouldFade, TembrelSettingsKeys::searchSubfolders, TembrelSettingsKeys::expandView })
         if (! settings->containsKey (key))
             settings->setValue (key, true);
 
-    settings->setValue ("HardwareIsConnected", false);
-    settings->setValue ("FirmwareVersion", "Hardware Disconnected");
+    settings->setValue (TembrelSettingsKeys::hardwareIsConnected, false);
+    settings->setValue (TembrelSettingsKeys::firmwareVersion, "Hardware Disconnected");
     settings->saveIfNeeded();
 }
 
@@ -169,7 +170,7 @@ void PluginAudioProcessor::showAmplifierEnvelope (bool amplifier)
 void PluginAudioProcessor::setViewExpanded (bool expanded)
 {
     viewExpanded = expanded;
-    settings->setValue ("expandView", expanded);
+    settings->setValue (TembrelSettingsKeys::expandView, expanded);
     settings->saveIfNeeded();
 }
 
@@ -215,8 +216,8 @@ void PluginAudioProcessor::timerCallback (int timerId)
     rescanMidiPorts();
     closeMidiPorts();
 
-    auto savedInput = settings->getValue ("DefaultMidiInput");
-    auto savedOutput = settings->getValue ("DefaultMidiOutput");
+    auto savedInput = settings->getValue (TembrelSettingsKeys::defaultMidiInput);
+    auto savedOutput = settings->getValue (TembrelSettingsKeys::defaultMidiOutput);
     bool inputOpened = false, outputOpened = false;
 
     if (savedInput.isNotEmpty() && midiInputNames.contains (savedInput))
@@ -530,8 +531,8 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 {
     if (size != 522 && size != 525)
     {
-        settings->setValue ("FirmwareVersion", "Invalid sysex: " + juce::String ((int) size));
-        settings->setValue ("HardwareIsConnected", true);
+        settings->setValue (TembrelSettingsKeys::firmwareVersion, "Invalid sysex: " + juce::String ((int) size));
+        settings->setValue (TembrelSettingsKeys::hardwareIsConnected, true);
         return;
     }
 
@@ -548,9 +549,9 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 
     if (isCarried (23))
     {
-        settings->setValue ("FirmwareVersion", juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
+        settings->setValue (TembrelSettingsKeys::firmwareVersion, juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
                                                  + "." + juce::String (record.globals[25]));
-        settings->setValue ("HardwareIsConnected", true);
+        settings->setValue (TembrelSettingsKeys::hardwareIsConnected, true);
     }
 
     currentHardwarePreset = (int) record.globals[4];
@@ -624,7 +625,7 @@ void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendTo
 
     withLibrarian ([presetFile] (LibrarianHandle& open) { open.presetFileLoaded (presetFile); });
     presetSelectorFolder = presetFile.getParentDirectory();
-    settings->setValue ("PresetSelectorFolder", presetSelectorFolder.getFullPathName());
+    settings->setValue (TembrelSettingsKeys::presetSelectorFolder, presetSelectorFolder.getFullPathName());
     loadPreset (SysexReader (presetFile), sendToSynth);
 }
 

@@ -4,6 +4,7 @@
 #include "PanelLibrarian.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PreferencesPageHolder.h"
 #include "PresetSelectorList.h"
 #include "PresetsDisplay.h"
@@ -71,7 +72,7 @@ void EditorCommands::midiPortsRescanned()
 
 juce::File EditorCommands::dialogFolder (const juce::File& fallback) const
 {
-    auto folder = folderNamed (settings().getValue ("CurrentWorkingDirectory"));
+    auto folder = folderNamed (settings().getValue (TembrelSettingsKeys::currentWorkingDirectory));
     return folder.isDirectory() ? folder : fallback;
 }
 
@@ -162,7 +163,7 @@ void EditorCommands::writeChosenFile (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
+    settings().setValue (TembrelSettingsKeys::currentWorkingDirectory, chosen.getParentDirectory().getFullPathName());
 
     // The file really written, so that the question and the memory are about that very file.
     auto target = chosen.withFileExtension (".syx");
@@ -221,7 +222,7 @@ void EditorCommands::loadChosenFile (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
+    settings().setValue (TembrelSettingsKeys::currentWorkingDirectory, chosen.getParentDirectory().getFullPathName());
     auto preset = PresetSelectorList::readValidPreset (chosen);
 
     if (! preset.has_value())
@@ -238,7 +239,7 @@ void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File&
 {
     // The checked record is loaded, not the file again: it may have changed since it was read.
     processor.presetSelectorFolder = file.getParentDirectory();
-    settings().setValue ("PresetSelectorFolder", processor.presetSelectorFolder.getFullPathName());
+    settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.presetSelectorFolder.getFullPathName());
     processor.loadPreset (preset, false);
     lastLoadedPresetFile = file;
     presetListDirty = presetSelectionDirty = true;
@@ -313,7 +314,7 @@ void EditorCommands::presetSelectorChanged()
     if (! preset.has_value())
         return;
 
-    if (settings().getValue ("PresetSelectorFolder") == processor.hardwareBankFolder.getFullPathName())
+    if (settings().getValue (TembrelSettingsKeys::presetSelectorFolder) == processor.hardwareBankFolder.getFullPathName())
     {
         if (auto slot = PresetSelectorList::slotOfFile (file, processor.hardwareBankFolder); slot >= 0)
             selectHardwareSlot (slot, *preset);
@@ -345,7 +346,7 @@ void EditorCommands::choosePresetSource()
     {
         if (chosen == 1)
         {
-            settings().setValue ("PresetSelectorFolder", processor.hardwareBankFolder.getFullPathName());
+            settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.hardwareBankFolder.getFullPathName());
             librarian().hardwareBank->reloadFolder();
             presetListDirty = true;
         }
@@ -369,8 +370,8 @@ void EditorCommands::useLocalFolder()
     {
         if (chosen != juce::File())
         {
-            settings().setValue ("CurrentWorkingDirectory", chosen.getParentDirectory().getFullPathName());
-            settings().setValue ("PresetSelectorFolder", chosen.getFullPathName());
+            settings().setValue (TembrelSettingsKeys::currentWorkingDirectory, chosen.getParentDirectory().getFullPathName());
+            settings().setValue (TembrelSettingsKeys::presetSelectorFolder, chosen.getFullPathName());
         }
 
         presetSelectionDirty = presetListDirty = true;
@@ -389,7 +390,7 @@ void EditorCommands::updateCategoryAndPresetSelectors()
 
 void EditorCommands::rebuildSelectorList()
 {
-    processor.presetSelectorFolder = folderNamed (settings().getValue ("PresetSelectorFolder"));
+    processor.presetSelectorFolder = folderNamed (settings().getValue (TembrelSettingsKeys::presetSelectorFolder));
 
     if (! processor.presetSelectorFolder.isDirectory())
         return;
@@ -521,7 +522,7 @@ void EditorCommands::openPreferences (bool fadeIn)
 
     // The page it replaces may be the one whose click got here: the holder deletes it later.
     setupPage->open (fadeIn);
-    settings().setValue ("currentPanel", "Setup");
+    settings().setValue (TembrelSettingsKeys::currentPanel, "Setup");
     settings().saveIfNeeded();
 }
 
@@ -561,8 +562,8 @@ void EditorCommands::runStartupCheck()
     const auto windowsPlugin = false;
    #endif
     // A Windows plug-in warns only when asked to, and without looking at its ports.
-    const auto warnings = settings().getValue ("MidiPortWarnings").isEmpty() ? ! windowsPlugin
-                                                                              : settings().getBoolValue ("MidiPortWarnings");
+    const auto warnings = settings().getValue (TembrelSettingsKeys::midiPortWarnings).isEmpty() ? ! windowsPlugin
+                                                                              : settings().getBoolValue (TembrelSettingsKeys::midiPortWarnings);
     const auto connected = isHardwareConnected();
 
     if (warnings && ! connected && (windowsPlugin || ! areBothPortsOpen()))

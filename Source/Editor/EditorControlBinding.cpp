@@ -2,6 +2,7 @@
 #include "GlobalSettingSender.h"
 #include "PluginAudioProcessorEditor.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PreferencesWindow.h"
 
 #include <cmath>
@@ -141,7 +142,7 @@ void EditorControlBinding::choosePort (juce::ComboBox& box, bool isInput)
     else
         processor.openMidiOut (name, true);
 
-    processor.settings->setValue (isInput ? "DefaultMidiInput" : "DefaultMidiOutput", name);
+    processor.settings->setValue (isInput ? TembrelSettingsKeys::defaultMidiInput : TembrelSettingsKeys::defaultMidiOutput, name);
     processor.settings->saveIfNeeded();
 }
 
@@ -153,7 +154,7 @@ void EditorControlBinding::updateParametersFromFilter()
     for (auto* child : editor.getChildren())
         showParameterOn (*child, hovered);
 
-    editor.setSliderDraggingStyle (processor.settings->getValue ("KnobBehavior"));
+    editor.setSliderDraggingStyle (processor.settings->getValue (TembrelSettingsKeys::knobBehavior));
     showPresetName();
 
     if (! hovered)

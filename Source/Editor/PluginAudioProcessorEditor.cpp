@@ -5,6 +5,7 @@
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "ProgressWindow.h"
 #include "WarningWindow.h"
 
@@ -108,13 +109,13 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     }
 
     prepareControlsOfActiveInstance();
-    setTooltipsActive (processor->settings->getBoolValue ("TooltipsActive", false));
+    setTooltipsActive (processor->settings->getBoolValue (TembrelSettingsKeys::tooltipsActive, false));
     tooltipWindow.setMillisecondsBeforeTipAppears (tooltipDelayMs);
 
     auto* shown = control<juce::Button> (processor->isAmplifierEnvelopeShown() ? "amplifierButton" : "filterButton");
     shown->setToggleState (true, juce::sendNotificationSync);
 
-    setExpandView (processor->settings->getBoolValue ("expandView", false));
+    setExpandView (processor->settings->getBoolValue (TembrelSettingsKeys::expandView, false));
     dynamic_cast<juce::Slider*> (findChildWithID ("PitchWheel"))->setValue (0.5, juce::dontSendNotification);
     control<juce::Label> ("presetNameLabel")->addListener (this);
 
@@ -411,8 +412,8 @@ void PluginAudioProcessorEditor::prepareControlsOfActiveInstance()
 
 void PluginAudioProcessorEditor::openSavedPorts()
 {
-    auto input = processor->settings->getValue ("DefaultMidiInput");
-    auto output = processor->settings->getValue ("DefaultMidiOutput");
+    auto input = processor->settings->getValue (TembrelSettingsKeys::defaultMidiInput);
+    auto output = processor->settings->getValue (TembrelSettingsKeys::defaultMidiOutput);
     auto opened = input.isNotEmpty() && processor->openMidiIn (input, true);
     opened = (output.isNotEmpty() && processor->openMidiOut (output, true)) || opened;
 
@@ -422,7 +423,7 @@ void PluginAudioProcessorEditor::openSavedPorts()
 
 void PluginAudioProcessorEditor::restoreShownPanel()
 {
-    auto panel = processor->settings->getValue ("currentPanel");
+    auto panel = processor->settings->getValue (TembrelSettingsKeys::currentPanel);
 
     if (panel == "Editor")
         control<juce::Button> ("librarianButton")->setToggleState (false, juce::sendNotificationSync);

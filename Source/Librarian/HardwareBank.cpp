@@ -6,6 +6,7 @@
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorFileReader.h"
@@ -188,7 +189,7 @@ juce::PropertiesFile& HardwareBank::settings() const     { return *processor().s
 //==============================================================================
 void HardwareBank::readModifiedRows()
 {
-    auto stored = settings().getXmlValue ("modifiedRows");
+    auto stored = settings().getXmlValue (TembrelSettingsKeys::modifiedRows);
 
     for (int row = 0; row < numSlots; ++row)
         rowModified[(size_t) row] = stored != nullptr && stored->getBoolAttribute (juce::String (row), false);
@@ -196,24 +197,24 @@ void HardwareBank::readModifiedRows()
 
 void HardwareBank::storeModifiedRows()
 {
-    juce::XmlElement flags ("modifiedRows");
+    juce::XmlElement flags (TembrelSettingsKeys::modifiedRows);
 
     for (int row = 0; row < numSlots; ++row)
         flags.setAttribute (juce::String (row), rowModified[(size_t) row] ? 1 : 0);
 
-    settings().setValue ("modifiedRows", &flags);
+    settings().setValue (TembrelSettingsKeys::modifiedRows, &flags);
     settings().saveIfNeeded();
 }
 
 void HardwareBank::setRowModified (int row, bool modified)
 {
-    auto flags = settings().getXmlValue ("modifiedRows");
+    auto flags = settings().getXmlValue (TembrelSettingsKeys::modifiedRows);
 
     if (flags == nullptr)
-        flags = std::make_unique<juce::XmlElement> ("modifiedRows");
+        flags = std::make_unique<juce::XmlElement> (TembrelSettingsKeys::modifiedRows);
 
     flags->setAttribute (juce::String (row), modified ? 1 : 0);
-    settings().setValue ("modifiedRows", flags.get());
+    settings().setValue (TembrelSettingsKeys::modifiedRows, flags.get());
     settings().saveIfNeeded();
 }
 

@@ -10,6 +10,7 @@
 #include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorFileReader.h"
 #include "QuorFileWriter.h"
@@ -163,11 +164,11 @@ std::unique_ptr<juce::ImageButton> PanelLibrarian::makeImageButton (const char* 
 
 void PanelLibrarian::restoreToggles()
 {
-    if (properties->getValue ("SearchSubfolders").isNotEmpty())
-        searchSubfoldersButton->setToggleState (properties->getIntValue ("SearchSubfolders") != 0, juce::sendNotificationSync);
+    if (properties->getValue (TembrelSettingsKeys::searchSubfolders).isNotEmpty())
+        searchSubfoldersButton->setToggleState (properties->getIntValue (TembrelSettingsKeys::searchSubfolders) != 0, juce::sendNotificationSync);
 
-    if (properties->getValue ("AutoSend").isNotEmpty())
-        autoSendButton->setToggleState (properties->getIntValue ("AutoSend") != 0, juce::dontSendNotification);
+    if (properties->getValue (TembrelSettingsKeys::autoSend).isNotEmpty())
+        autoSendButton->setToggleState (properties->getIntValue (TembrelSettingsKeys::autoSend) != 0, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -234,7 +235,7 @@ void PanelLibrarian::visibilityChanged()
 
 void PanelLibrarian::fadeInAndShow()
 {
-    properties->setValue ("currentPanel", "Librarian");
+    properties->setValue (TembrelSettingsKeys::currentPanel, "Librarian");
     properties->saveIfNeeded();
     animator.fadeIn (this, fadeMs);
     setVisible (true);
@@ -246,7 +247,7 @@ void PanelLibrarian::fadeOutAndHide()
     animator.fadeOut (this, fadeMs);
     setVisible (false);
     presetListDirty = true;
-    properties->setValue ("currentPanel", "Editor");
+    properties->setValue (TembrelSettingsKeys::currentPanel, "Editor");
     properties->saveIfNeeded();
 
     if (auto* editor = processor->getEditor())
@@ -291,7 +292,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     else if (button == sendAllButton.get())             sendAll();
     else if (button == autoSendButton.get())
     {
-        properties->setValue ("AutoSend", autoSendButton->getToggleState());
+        properties->setValue (TembrelSettingsKeys::autoSend, autoSendButton->getToggleState());
         properties->saveIfNeeded();
         autoSync();
     }
@@ -299,7 +300,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     {
         presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
         presetsDisplay->reload();
-        properties->setValue ("SearchSubfolders", searchSubfoldersButton->getToggleState());
+        properties->setValue (TembrelSettingsKeys::searchSubfolders, searchSubfoldersButton->getToggleState());
         properties->saveIfNeeded();
     }
     else if (button == clearSearchButton.get())         searchEditor->setText ({}, true);
@@ -796,7 +797,7 @@ void PanelLibrarian::browseBack()
 
     presetsDisplay->savedSelection = presetsDisplay->table.getSelectedRows();
 
-    presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue ("LibrarianBrowserFolder")));
+    presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
 
     presetsDisplay->table.setSelectedRows (presetsDisplay->savedSelection, juce::sendNotification);
     stopTimer (browseBackTimer);
@@ -989,7 +990,7 @@ void PanelLibrarian::writeBankFile (const juce::File& target, const juce::Memory
         return;
     }
 
-    properties->setValue ("CurrentWorkingDirectoryBank", target.getParentDirectory().getFullPathName());
+    properties->setValue (TembrelSettingsKeys::currentWorkingDirectoryBank, target.getParentDirectory().getFullPathName());
     properties->saveIfNeeded();
 }
 
@@ -1010,7 +1011,7 @@ void PanelLibrarian::importBankPresetsSysex()
 
 void PanelLibrarian::restoreBankFile (const juce::File& chosen)
 {
-    properties->setValue ("CurrentWorkingDirectoryBank", chosen.getParentDirectory().getFullPathName());
+    properties->setValue (TembrelSettingsKeys::currentWorkingDirectoryBank, chosen.getParentDirectory().getFullPathName());
     properties->saveIfNeeded();
 
     // Read only when the size is right, and sent only when the content is a bank.
@@ -1034,7 +1035,7 @@ void PanelLibrarian::restoreBankFile (const juce::File& chosen)
 
 juce::File PanelLibrarian::bankFolderOfSetting() const
 {
-    const auto path = properties->getValue ("CurrentWorkingDirectoryBank");
+    const auto path = properties->getValue (TembrelSettingsKeys::currentWorkingDirectoryBank);
     const auto folder = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     return folder.isDirectory() ? folder : processor->userFolder;
 }

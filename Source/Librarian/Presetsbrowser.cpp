@@ -4,6 +4,7 @@
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorDialogs.h"
@@ -93,7 +94,7 @@ void Presetsbrowser::listSelection()
     if (tree->getNumSelectedFiles() == 0)
     {
         display.loadData (libraryRoot);
-        settings.setValue ("CurrentWorkingDirectory", libraryRoot.getFullPathName());
+        settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, libraryRoot.getFullPathName());
         return;
     }
 
@@ -102,8 +103,8 @@ void Presetsbrowser::listSelection()
 
     if (folder.exists())
     {
-        settings.setValue ("LibrarianBrowserFolder", folder.getFullPathName());
-        settings.setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+        settings.setValue (TembrelSettingsKeys::librarianBrowserFolder, folder.getFullPathName());
+        settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, folder.getFullPathName());
     }
 }
 
@@ -134,7 +135,7 @@ void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
     }
 
     deselectAllFolders();
-    librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
+    librarian->properties->setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
 }
 
 void Presetsbrowser::timerCallback (int timerId)
@@ -273,7 +274,7 @@ void Presetsbrowser::letGoOf (const juce::File& folder)
     if (selected == folder || selected.isAChildOf (folder))
     {
         deselectAllFolders();
-        librarian->properties->setValue ("LibrarianBrowserFolder", libraryRoot.getFullPathName());
+        librarian->properties->setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PreferencesPageHolder.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 
 PreferencesPageHolder::PreferencesPageHolder (PluginAudioProcessor& p, juce::Component& e,
                                               std::function<void (PreferencesWindow&)> c)
@@ -25,7 +26,7 @@ PreferencesWindow& PreferencesPageHolder::open (bool fadeIn)
     auto& settings = *processor.settings;
 
     if (! fadeIn)
-        settings.setValue ("PreferencesShouldFade", false);
+        settings.setValue (TembrelSettingsKeys::preferencesShouldFade, false);
 
     page = std::make_unique<PreferencesWindow> (&processor);
 
@@ -37,7 +38,7 @@ PreferencesWindow& PreferencesPageHolder::open (bool fadeIn)
     page->toFront (false);
 
     if (! fadeIn)
-        settings.setValue ("PreferencesShouldFade", true);
+        settings.setValue (TembrelSettingsKeys::preferencesShouldFade, true);
 
     settings.saveIfNeeded();
     return *page;

@@ -1,6 +1,7 @@
 #include "PreferencesWindow.h"
 #include "BinaryData.h"
 #include "PluginProcessor.h"
+#include "TembrelSettingsKeys.h"
 #include "PreferencesTable.h"
 #include "ArtworkData.h"
 
@@ -34,16 +35,16 @@ PreferencesWindow::PreferencesWindow (PluginAudioProcessor* p)
     preferencesTree = PreferencesTable::createValueTreeFromCsvBinary (BinaryData::PREFERENCES_csv, (size_t) BinaryData::PREFERENCES_csvSize);
     addPreferencesFromTree();
 
-    settings->setValue ("HardwareIsConnected", false);
+    settings->setValue (TembrelSettingsKeys::hardwareIsConnected, false);
     settings->saveIfNeeded();
 
     showStoredPortNames();
     fillMidiPortCombos();
 
     // Notified so that the stored behaviour is written back through the box's own handling.
-    knobBehaviorBox.setText (settings->getValue ("KnobBehavior"), juce::sendNotificationAsync);
-    portWarningButton.setToggleState (settings->getBoolValue ("MidiPortWarnings", false), juce::dontSendNotification);
-    echoButton.setToggleState (settings->getBoolValue ("EchoMIDIFromHost", false), juce::dontSendNotification);
+    knobBehaviorBox.setText (settings->getValue (TembrelSettingsKeys::knobBehavior), juce::sendNotificationAsync);
+    portWarningButton.setToggleState (settings->getBoolValue (TembrelSettingsKeys::midiPortWarnings, false), juce::dontSendNotification);
+    echoButton.setToggleState (settings->getBoolValue (TembrelSettingsKeys::echoMidiFromHost, false), juce::dontSendNotification);
     versionLabel.setText ("Version : " + editorVersion, juce::dontSendNotification);
 
     for (auto* t : std::initializer_list<juce::Component*> { &templateImageButton, &templateLabel, &templateComboBox, &templateSlider, &templateNumSlider })
@@ -238,7 +239,7 @@ void PreferencesWindow::resized()
     templateSlider.setBounds (815, 128, 100, 24);
     templateNumSlider.setBounds (816, 160, 37, 17);
 
-    if (settings->getBoolValue ("PreferencesShouldFade", false))
+    if (settings->getBoolValue (TembrelSettingsKeys::preferencesShouldFade, false))
         animator.fadeIn (this, 250);
 }
 
@@ -287,12 +288,12 @@ void PreferencesWindow::buttonClicked (juce::Button* button)
     {
         animator.fadeOut (this, 250);
         processor->parametersChanged = true;
-        settings->setValue ("currentPanel", "Editor");
+        settings->setValue (TembrelSettingsKeys::currentPanel, "Editor");
         settings->saveIfNeeded();
     }
     else if (button == &portWarningButton || button == &echoButton)
     {
-        settings->setValue (button == &portWarningButton ? "MidiPortWarnings" : "EchoMIDIFromHost", button->getToggleState());
+        settings->setValue (button == &portWarningButton ? TembrelSettingsKeys::midiPortWarnings : TembrelSettingsKeys::echoMidiFromHost, button->getToggleState());
         settings->saveIfNeeded();
     }
     else
@@ -308,7 +309,7 @@ void PreferencesWindow::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &knobBehaviorBox)
     {
-        settings->setValue ("KnobBehavior", knobBehaviorBox.getText());
+        settings->setValue (TembrelSettingsKeys::knobBehavior, knobBehaviorBox.getText());
         settings->saveIfNeeded();
         return;
     }
@@ -357,7 +358,7 @@ std::optional<int> PreferencesWindow::rowValueOf (juce::Component& control)
 //==============================================================================
 void PreferencesWindow::recallSettingsFromPrefs()
 {
-    auto firmware = settings->getValue ("FirmwareVersion");
+    auto firmware = settings->getValue (TembrelSettingsKeys::firmwareVersion);
     firmwareLabel.setText ("Firmware : " + firmware, juce::dontSendNotification);
 
     // A dump of the wrong size said nothing about the settings: the rows keep what they show.
@@ -407,10 +408,10 @@ void PreferencesWindow::recallRow (juce::Component& control, const juce::String&
 //==============================================================================
 void PreferencesWindow::showStoredPortNames()
 {
-    if (auto input = settings->getValue ("DefaultMidiInput"); input.isNotEmpty())
+    if (auto input = settings->getValue (TembrelSettingsKeys::defaultMidiInput); input.isNotEmpty())
         midiInputBox.setText (input, juce::dontSendNotification);
 
-    if (auto output = settings->getValue ("DefaultMidiOutput"); output.isNotEmpty())
+    if (auto output = settings->getValue (TembrelSettingsKeys::defaultMidiOutput); output.isNotEmpty())
         midiOutputBox.setText (output, juce::dontSendNotification);
 }
 
