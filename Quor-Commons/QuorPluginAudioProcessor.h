@@ -173,7 +173,6 @@ public:
 
     std::unique_ptr<QuorMidiInputPort> midiInput;
     std::shared_ptr<QuorMidiOutputPort> midiOutput;   // swapped under outputLock, sent through a copy
-    juce::SpinLock outputLock;
 
     const juce::String buildName;
     const bool isStandalone;
@@ -222,6 +221,7 @@ private:
     std::unique_ptr<MidiDeliveryGate> inputGate;   // lets port messages through only while the product is complete
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };
+    juce::SpinLock outputLock;   // taken only here; others ask isMidiOutputOpen or sendMidiMessage
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuorPluginAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorPluginAudioProcessor)

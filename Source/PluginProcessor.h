@@ -100,7 +100,6 @@ public:
     juce::MidiRPNMessage rpnMessage {};
     juce::File presetCategoriesFile;
     juce::OwnedArray<SysexReader> selectorPresets;
-    std::unique_ptr<SysexReader> currentPreset;
 
 private:
     void installCategoriesFile();
@@ -124,6 +123,9 @@ private:
     std::mutex librarianLock;   // held while the MIDI thread is inside the librarian's callback
     std::atomic<bool> editorOpen { false };
 
-    juce::SpinLock presetLock;   // guards currentPreset, written by host automation and the message thread
+    // The panel preset, written by host automation and the message thread: read it through
+    // getCurrentPreset, touch it only under presetLock.
+    std::unique_ptr<SysexReader> currentPreset;
+    juce::SpinLock presetLock;
     std::unique_ptr<std::mutex[]> parameterLocks;   // one per row: a change is checked, stored and sent as one
 };
