@@ -411,7 +411,7 @@ bool QuorPluginAudioProcessor::rememberOpenedPort (const juce::String& key, cons
     return true;
 }
 
-bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
+bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name)
 {
     if (! pluginInstanceIsActive.load() || portsAreOffLimits())
         return false;
@@ -446,7 +446,7 @@ bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name, bool)
     return rememberOpenedPort (QuorSettingsKeys::defaultMidiInput, name);
 }
 
-bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name, bool)
+bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name)
 {
     if (! pluginInstanceIsActive.load() || portsAreOffLimits())
         return false;

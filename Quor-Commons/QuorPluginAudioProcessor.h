@@ -97,8 +97,8 @@ public:
     //==============================================================================
     // Ports and outgoing messages.
     void rescanMidiPorts();
-    bool openMidiIn (const juce::String& name, bool flag = true);
-    bool openMidiOut (const juce::String& name, bool flag = true);
+    bool openMidiIn (const juce::String& name);
+    bool openMidiOut (const juce::String& name);
     void openSavedPorts();
     /** Opens the last input and output named after the instrument, when both are listed;
         tells which of the two opened. */
@@ -113,6 +113,7 @@ public:
     virtual void sendMidiMessage (const juce::MidiMessage& message);
     /** Messages that belong together, such as those of one parameter change, leave as one write. */
     void sendMidiMessages (const juce::MidiMessage* messages, size_t count);
+    /** Sends one control change on the instrument's channel (it builds and sends, as its name does not say). */
     void createCCMidiMessage (int controller, int value);
     /** Control changes that leave together as one write, each a controller and its value; a pair
         holding -1 is left out. */

@@ -221,10 +221,10 @@ void PluginAudioProcessor::timerCallback (int timerId)
     bool inputOpened = false, outputOpened = false;
 
     if (savedInput.isNotEmpty() && midiInputNames.contains (savedInput))
-        inputOpened = openMidiIn (savedInput, true);
+        inputOpened = openMidiIn (savedInput);
 
     if (savedOutput.isNotEmpty() && midiOutputNames.contains (savedOutput))
-        outputOpened = openMidiOut (savedOutput, true);
+        outputOpened = openMidiOut (savedOutput);
 
     if (savedInput.isEmpty() && savedOutput.isEmpty())
         std::tie (inputOpened, outputOpened) = openInstrumentPorts (true);

@@ -138,9 +138,9 @@ void EditorControlBinding::choosePort (juce::ComboBox& box, bool isInput)
     auto name = box.getText();
 
     if (isInput)
-        processor.openMidiIn (name, true);
+        processor.openMidiIn (name);
     else
-        processor.openMidiOut (name, true);
+        processor.openMidiOut (name);
 
     processor.settings->setValue (isInput ? TembrelSettingsKeys::defaultMidiInput : TembrelSettingsKeys::defaultMidiOutput, name);
     processor.settings->saveIfNeeded();

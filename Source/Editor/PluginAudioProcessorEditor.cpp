@@ -414,8 +414,8 @@ void PluginAudioProcessorEditor::openSavedPorts()
 {
     auto input = processor->settings->getValue (TembrelSettingsKeys::defaultMidiInput);
     auto output = processor->settings->getValue (TembrelSettingsKeys::defaultMidiOutput);
-    auto opened = input.isNotEmpty() && processor->openMidiIn (input, true);
-    opened = (output.isNotEmpty() && processor->openMidiOut (output, true)) || opened;
+    auto opened = input.isNotEmpty() && processor->openMidiIn (input);
+    opened = (output.isNotEmpty() && processor->openMidiOut (output)) || opened;
 
     if (opened && ! getLibrarianPanel().isBankSynced())
         getLibrarianPanel().connectToHardware();
