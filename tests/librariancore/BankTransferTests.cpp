@@ -402,15 +402,16 @@ TEST_F (BankTransferTest, SavingWithoutTheInstrumentAssemblesACompleteBankFolder
     }
 
     const auto target = homeFile ("offline/Bank.syx");
+    dialogs->files.push_back (target);
     struct Case { int slotFiles; bool saved; };
 
     for (auto c : { Case { 15, false }, Case { 16, true } })
     {
         SCOPED_TRACE (c.slotFiles);
         listener.slotFiles = c.slotFiles;
-        dialogs->files.push_back (target);
         transfer.save();
 
+        EXPECT_EQ (dialogs->fileRequests.size(), c.saved ? 1u : 0u) << "an incomplete folder is not even offered";
         EXPECT_EQ (target.existsAsFile(), c.saved);
         EXPECT_TRUE (sender.sent.isEmpty());
         EXPECT_TRUE (clock.running.empty());
