@@ -13,7 +13,6 @@
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorFileReader.h"
-#include "QuorFileWriter.h"
 #include "QuorPluginProcessorEditor.h"
 #include "Presetsbrowser.h"
 #include "ProgressWindow.h"
@@ -40,9 +39,6 @@ QUOR_LIBRARIAN_IMAGE (tb_librarian_back_b_89perc_png2, tb_librarian_back_b_89per
 namespace
 {
     constexpr int fadeMs = 250;
-    constexpr int lastTimeOutTick = 10;        // the eleventh firing of timer 3 ends a silent transfer
-    constexpr int restoreSendTick = 1;         // timer 6 sends the bank file on its second firing
-    constexpr int restoreRetrieveTick = 20;    // and retrieves the bank on its twenty-first
     const char* const bankSlotHeader = "F0 04 06 05 01 NN 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01";
 
     bool isInstrumentSysex (const juce::uint8* bytes, int size, juce::uint8 command)
@@ -53,7 +49,9 @@ namespace
 
 //==============================================================================
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
-    : processor (p), properties (p->settings.get())
+    : processor (p), properties (p->settings.get()),
+      bankFiles (p->dialogs, *p->settings, p->userFolder),
+      transfer ({ *this, *this, *this, bankFiles })
 {
     // The editor places the overlay over itself; without an editor it stays unplaced.
     progressWindow = std::make_unique<ProgressWindow> (processor);
@@ -286,9 +284,9 @@ void PanelLibrarian::createNewFolder()    { NewFolderDialog::open (*this); }
 //==============================================================================
 void PanelLibrarian::buttonClicked (juce::Button* button)
 {
-    if (button == retrieveButton.get())                 startRetrieve();
-    else if (button == saveBankButton.get())            startSave();
-    else if (button == restoreBankButton.get())         startRestore();
+    if (button == retrieveButton.get())                 transfer.retrieve();
+    else if (button == saveBankButton.get())            transfer.save();
+    else if (button == restoreBankButton.get())         transfer.restore();
     else if (button == sendAllButton.get())             sendAll();
     else if (button == autoSendButton.get())
     {
@@ -350,190 +348,11 @@ void PanelLibrarian::shareSelectedPresets()
 }
 
 //==============================================================================
-void PanelLibrarian::startRetrieve()
-{
-    // The folder is being rewritten from the last dump: a second retrieve would race it.
-    if (isWritingBank())
-        return endRestore();
-
-    syncStarted = true;
-    connectToHardware();
-    showStatus (false);
-    startTimer (retrieveTimer, 1000);
-    setProgressMessage ("Retrieving all presets from the Tembrel\nPlease wait");
-}
-
-void PanelLibrarian::retrieveAfterAnswer()
-{
-    stopTimer (retrieveTimer);
-
-    if (hardwareConnected.load())
-    {
-        showStatus (false);
-        progressWindow->progress = 0.0;
-        showProgress (true);
-        hardwareBank->numRows = 0;
-        hardwareBank->table.updateContent();
-        processor->sysexBytesSoFar = 0;
-        processor->requestAllPresets();
-        tickCount = 0;
-        startTimer (progressTimer, 1000);
-    }
-    else
-    {
-        setStatus ("HARDWARE DISCONNECTED", true);
-        showProgress (false);
-        endRestore();
-    }
-
-    if (auto invalid = invalidSysexLength.load(); invalid > 0)
-        setStatus ("INVALID SYSEX : " + juce::String (invalid), true);
-}
-
-void PanelLibrarian::progressTick()
-{
-    setBarText (restoringBank ? "Restoring bank" : saveBankRequested ? "Creating bank" : "Loading");
-
-    if (tickCount < 3)
-    {
-        ++tickCount;
-        return;
-    }
-
-    progressWindow->progress = juce::jlimit (0.0, 1.0, (double) processor->sysexBytesSoFar.load() / (double) BankDump::size);
-    progressWindow->progressBar->setPercentageDisplay (true);
-    setStatus ("PROCESSING", hardwareBank->statusLabel->isVisible());
-
-    if (tickCount++ >= lastTimeOutTick)
-        transferTimedOut();
-}
-
-void PanelLibrarian::endTransfer()
-{
-    setBarText ({});
-    showProgress (false);
-    saveBankRequested = false;
-    stopTimer (progressTimer);
-    tickCount = 0;
-}
-
 void PanelLibrarian::cancelTransfer()
 {
-    for (auto id : { retrieveTimer, progressTimer, saveDialogTimer, restoreTimer })
-        stopTimer (id);
-
-    endTransfer();
-    endRestore();
+    transfer.cancel();
     // A retrieve emptied the table: it shows what is on disk again.
     hardwareBank->reloadFolder();
-}
-
-void PanelLibrarian::endRestore()
-{
-    restoringBank = false;
-    restoreRetries = 0;
-}
-
-void PanelLibrarian::transferTimedOut()
-{
-    const auto retry = restoringBank && restoreRetries < maxRestoreRetries;
-    endTransfer();
-
-    if (retry)
-    {
-        ++restoreRetries;
-        startRetrieve();
-        return;
-    }
-
-    endRestore();
-    showStatus (true);
-    // The table was emptied for the transfer: it shows what is on disk again.
-    hardwareBank->reloadFolder();
-    processor->dialogs->showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
-}
-
-void PanelLibrarian::startSave()
-{
-    if (isWritingBank())
-        return;
-
-    if (hardwareConnected.load())
-    {
-        saveBankRequested = true;
-        progressWindow->progress = 1.0;
-        setBarText ({});
-        showProgress (true);
-        processor->sysexBytesSoFar = 0;
-        processor->requestAllPresets();
-        tickCount = 0;
-        startTimer (progressTimer, 1000);
-        setProgressMessage ("Preparing the Tembrel bank to be saved\nPlease wait");
-        setBarText ("Creating bank");
-    }
-    else if (countSlotFiles() == BankDump::numSlots)
-    {
-        saveBankOffline();
-    }
-}
-
-void PanelLibrarian::saveBankOffline()
-{
-    storeBankMessage (BankDump::assembleFromSlotFiles (getBankFolder()));
-
-    const auto synced = hardwareBank->bankSynced;
-    hardwareBank->bankSynced = true;
-    exportBankPresetsSysex();
-    hardwareBank->bankSynced = synced;
-}
-
-void PanelLibrarian::startRestore()
-{
-    saveBankRequested = false;
-    setProgressMessage ("Preparing the Tembrel bank to be restored\nPlease wait");
-    setBarText ("Restoring bank");
-
-    if (hardwareConnected.load())
-        importBankPresetsSysex();
-}
-
-void PanelLibrarian::restoreTick()
-{
-    const auto t = tickCount;
-
-    if (t == restoreSendTick)
-    {
-        auto bank = takeBankMessage();
-
-        // Only a checked bank file goes out, and only to an open output.
-        if (! BankDump::isValid (bank) || ! isOutputOpen())
-        {
-            stopTimer (restoreTimer);
-            tickCount = 0;
-            endRestore();
-            showProgress (false);
-            setStatus ("HARDWARE DISCONNECTED", true);
-            return;
-        }
-
-        processor->sendMidiMessage (juce::MidiMessage (bank.getData(), (int) bank.getSize()));
-    }
-
-    if (t <= lastTimeOutTick)
-    {
-        tickCount = t + 1;
-        return;
-    }
-
-    setBarText ("Restoring bank");
-    tickCount = t + 1;
-
-    if (t < restoreRetrieveTick)
-        return;
-
-    tickCount = 0;
-    stopTimer (restoreTimer);
-    startRetrieve();
 }
 
 void PanelLibrarian::sendAll()
@@ -598,7 +417,7 @@ void PanelLibrarian::autoSync()
 //==============================================================================
 void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    // MIDI thread: atomics and the bank message are written here; everything else is posted.
+    // MIDI thread: the transfer keeps what arrived; everything else is posted to the message thread.
     if (! message.isSysEx())
         return;
 
@@ -607,43 +426,22 @@ void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
 
     if (isInstrumentSysex (bytes, size, 0x07) && bytes[5] == 0x00)
     {
-        hardwareConnected = true;
+        const auto sizeKnown = transfer.globalDumpArrived (size);
         postCommandMessage (hardwareAnsweredCommand);
 
-        // The instrument sends either size; the processor takes both.
-        if (size == 525 || size == 522)
-        {
-            invalidSysexLength = 0;
+        if (sizeKnown)
             postCommandMessage (globalDumpArrivedCommand);
-        }
-        else
-        {
-            invalidSysexLength = size;
-        }
     }
     else if (isInstrumentSysex (bytes, size, 0x05) && bytes[4] == 0x05 && size == SysexReader::dumpSize)
     {
+        transfer.slotDumpArrived();
         postCommandMessage (hardwareAnsweredCommand);
-        hardwareConnected = true;
     }
     else if (isInstrumentSysex (bytes, size, 0x01) && bytes[5] == 0x00)
     {
+        const auto complete = transfer.bankDumpArrived (bytes, size);
         postCommandMessage (hardwareAnsweredCommand);
-        hardwareConnected = true;
-
-        if (BankDump::isValid (bytes, (size_t) size))
-        {
-            {
-                const juce::SpinLock::ScopedLockType hold (bankMessageLock);
-                bankMessage = message;
-            }
-            postCommandMessage (bankDumpArrivedCommand);
-        }
-        else
-        {
-            invalidSysexLength = size;
-            postCommandMessage (invalidBankDumpCommand);
-        }
+        postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
     }
 }
 
@@ -658,9 +456,9 @@ void PanelLibrarian::handleCommandMessage (int commandId)
             break;
 
         case hardwareAnsweredCommand:   showStatus (false); break;
-        case invalidBankDumpCommand:    bankDumpRefused(); break;
-        case bankDumpArrivedCommand:    writeBankFolder(); break;
-        case globalDumpArrivedCommand:  checkSyncAfterGlobalDump(); break;
+        case invalidBankDumpCommand:    transfer.refuseBankDump(); break;
+        case bankDumpArrivedCommand:    transfer.writeReceivedBank(); break;
+        case globalDumpArrivedCommand:  transfer.checkSyncAfterGlobalDump(); break;
 
         case warnAboutSyncCommand:
             if (auto* editor = processor->getEditor())
@@ -672,39 +470,21 @@ void PanelLibrarian::handleCommandMessage (int commandId)
     }
 }
 
-void PanelLibrarian::checkSyncAfterGlobalDump()
+void PanelLibrarian::writeBankFolder (const juce::MemoryBlock& bank)
 {
-    if (! syncStarted && countSlotFiles() != BankDump::numSlots && processor->pluginInstanceIsActive.load())
-        startTimer (syncWarningTimer, 3000);
-}
-
-void PanelLibrarian::bankDumpRefused()
-{
-    setStatus ("INVALID SYSEX: " + juce::String (invalidSysexLength.load()), true);
-    showProgress (false);
-    stopTimer (progressTimer);
-    tickCount = 0;
-    saveBankRequested = false;
-    endRestore();
-    // The table was emptied for the transfer: it shows what is on disk again.
-    hardwareBank->reloadFolder();
-}
-
-void PanelLibrarian::writeBankFolder()
-{
-    if (isWritingBank())
-    {
-        bankDumpWaiting = true;
-        return;
-    }
-
-    auto bank = takeBankMessage();
     bankWriter = std::make_unique<WriteHardwareBankToDisk> (getBankFolder(), juce::MidiMessage (bank.getData(), (int) bank.getSize()));
     bankWriter->start (writeBankWithProgressWindow, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (bool succeeded)
     {
         if (safe != nullptr)
-            safe->bankFolderWritten (succeeded);
+            safe->bankWriterFinished (succeeded);
     });
+}
+
+void PanelLibrarian::bankWriterFinished (bool succeeded)
+{
+    // The writer is still on the stack that reports it: it goes once that call has returned.
+    juce::MessageManager::callAsync ([writer = std::shared_ptr<WriteHardwareBankToDisk> (bankWriter.release())] {});
+    transfer.bankFolderWritten (succeeded);
 }
 
 void PanelLibrarian::warnBankFolderNotWritten (int slot)
@@ -713,47 +493,11 @@ void PanelLibrarian::warnBankFolderNotWritten (int slot)
     processor->dialogs->showWarning (errorTitle, what + " could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
 }
 
-void PanelLibrarian::bankFolderWritten (bool succeeded)
-{
-    // The writer is still on the stack that reports it: it goes once that call has returned.
-    juce::MessageManager::callAsync ([writer = std::shared_ptr<WriteHardwareBankToDisk> (bankWriter.release())] {});
-
-    stopTimer (progressTimer);
-    tickCount = 0;
-
-    if (! succeeded)
-    {
-        showProgress (false);
-        saveBankRequested = false;
-        endRestore();
-        postCommandMessage (transferEndedCommand);
-        warnBankFolderNotWritten();
-    }
-    else
-    {
-        hardwareBank->rowModified.fill (false);
-        hardwareBank->bankSynced = true;
-        presetListDirty = true;
-        bankSyncedOnce = true;
-        endRestore();
-        postCommandMessage (transferEndedCommand);
-        presetSelectionDirty = true;
-        processor->requestGlobal();
-
-        if (saveBankRequested)
-            startTimer (saveDialogTimer, 1);
-    }
-
-    if (std::exchange (bankDumpWaiting, false))
-        writeBankFolder();
-}
-
 //==============================================================================
 void PanelLibrarian::timerCallback (int timerId)
 {
     switch (timerId)
     {
-        case retrieveTimer:     retrieveAfterAnswer(); break;
         case syncUiTimer:
             stopTimer (syncUiTimer);
             if (hardwareBank->activeRow < 0)
@@ -761,33 +505,14 @@ void PanelLibrarian::timerCallback (int timerId)
             else
                 processor->requestPreset (hardwareBank->activeRow);
             break;
-        case progressTimer:     progressTick(); break;
-        case saveDialogTimer:   openSaveDialog(); break;
-        case syncWarningTimer:
-            if (syncStarted || countSlotFiles() == BankDump::numSlots)
-                break;
-            stopTimer (syncWarningTimer);
-            syncStarted = true;
-            postCommandMessage (warnAboutSyncCommand);
-            break;
-        case restoreTimer:      restoreTick(); break;
         case browseBackTimer:   browseBack(); break;
         case dragOverTimer:     endDragOver(); break;
         case activeRowTimer:
             stopTimer (activeRowTimer);
             repaintRowActive();
             break;
-        default: break;
+        default:                transfer.timerFired (timerId); break;
     }
-}
-
-void PanelLibrarian::openSaveDialog()
-{
-    setBarText ({});
-    showProgress (false);
-    saveBankRequested = false;
-    stopTimer (saveDialogTimer);
-    exportBankPresetsSysex();
 }
 
 void PanelLibrarian::browseBack()
@@ -820,10 +545,7 @@ void PanelLibrarian::endDragOver()
 //==============================================================================
 void PanelLibrarian::connectToHardware()
 {
-    setStatus ("HARDWARE DISCONNECTED", false);
-    hardwareConnected = false;
-    processor->sendMidiMessage (juce::MidiMessage::allNotesOff (processor->getMidiChannel()));
-    processor->requestGlobal();
+    transfer.connect();
 }
 
 void PanelLibrarian::instrumentPortMissing (bool isInput)
@@ -897,7 +619,7 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
 {
     const auto file = hardwareBank->slotFiles[slot];
 
-    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! isOutputOpen())
+    if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! canSend())
         return false;
 
     juce::MemoryBlock dump;
@@ -937,107 +659,12 @@ void PanelLibrarian::sendGlobalSysexToHardware (int sysexId, int value, bool wit
 //==============================================================================
 void PanelLibrarian::exportBankPresetsSysex()
 {
-    // The bank checked here is the one written: another dump may come while the dialog is open.
-    auto bank = takeBankMessage();
-
-    if (! BankDump::isValid (bank))
-    {
-        processor->dialogs->showWarning (errorTitle, "Couldn't get hardware content.\nPlease try check your MIDI connection and try again.");
-        return;
-    }
-
-    chooseBankFileToSave (bank);
-}
-
-void PanelLibrarian::chooseBankFileToSave (const juce::MemoryBlock& bank)
-{
-    QuorDialogs::FileRequest request;
-    request.mode = QuorDialogs::FileMode::saveFile;
-    request.title = "Save Bank as ";
-    request.start = bankFolderOfSetting().getChildFile ("Tembrel Bank");
-    request.filter = "*.syx";
-
-    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this), bank] (const juce::File& chosen)
-    {
-        if (safe == nullptr || chosen == juce::File())
-            return;
-
-        auto target = chosen.hasFileExtension ("syx") ? chosen : chosen.withFileExtension ("syx");
-
-        if (! target.existsAsFile())
-            return safe->writeBankFile (target, bank);
-
-        safe->processor->dialogs->confirm ("Save Bank as ", target.getFileName() + " already exists.\nDo you want to replace it?",
-                                           [safe, target, bank] (bool replace)
-                                           {
-                                               if (safe != nullptr && replace)
-                                                   safe->writeBankFile (target, bank);
-                                           });
-    });
-}
-
-void PanelLibrarian::writeBankFile (const juce::File& target, const juce::MemoryBlock& bank)
-{
-    if (! target.getParentDirectory().hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
-    {
-        processor->dialogs->showWarning (errorTitle, "The destination is read-only.\nPlease select another destination.");
-        return chooseBankFileToSave (bank);
-    }
-
-    if (! QuorFileWriter::replaceWithData (target, bank.getData(), bank.getSize()))
-    {
-        processor->dialogs->showWarning (errorTitle, "The bank could not be written.\nPlease select another destination.");
-        return;
-    }
-
-    properties->setValue (TembrelSettingsKeys::currentWorkingDirectoryBank, target.getParentDirectory().getFullPathName());
-    properties->saveIfNeeded();
+    transfer.saveBankToFile();
 }
 
 void PanelLibrarian::importBankPresetsSysex()
 {
-    QuorDialogs::FileRequest request;
-    request.mode = QuorDialogs::FileMode::openFile;
-    request.title = "Load Bank ";
-    request.start = bankFolderOfSetting();
-    request.filter = "*.syx";
-
-    processor->dialogs->chooseFile (request, [safe = juce::Component::SafePointer<PanelLibrarian> (this)] (const juce::File& chosen)
-    {
-        if (safe != nullptr && chosen.existsAsFile())
-            safe->restoreBankFile (chosen);
-    });
-}
-
-void PanelLibrarian::restoreBankFile (const juce::File& chosen)
-{
-    properties->setValue (TembrelSettingsKeys::currentWorkingDirectoryBank, chosen.getParentDirectory().getFullPathName());
-    properties->saveIfNeeded();
-
-    // Read only when the size is right, and sent only when the content is a bank.
-    juce::MemoryBlock bank;
-
-    if (! QuorFileReader::read (chosen, BankDump::size, bank) || ! BankDump::isValid (bank))
-    {
-        processor->dialogs->showWarning (errorTitle, "This is not a valid Tembrel bank file.");
-        return;
-    }
-
-    restoringBank = true;
-    restoreRetries = 0;
-    setProgressMessage ("Loading bank\nPlease wait");
-    setBarText ("Please wait");
-    showProgress (true);
-    storeBankMessage (bank);
-    tickCount = 0;
-    startTimer (restoreTimer, 250);
-}
-
-juce::File PanelLibrarian::bankFolderOfSetting() const
-{
-    const auto path = properties->getValue (TembrelSettingsKeys::currentWorkingDirectoryBank);
-    const auto folder = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    return folder.isDirectory() ? folder : processor->userFolder;
+    transfer.chooseBankToRestore();
 }
 
 //==============================================================================
@@ -1115,29 +742,9 @@ juce::File PanelLibrarian::getBankFolder() const
 }
 
 //==============================================================================
-bool PanelLibrarian::isOutputOpen() const
-{
-    // Nothing leaves an inactive instance, nor an instance without its output.
-    return processor->isMidiOutputOpen() && processor->pluginInstanceIsActive.load();
-}
-
 int PanelLibrarian::countSlotFiles() const
 {
     return hardwareBank->slotFiles.size();
-}
-
-void PanelLibrarian::storeBankMessage (const juce::MemoryBlock& bank)
-{
-    const juce::MidiMessage stored (bank.getData(), (int) bank.getSize());
-    const juce::SpinLock::ScopedLockType hold (bankMessageLock);
-    // Copied, not moved: the framework's move assignment drops the old buffer without freeing it.
-    bankMessage = stored;
-}
-
-juce::MemoryBlock PanelLibrarian::takeBankMessage()
-{
-    const juce::SpinLock::ScopedLockType hold (bankMessageLock);
-    return { bankMessage.getRawData(), (size_t) bankMessage.getRawDataSize() };
 }
 
 void PanelLibrarian::setStatus (const juce::String& text, bool shown)
@@ -1168,4 +775,144 @@ void PanelLibrarian::setBarText (const juce::String& text)
 void PanelLibrarian::setProgressMessage (const juce::String& text)
 {
     progressWindow->messageLabel->setText (text, juce::dontSendNotification);
+}
+
+//==============================================================================
+void PanelLibrarian::startTransferTimer (int timerId, int periodMs)    { startTimer (timerId, periodMs); }
+void PanelLibrarian::stopTransferTimer (int timerId)                   { stopTimer (timerId); }
+
+//==============================================================================
+void PanelLibrarian::sendAllNotesOff()
+{
+    processor->sendMidiMessage (juce::MidiMessage::allNotesOff (processor->getMidiChannel()));
+}
+
+void PanelLibrarian::requestGlobalSettings()    { processor->requestGlobal(); }
+
+void PanelLibrarian::requestBank()
+{
+    processor->sysexBytesSoFar = 0;
+    processor->requestAllPresets();
+}
+
+void PanelLibrarian::sendBank (const juce::MemoryBlock& bank)
+{
+    processor->sendMidiMessage (juce::MidiMessage (bank.getData(), (int) bank.getSize()));
+}
+
+bool PanelLibrarian::canSend() const
+{
+    // Nothing leaves an inactive instance, nor an instance without its output.
+    return processor->isMidiOutputOpen() && isInstanceActive();
+}
+
+bool PanelLibrarian::isInstanceActive() const                   { return processor->pluginInstanceIsActive.load(); }
+juce::int64 PanelLibrarian::getSysexBytesReceived() const       { return processor->sysexBytesSoFar.load(); }
+
+//==============================================================================
+void PanelLibrarian::connectionReset()
+{
+    setStatus ("HARDWARE DISCONNECTED", false);
+}
+
+void PanelLibrarian::retrieveStarted()
+{
+    showStatus (false);
+    setProgressMessage ("Retrieving all presets from the Tembrel\nPlease wait");
+}
+
+void PanelLibrarian::bankRequested()
+{
+    showStatus (false);
+    progressWindow->progress = 0.0;
+    showProgress (true);
+    hardwareBank->numRows = 0;
+    hardwareBank->table.updateContent();
+}
+
+void PanelLibrarian::saveRequested()
+{
+    progressWindow->progress = 1.0;
+    showProgress (true);
+    setProgressMessage ("Preparing the Tembrel bank to be saved\nPlease wait");
+    setBarText ("Creating bank");
+}
+
+void PanelLibrarian::instrumentUnreachable()
+{
+    setStatus ("HARDWARE DISCONNECTED", true);
+    showProgress (false);
+}
+
+void PanelLibrarian::invalidGlobalDumpReported (int size)
+{
+    setStatus ("INVALID SYSEX : " + juce::String (size), true);
+}
+
+void PanelLibrarian::transferWaiting (Transfer kind)
+{
+    setBarText (kind == Transfer::restore ? "Restoring bank" : kind == Transfer::save ? "Creating bank" : "Loading");
+}
+
+void PanelLibrarian::transferProgressed (double fraction)
+{
+    progressWindow->progress = fraction;
+    progressWindow->progressBar->setPercentageDisplay (true);
+    setStatus ("PROCESSING", hardwareBank->statusLabel->isVisible());
+}
+
+void PanelLibrarian::transferEnded()
+{
+    setBarText ({});
+    showProgress (false);
+}
+
+void PanelLibrarian::bankNeverArrived()
+{
+    showStatus (true);
+    // The table was emptied for the transfer: it shows what is on disk again.
+    hardwareBank->reloadFolder();
+    processor->dialogs->showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
+}
+
+void PanelLibrarian::restorePreparing()
+{
+    setProgressMessage ("Preparing the Tembrel bank to be restored\nPlease wait");
+    setBarText ("Restoring bank");
+}
+
+void PanelLibrarian::restoreStarted()
+{
+    setProgressMessage ("Loading bank\nPlease wait");
+    setBarText ("Please wait");
+    showProgress (true);
+}
+
+void PanelLibrarian::bankDumpRefused (int size)
+{
+    setStatus ("INVALID SYSEX: " + juce::String (size), true);
+    showProgress (false);
+    // The table was emptied for the transfer: it shows what is on disk again.
+    hardwareBank->reloadFolder();
+}
+
+void PanelLibrarian::bankFolderWritten()
+{
+    hardwareBank->rowModified.fill (false);
+    hardwareBank->bankSynced = true;
+    presetListDirty = true;
+    postCommandMessage (transferEndedCommand);
+    presetSelectionDirty = true;
+}
+
+void PanelLibrarian::bankFolderNotWritten()
+{
+    showProgress (false);
+    postCommandMessage (transferEndedCommand);
+    warnBankFolderNotWritten();
+}
+
+void PanelLibrarian::bankOutOfSync()
+{
+    postCommandMessage (warnAboutSyncCommand);
 }

@@ -4,6 +4,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 
+#include "BankFileChooser.h"
+#include "BankTransfer.h"
 #include "LibrarianHandle.h"
 #include "SysexReader.h"
 
@@ -18,7 +20,8 @@ class WriteHardwareBankToDisk;
 
 /** The librarian, faded in over the editor: the bank table, the library table, the folder
     browser, the category editor and the share panel, and the exchanges with the instrument
-    (bank retrieve, save and restore, presets to slots or to the edit buffer, one global setting).
+    (presets to slots or to the edit buffer, one global setting; the bank's retrieve, save and
+    restore run in its BankTransfer, which its timers drive and whose progress it shows).
     Message thread, except `handleIncomingMidiMessage`. */
 class PanelLibrarian : public juce::Component,
                        public juce::TextEditor::Listener,
@@ -26,7 +29,10 @@ class PanelLibrarian : public juce::Component,
                        public juce::MidiInputCallback,
                        public juce::MultiTimer,
                        public juce::Button::Listener,
-                       public LibrarianHandle
+                       public LibrarianHandle,
+                       private BankTransferClock,
+                       private BankTransferSender,
+                       private BankTransferListener
 {
 public:
     enum Command
@@ -39,18 +45,17 @@ public:
         globalDumpArrivedCommand = 206
     };
 
-    /** A restore's retrieve is tried again at most this often when the bank does not come. */
-    static constexpr int maxRestoreRetries = 3;
-    static constexpr const char* errorTitle = "Error : Quor Tembrel";
+    static constexpr int maxRestoreRetries = BankTransfer::maxRestoreRetries;
+    static constexpr const char* errorTitle = BankFileChooser::errorTitle;
 
     enum TimerId
     {
-        retrieveTimer = 1,
+        retrieveTimer = BankTransfer::retrieveTimer,
         syncUiTimer = 2,
-        progressTimer = 3,
-        saveDialogTimer = 4,
-        syncWarningTimer = 5,
-        restoreTimer = 6,
+        progressTimer = BankTransfer::progressTimer,
+        saveDialogTimer = BankTransfer::saveDialogTimer,
+        syncWarningTimer = BankTransfer::syncWarningTimer,
+        restoreTimer = BankTransfer::restoreTimer,
         browseBackTimer = 7,
         dragOverTimer = 8,
         activeRowTimer = 10
@@ -100,7 +105,7 @@ public:
     void instrumentPortMissing (bool isInput) override;
 
     /** The folder of the 16 slot files: the bank table's, or the processor's before the table has one. */
-    juce::File getBankFolder() const;
+    juce::File getBankFolder() const override;
     /** The editor saved over a slot file: it is marked modified, and every modified slot is sent
         whatever auto-send says; a slot stays marked until it went out. */
     void bankSlotSaved (int slot);
@@ -112,7 +117,7 @@ public:
     /** Tells the user that the bank, or the preset of slot 0..15, could not be written into the bank folder. */
     void warnBankFolderNotWritten (int slot = -1);
     /** Whether a bank is being written into the bank folder now. */
-    bool isWritingBank() const noexcept    { return bankWriter != nullptr; }
+    bool isWritingBank() const noexcept    { return transfer.isWritingBank(); }
 
     //==============================================================================
     PluginAudioProcessor* processor;
@@ -120,13 +125,17 @@ public:
     juce::File lastLoadedPresetFile;
     juce::ComponentAnimator animator;
     bool presetListDirty = false, presetSelectionDirty = false;
-    bool saveBankRequested = false, restoringBank = false;
-    std::atomic<bool> hardwareConnected { false };   // written by the MIDI thread
-    std::atomic<int> invalidSysexLength { 0 };       // written by the MIDI thread
-    bool syncStarted = false, bankSyncedOnce = false;
-    juce::MidiMessage bankMessage;                    // written by the MIDI thread before it posts 204
-    int tickCount = 0;
-    int restoreRetries = 0;
+    BankFileChooser bankFiles;
+    BankTransfer transfer;
+    // The transfer's state, under the names the editor and the processor know it by.
+    bool& saveBankRequested = transfer.saveBankRequested;
+    bool& restoringBank = transfer.restoringBank;
+    std::atomic<bool>& hardwareConnected = transfer.hardwareConnected;   // written by the MIDI thread
+    std::atomic<int>& invalidSysexLength = transfer.invalidSysexLength;  // written by the MIDI thread
+    bool& syncStarted = transfer.syncStarted;
+    bool& bankSyncedOnce = transfer.bankSyncedOnce;
+    int& tickCount = transfer.tickCount;
+    int& restoreRetries = transfer.restoreRetries;
     /** Whether the bank folder is written behind a progress window; without a display it is written at once. */
     bool writeBankWithProgressWindow = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 
@@ -173,47 +182,55 @@ private:
     void layOutChildren();
     void restoreToggles();
 
-    void startRetrieve();
-    void startSave();
-    void startRestore();
     void sendAll();
     void shareSelectedPresets();
     void toggleCategoriesEditor();
 
-    void retrieveAfterAnswer();
-    void progressTick();
-    void endTransfer();
-    void transferTimedOut();
-    void endRestore();
-    void restoreTick();
-    void openSaveDialog();
     void browseBack();
     void endDragOver();
-    void checkSyncAfterGlobalDump();
     bool markSlotModified (int slot);
+    void bankWriterFinished (bool succeeded);
 
-    void writeBankFolder();
-    void bankFolderWritten (bool succeeded);
-    void bankDumpRefused();
-    void saveBankOffline();
-    void chooseBankFileToSave (const juce::MemoryBlock& bank);
-    void writeBankFile (const juce::File& target, const juce::MemoryBlock& bank);
-    void restoreBankFile (const juce::File& chosen);
+    // BankTransferClock: the panel's own timers.
+    void startTransferTimer (int timerId, int periodMs) override;
+    void stopTransferTimer (int timerId) override;
 
-    bool isOutputOpen() const;
-    int countSlotFiles() const;
-    void storeBankMessage (const juce::MemoryBlock& bank);
-    juce::MemoryBlock takeBankMessage();
+    // BankTransferSender: through the processor.
+    void sendAllNotesOff() override;
+    void requestGlobalSettings() override;
+    void requestBank() override;
+    void sendBank (const juce::MemoryBlock& bank) override;
+    bool canSend() const override;
+    bool isInstanceActive() const override;
+    juce::int64 getSysexBytesReceived() const override;
+
+    // BankTransferListener: the status label, the progress overlay and the bank table.
+    void connectionReset() override;
+    void retrieveStarted() override;
+    void bankRequested() override;
+    void saveRequested() override;
+    void instrumentUnreachable() override;
+    void invalidGlobalDumpReported (int size) override;
+    void transferWaiting (Transfer kind) override;
+    void transferProgressed (double fraction) override;
+    void transferEnded() override;
+    void bankNeverArrived() override;
+    void restorePreparing() override;
+    void restoreStarted() override;
+    void bankDumpRefused (int size) override;
+    void writeBankFolder (const juce::MemoryBlock& bank) override;
+    void bankFolderWritten() override;
+    void bankFolderNotWritten() override;
+    void bankOutOfSync() override;
+    int countSlotFiles() const override;
+
     void setStatus (const juce::String& text, bool shown);
     void showStatus (bool shown);
     void showProgress (bool shown);
     void setBarText (const juce::String& text);
     void setProgressMessage (const juce::String& text);
-    juce::File bankFolderOfSetting() const;
 
-    juce::SpinLock bankMessageLock;   // bankMessage is written by the MIDI thread
     std::unique_ptr<WriteHardwareBankToDisk> bankWriter;
-    bool bankDumpWaiting = false;     // a dump came while the last one was being written
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLibrarian)
 };
