@@ -29,16 +29,6 @@ class PanelLibrarian : public juce::Component,
                        public LibrarianHandle
 {
 public:
-    enum Command
-    {
-        transferEndedCommand = 201,
-        hardwareAnsweredCommand = 202,
-        invalidBankDumpCommand = 203,
-        bankDumpArrivedCommand = 204,
-        warnAboutSyncCommand = 205,
-        globalDumpArrivedCommand = 206
-    };
-
     /** A restore's retrieve is tried again at most this often when the bank does not come. */
     static constexpr int maxRestoreRetries = 3;
     static constexpr const char* errorTitle = "Error : Quor Tembrel";
