@@ -7,6 +7,7 @@
 
 #include "QuorAutomationTimers.h"
 #include "QuorDialogs.h"
+#include "QuorEditorHandle.h"
 #include "QuorFileManager.h"
 #include "QuorHostInfo.h"
 #include "QuorParametersManager.h"
@@ -134,6 +135,19 @@ public:
     void closeInstanceAndMidiPorts();
 
     //==============================================================================
+    // The open editor attaches itself as it is built and detaches first thing as it is destroyed,
+    // both on the message thread; getEditor is for the message thread too. Other threads (MIDI
+    // input, host) never hold the editor: they post to it, and what they post runs on the
+    // message thread only if an editor is open then.
+    void attachEditor (QuorEditorHandle& editor);
+    void detachEditor (QuorEditorHandle& editor);
+    QuorEditorHandle* getEditor() const noexcept        { return editor; }
+    /** Any thread: whether an editor is open now. */
+    bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
+    /** Any thread: runs `action` later on the message thread with the editor open then, if any. */
+    void postToEditor (std::function<void (QuorEditorHandle&)> action);
+
+    //==============================================================================
     /** While false on a thread, parameter changes made on that thread are stored but not sent.
         Per thread, so no other thread can leave sending switched off. */
     static bool isSendingMidi() noexcept;
@@ -203,6 +217,9 @@ protected:
     /** Refreshes the settings that the audio thread reads; call after writing them. */
     void readEchoSettings();
 
+    /** Message thread: the editor has just detached; the product lets go of what it held of it. */
+    virtual void editorDetached() {}
+
 private:
     void createFolders();
     void openSettings();
@@ -219,6 +236,8 @@ private:
     class ProgramChangeRelay;
     std::unique_ptr<SettingsWatcher> settingsWatcher;
     std::unique_ptr<ProgramChangeRelay> programChangeRelay;
+    QuorEditorHandle* editor = nullptr;
+    std::atomic<bool> editorOpen { false };
     std::unique_ptr<MidiDeliveryGate> inputGate;   // lets port messages through only while the product is complete
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };

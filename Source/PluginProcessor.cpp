@@ -125,24 +125,6 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
     return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
-void PluginAudioProcessor::attachEditor (QuorEditorHandle& newEditor)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    editor = &newEditor;
-    editorOpen = true;
-}
-
-void PluginAudioProcessor::detachEditor (QuorEditorHandle& closingEditor)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (editor != &closingEditor)
-        return;
-
-    editorOpen = false;
-    editor = nullptr;
-    setLibrarian (nullptr);
-}
-
 void PluginAudioProcessor::setLibrarian (LibrarianHandle* newLibrarian)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -171,16 +153,6 @@ void PluginAudioProcessor::setViewExpanded (bool expanded)
     viewExpanded = expanded;
     settings->setValue ("expandView", expanded);
     settings->saveIfNeeded();
-}
-
-void PluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandle&)> action)
-{
-    // The editor is looked up when the action runs, on the message thread where editors close.
-    postToMessageThread ([this, action = std::move (action)]
-    {
-        if (editor != nullptr)
-            action (*editor);
-    });
 }
 
 void PluginAudioProcessor::withLibrarian (std::function<void (LibrarianHandle&)> action)
@@ -238,12 +210,12 @@ void PluginAudioProcessor::timerCallback (int timerId)
 
         requestPanelSound();
 
-        if (editor != nullptr)
-            editor->instrumentPortsReopened();
+        if (auto* open = getEditor())
+            open->instrumentPortsReopened();
     }
 
-    if (editor != nullptr)
-        editor->midiPortsRescanned();
+    if (auto* open = getEditor())
+        open->midiPortsRescanned();
 }
 
 //==============================================================================
