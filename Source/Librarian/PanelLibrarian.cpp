@@ -13,7 +13,7 @@
 #include "PresetsDisplay.h"
 #include "QuorFileReader.h"
 #include "QuorFileWriter.h"
-#include "QuorPluginProcessorEditor.h"
+#include "PluginAudioProcessorEditor.h"
 #include "Presetsbrowser.h"
 #include "ProgressWindow.h"
 #include "WriteHardwareBankToDisk.h"
@@ -663,7 +663,7 @@ void PanelLibrarian::handleCommandMessage (int commandId)
 
         case warnAboutSyncCommand:
             if (auto* editor = processor->getEditor())
-                if (auto* view = dynamic_cast<QuorPluginProcessorEditor*> (&editor->getEditorComponent()))
+                if (auto* view = dynamic_cast<PluginAudioProcessorEditor*> (&editor->getEditorComponent()))
                     view->warnAboutSync();
             break;
 
