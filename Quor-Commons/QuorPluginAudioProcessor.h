@@ -21,7 +21,7 @@ class PluginMultipleInstanceHandler;
     their own host and ports. */
 struct QuorProcessorSetup
 {
-    juce::String buildName { "Tembrel Editor" };   // "Tembrel Editor", "Tembrel Editor-VI" or "Tembrel Editor Standalone"
+    juce::String buildName;   // "<product> Editor" and its variants: the product's name is what comes before " Editor"
     bool isStandalone = false;
     std::shared_ptr<QuorHostInfo> host;             // detected when null
     std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
@@ -172,7 +172,7 @@ public:
     QuorParametersManager parametersManager;
     juce::StringArray midiInputNames, midiOutputNames;
     juce::String currentMidiInputName, currentMidiOutputName;
-    juce::String productName { "Tembrel" };
+    juce::String productName;
     std::atomic<bool> stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
     std::atomic<juce::int64> sysexBytesSoFar { 0 };
     std::atomic<int> currentHardwarePreset { -1 }, pitchWheel { 8192 };

@@ -32,6 +32,14 @@ namespace
         return size > 4 && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
     }
 
+    QuorProcessorSetup named (QuorProcessorSetup setup)
+    {
+        if (setup.buildName.isEmpty())
+            setup.buildName = PluginAudioProcessor::defaultBuildName;
+
+        return setup;
+    }
+
     bool isSevenBitBody (const juce::uint8* bytes, size_t size)
     {
         for (size_t i = 1; i + 1 < size; ++i)
@@ -44,7 +52,7 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFactory editorFactory)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup)),
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", named (std::move (setup))),
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {

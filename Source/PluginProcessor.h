@@ -17,6 +17,8 @@ class PluginAudioProcessor : public juce::MultiTimer,
 public:
     static constexpr int deviceWatchTimer = 4;
     static constexpr int deviceWatchMilliseconds = 5000;
+    /** The build name of a processor whose setup names none. */
+    static constexpr const char* defaultBuildName = "Tembrel Editor";
 
     /** Makes the panel editor; the plug-ins pass one, headless processors none. */
     using EditorFactory = std::function<juce::AudioProcessorEditor* (PluginAudioProcessor&)>;
