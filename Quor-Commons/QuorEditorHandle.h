@@ -1,15 +1,14 @@
 #pragma once
 
+#include "QuorCommandIds.h"
+
 namespace juce { class Component; }
 
 /** What the processor may ask of its open editor, on the message thread. The processor's
     library stays free of GUI code; the editor base implements this. */
-class QuorEditorHandle
+class QuorEditorHandle : public QuorCommandIds
 {
 public:
-    /** Posted to the editor's component when the instrument's panel sound arrived. */
-    static constexpr int panelPresetArrivedCommand = 103;
-
     virtual ~QuorEditorHandle() = default;
 
     /** Shows (false) or removes (true) the inactive-instance state. */

@@ -387,6 +387,34 @@ void QuorPluginAudioProcessor::postToMessageThread (std::function<void()> action
         messageHandler->post (std::move (action));
 }
 
+void QuorPluginAudioProcessor::attachEditor (QuorEditorHandle& newEditor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    editor = &newEditor;
+    editorOpen = true;
+}
+
+void QuorPluginAudioProcessor::detachEditor (QuorEditorHandle& closingEditor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (editor != &closingEditor)
+        return;
+
+    editorOpen = false;
+    editor = nullptr;
+    editorDetached();
+}
+
+void QuorPluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandle&)> action)
+{
+    // The editor is looked up when the action runs, on the message thread where editors close.
+    postToMessageThread ([this, action = std::move (action)]
+    {
+        if (editor != nullptr)
+            action (*editor);
+    });
+}
+
 bool QuorPluginAudioProcessor::portsAreOffLimits() const
 {
     return host->isPluginScanner();

@@ -7,6 +7,7 @@
 
 #include "QuorAutomationTimers.h"
 #include "QuorDialogs.h"
+#include "QuorEditorHandle.h"
 #include "QuorFileManager.h"
 #include "QuorHostInfo.h"
 #include "QuorParametersManager.h"
@@ -20,7 +21,7 @@ class PluginMultipleInstanceHandler;
     their own host and ports. */
 struct QuorProcessorSetup
 {
-    juce::String buildName { "Tembrel Editor" };   // "Tembrel Editor", "Tembrel Editor-VI" or "Tembrel Editor Standalone"
+    juce::String buildName;   // "<product> Editor" and its variants: the product's name is what comes before " Editor"
     bool isStandalone = false;
     std::shared_ptr<QuorHostInfo> host;             // detected when null
     std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
@@ -135,6 +136,19 @@ public:
     void closeInstanceAndMidiPorts();
 
     //==============================================================================
+    // The open editor attaches itself as it is built and detaches first thing as it is destroyed,
+    // both on the message thread; getEditor is for the message thread too. Other threads (MIDI
+    // input, host) never hold the editor: they post to it, and what they post runs on the
+    // message thread only if an editor is open then.
+    void attachEditor (QuorEditorHandle& editor);
+    void detachEditor (QuorEditorHandle& editor);
+    QuorEditorHandle* getEditor() const noexcept        { return editor; }
+    /** Any thread: whether an editor is open now. */
+    bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
+    /** Any thread: runs `action` later on the message thread with the editor open then, if any. */
+    void postToEditor (std::function<void (QuorEditorHandle&)> action);
+
+    //==============================================================================
     /** While false on a thread, parameter changes made on that thread are stored but not sent.
         Per thread, so no other thread can leave sending switched off. */
     static bool isSendingMidi() noexcept;
@@ -159,7 +173,7 @@ public:
     QuorParametersManager parametersManager;
     juce::StringArray midiInputNames, midiOutputNames;
     juce::String currentMidiInputName, currentMidiOutputName;
-    juce::String productName { "Tembrel" };
+    juce::String productName;
     std::atomic<bool> stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
     std::atomic<juce::int64> sysexBytesSoFar { 0 };
     std::atomic<int> currentHardwarePreset { -1 }, pitchWheel { 8192 };
@@ -203,6 +217,9 @@ protected:
     /** Refreshes the settings that the audio thread reads; call after writing them. */
     void readEchoSettings();
 
+    /** Message thread: the editor has just detached; the product lets go of what it held of it. */
+    virtual void editorDetached() {}
+
 private:
     void createFolders();
     void openSettings();
@@ -219,6 +236,8 @@ private:
     class ProgramChangeRelay;
     std::unique_ptr<SettingsWatcher> settingsWatcher;
     std::unique_ptr<ProgramChangeRelay> programChangeRelay;
+    QuorEditorHandle* editor = nullptr;
+    std::atomic<bool> editorOpen { false };
     std::unique_ptr<MidiDeliveryGate> inputGate;   // lets port messages through only while the product is complete
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };

@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include "CommandIds.h"
 #include "SysexReader.h"
 
 namespace juce { class Component; }
@@ -10,14 +11,9 @@ namespace juce { class Component; }
     stays free of GUI code; the panel implements this. Everything here is for the message thread,
     except `handleIncomingMidiMessage`, which the processor calls on the thread that delivers MIDI
     while it holds the librarian for that call; it must never wait for the message thread. */
-class LibrarianHandle
+class LibrarianHandle : public CommandIds
 {
 public:
-    /** Posted to the panel's component: hide the transfer overlay and reload the bank table. */
-    static constexpr int transferEndedCommand = 201;
-    /** Posted to the panel's component: show the out-of-sync notice. */
-    static constexpr int warnAboutSyncCommand = 205;
-
     virtual ~LibrarianHandle() = default;
 
     virtual juce::Component& getLibrarianComponent() = 0;

@@ -33,6 +33,14 @@ namespace
         return size > 4 && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
     }
 
+    QuorProcessorSetup named (QuorProcessorSetup setup)
+    {
+        if (setup.buildName.isEmpty())
+            setup.buildName = PluginAudioProcessor::defaultBuildName;
+
+        return setup;
+    }
+
     bool isSevenBitBody (const juce::uint8* bytes, size_t size)
     {
         for (size_t i = 1; i + 1 < size; ++i)
@@ -45,7 +53,7 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFactory editorFactory)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", std::move (setup)),
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", named (std::move (setup))),
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
@@ -126,24 +134,6 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
     return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
-void PluginAudioProcessor::attachEditor (QuorEditorHandle& newEditor)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    editor = &newEditor;
-    editorOpen = true;
-}
-
-void PluginAudioProcessor::detachEditor (QuorEditorHandle& closingEditor)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (editor != &closingEditor)
-        return;
-
-    editorOpen = false;
-    editor = nullptr;
-    setLibrarian (nullptr);
-}
-
 void PluginAudioProcessor::setLibrarian (LibrarianHandle* newLibrarian)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -172,16 +162,6 @@ void PluginAudioProcessor::setViewExpanded (bool expanded)
     viewExpanded = expanded;
     settings->setValue (TembrelSettingsKeys::expandView, expanded);
     settings->saveIfNeeded();
-}
-
-void PluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandle&)> action)
-{
-    // The editor is looked up when the action runs, on the message thread where editors close.
-    postToMessageThread ([this, action = std::move (action)]
-    {
-        if (editor != nullptr)
-            action (*editor);
-    });
 }
 
 void PluginAudioProcessor::withLibrarian (std::function<void (LibrarianHandle&)> action)
@@ -239,12 +219,12 @@ void PluginAudioProcessor::timerCallback (int timerId)
 
         requestPanelSound();
 
-        if (editor != nullptr)
-            editor->instrumentPortsReopened();
+        if (auto* open = getEditor())
+            open->instrumentPortsReopened();
     }
 
-    if (editor != nullptr)
-        editor->midiPortsRescanned();
+    if (auto* open = getEditor())
+        open->midiPortsRescanned();
 }
 
 //==============================================================================

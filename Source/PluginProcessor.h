@@ -17,6 +17,8 @@ class PluginAudioProcessor : public juce::MultiTimer,
 public:
     static constexpr int deviceWatchTimer = 4;
     static constexpr int deviceWatchMilliseconds = 5000;
+    /** The build name of a processor whose setup names none. */
+    static constexpr const char* defaultBuildName = "Tembrel Editor";
 
     /** Makes the panel editor; the plug-ins pass one, headless processors none. */
     using EditorFactory = std::function<juce::AudioProcessorEditor* (PluginAudioProcessor&)>;
@@ -59,21 +61,12 @@ public:
     void setPluginActive (bool active, bool sendPanelSound);
 
     //==============================================================================
-    // The open editor and its librarian. The editor attaches itself as it is built and detaches
-    // first thing as it is destroyed, both on the message thread; getEditor and getLibrarian are
-    // for the message thread too. Other threads (MIDI input, host) never hold the editor: they
-    // post to it, and what they post runs on the message thread only if an editor is open then.
-    // The one exception is the librarian's MIDI callback, made under librarianLock.
-    void attachEditor (QuorEditorHandle& editor);
-    void detachEditor (QuorEditorHandle& editor);
+    // The open editor's librarian, which goes with the editor. getLibrarian is for the message
+    // thread; other threads post to the librarian, as to the editor. The one exception is the
+    // librarian's MIDI callback, made under librarianLock.
     void setLibrarian (LibrarianHandle* librarian);
-    QuorEditorHandle* getEditor() const noexcept        { return editor; }
     juce::Component* getLibrarian() const noexcept;
     LibrarianHandle* getLibrarianHandle() const noexcept    { return librarian; }
-    /** Any thread: whether an editor is open now. */
-    bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
-    /** Any thread: runs `action` later on the message thread with the editor open then, if any. */
-    void postToEditor (std::function<void (QuorEditorHandle&)> action);
     /** Any thread: runs `action` later on the message thread with the librarian open then, if any. */
     void postToLibrarian (std::function<void (LibrarianHandle&)> action);
     /** Any thread: `action` with the librarian, at once on the message thread, else posted. */
@@ -101,6 +94,9 @@ public:
     juce::File presetCategoriesFile;
     juce::OwnedArray<SysexReader> selectorPresets;
 
+protected:
+    void editorDetached() override      { setLibrarian (nullptr); }
+
 private:
     void installCategoriesFile();
     void installFactoryPresets();
@@ -118,10 +114,8 @@ private:
     juce::File slotFile (int slot) const;
 
     const EditorFactory makeEditor;
-    QuorEditorHandle* editor = nullptr;
     LibrarianHandle* librarian = nullptr;
     std::mutex librarianLock;   // held while the MIDI thread is inside the librarian's callback
-    std::atomic<bool> editorOpen { false };
 
     // The panel preset, written by host automation and the message thread: read it through
     // getCurrentPreset, touch it only under presetLock.

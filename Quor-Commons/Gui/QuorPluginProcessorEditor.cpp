@@ -1,26 +1,22 @@
 #include "QuorPluginProcessorEditor.h"
-#include "PluginProcessor.h"
-#include "WarningWindow.h"
 
-const char* const QuorPluginProcessorEditor::editorPipeName = "Tembrel Editor Plugin";
-
-QuorPluginProcessorEditor::QuorPluginProcessorEditor (PluginAudioProcessor* p)
-    : juce::AudioProcessorEditor (p), processor (p), editorPipe (editorPipeName)
+QuorPluginProcessorEditor::QuorPluginProcessorEditor (QuorPluginAudioProcessor& p, QuorEditorSetup editorSetup)
+    : juce::AudioProcessorEditor (p), quorProcessor (p), setup (std::move (editorSetup)), editorPipe (setup.pipeName)
 {
     setLookAndFeel (&defaultLookAndFeel->lookAndFeel);
-    processor->attachEditor (*this);
+    quorProcessor.attachEditor (*this);
 }
 
 QuorPluginProcessorEditor::~QuorPluginProcessorEditor()
 {
     // First, so that nothing the processor posts from now on reaches this editor.
-    processor->detachEditor (*this);
+    quorProcessor.detachEditor (*this);
 
     for (auto id : { startupTimer, settingsTimer, probeTimer, repaintOnceTimer, secondTimer })
         stopTimer (id);
 
     setLookAndFeel (nullptr);
-    warningOverlay.reset();
+    overlay.reset();
     editorPipe.disconnect();
 }
 
@@ -89,26 +85,24 @@ void QuorPluginProcessorEditor::setUiActive (bool active)
 
     stopTimer (startupTimer);
     repaint();
-    showOverlay (std::make_unique<WarningWindow> (this, WarningWindow::instanceDisabled));
+    showOverlay (createInactiveInstanceOverlay());
 }
 
-void QuorPluginProcessorEditor::warnAboutSync()
-{
-    repaint();
-    showOverlay (std::make_unique<WarningWindow> (this, WarningWindow::needSync));
-}
-
-void QuorPluginProcessorEditor::showOverlay (std::unique_ptr<WarningWindow> overlay)
+void QuorPluginProcessorEditor::showOverlay (std::unique_ptr<juce::Component> newOverlay)
 {
     deleteOverlay();
-    warningOverlay = std::move (overlay);
-    addAndMakeVisible (*warningOverlay, -1);
-    warningOverlay->toFront (false);
+    overlay = std::move (newOverlay);
+
+    if (overlay == nullptr)
+        return;
+
+    addAndMakeVisible (*overlay, -1);
+    overlay->toFront (false);
 }
 
 void QuorPluginProcessorEditor::deleteOverlay()
 {
-    warningOverlay.reset();
+    overlay.reset();
 }
 
 void QuorPluginProcessorEditor::serveEditorPipe()
@@ -135,7 +129,7 @@ void QuorPluginProcessorEditor::probeForPluginEditor()
 
     if (probeActions != nullptr)
     {
-        probeActions->showModalWarning ("Warning : Quor Tembrel", "Editor Plug-in has been loaded,\n The Standalone will now quit.");
+        probeActions->showModalWarning (setup.probeWarningTitle, setup.probeWarningText);
         probeActions->quit();
     }
 }

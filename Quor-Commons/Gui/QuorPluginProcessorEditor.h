@@ -5,10 +5,17 @@
 #include "DefaultLookAndFeel.h"
 #include "QuorEditorHandle.h"
 #include "QuorEditorPipe.h"
+#include "QuorPluginAudioProcessor.h"
 #include "QuorProbeActions.h"
 
-class PluginAudioProcessor;
-class WarningWindow;
+/** The names and texts of the product that its editor base shows or uses. */
+struct QuorEditorSetup
+{
+    /** The pipe by which a standalone finds a plug-in editor of the same product. */
+    juce::String pipeName;
+    /** The notice a probing standalone shows before it quits for a plug-in editor. */
+    juce::String probeWarningTitle, probeWarningText;
+};
 
 /** The common base of the product's editor window: the overlay slot, the knobs' drag style, the
     editor pipe and the shared look-and-feel. Everything here runs on the message thread. */
@@ -23,7 +30,7 @@ public:
 
     static constexpr int uiActiveTickMs = 500, probeIntervalMs = 1000;
 
-    explicit QuorPluginProcessorEditor (PluginAudioProcessor* processor);
+    QuorPluginProcessorEditor (QuorPluginAudioProcessor& processor, QuorEditorSetup setup);
     ~QuorPluginProcessorEditor() override;
 
     bool keyPressed (const juce::KeyPress&) override    { return false; }
@@ -34,20 +41,17 @@ public:
         any other text changes nothing. */
     void setSliderDraggingStyle (const juce::String& style);
 
-    /** false shows the inactive-instance overlay; true removes any overlay and restarts the
-        start-up ticks. */
+    /** false shows the product's inactive-instance overlay; true removes any overlay and
+        restarts the start-up ticks. */
     void setUiActive (bool active) override;
     juce::Component& getEditorComponent() override  { return *this; }
     void globalSettingsArrived() override           { startTimer (settingsTimer, 10); }
 
-    /** Shows the sync warning in place of any overlay. */
-    void warnAboutSync();
-
     /** Replaces the overlay (deleting the previous one) and shows it in front of every child. */
-    void showOverlay (std::unique_ptr<WarningWindow> overlay);
+    void showOverlay (std::unique_ptr<juce::Component> overlay);
 
     /** The overlay shown now, if any (it may be hidden). */
-    WarningWindow* getOverlay() const noexcept      { return warningOverlay.get(); }
+    juce::Component* getOverlayComponent() const noexcept    { return overlay.get(); }
 
     /** Serves the editor pipe for the standalone's probe; an active instance's editor does this once. */
     void serveEditorPipe();
@@ -57,13 +61,11 @@ public:
         editor; when one answers, `actions` tells the user and quits. */
     void startProbingForPluginEditor (std::unique_ptr<QuorProbeActions> actions);
 
-    static const char* const editorPipeName;
-
 protected:
+    /** The veil over an inactive instance's editor, whose button makes the instance active. */
+    virtual std::unique_ptr<juce::Component> createInactiveInstanceOverlay() = 0;
     void deleteOverlay();
 
-    std::unique_ptr<WarningWindow> warningOverlay;
-    PluginAudioProcessor* const processor;
     juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
     int tickCounter = 0;
     int dragSensitivity = 100;
@@ -72,6 +74,9 @@ protected:
 private:
     void probeForPluginEditor();
 
+    QuorPluginAudioProcessor& quorProcessor;
+    const QuorEditorSetup setup;
+    std::unique_ptr<juce::Component> overlay;
     QuorEditorPipe editorPipe;
     bool pipeWanted = false;
     std::unique_ptr<QuorProbeActions> probeActions;

@@ -66,11 +66,19 @@ namespace
             return 20;
         return 0;
     }
+
+    QuorEditorSetup editorSetup()
+    {
+        return { PluginAudioProcessorEditor::editorPipeName, "Warning : Quor Tembrel",
+                 "Editor Plug-in has been loaded,\n The Standalone will now quit." };
+    }
 }
 
 //==============================================================================
+const char* const PluginAudioProcessorEditor::editorPipeName = "Tembrel Editor Plugin";
+
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
-    : QuorPluginProcessorEditor (p)
+    : QuorPluginProcessorEditor (*p, editorSetup()), processor (p)
 {
     for (const auto& row : EditorControlTable::controls())
         createControl (row);
@@ -493,6 +501,22 @@ void PluginAudioProcessorEditor::setExpandView (bool expand)
 
     repaint();
     startTimer (repaintOnceTimer, 10);
+}
+
+std::unique_ptr<juce::Component> PluginAudioProcessorEditor::createInactiveInstanceOverlay()
+{
+    return std::make_unique<WarningWindow> (this, WarningWindow::instanceDisabled);
+}
+
+void PluginAudioProcessorEditor::warnAboutSync()
+{
+    repaint();
+    showOverlay (std::make_unique<WarningWindow> (this, WarningWindow::needSync));
+}
+
+WarningWindow* PluginAudioProcessorEditor::getOverlay() const noexcept
+{
+    return dynamic_cast<WarningWindow*> (getOverlayComponent());
 }
 
 void PluginAudioProcessorEditor::setTooltipsActive (bool active)

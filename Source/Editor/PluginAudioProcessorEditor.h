@@ -15,7 +15,9 @@
 
 class EditorCommands;
 class PanelLibrarian;
+class PluginAudioProcessor;
 class ProgressWindow;
+class WarningWindow;
 
 /** The instrument's panel: every control of the editor's control table over the panel's
     background, in a collapsed (upper panel) and an expanded (whole panel) view. Controls that
@@ -39,6 +41,9 @@ public:
     /** Timer 1's tick that checks the connection, about two seconds after opening. */
     static constexpr int startupCheckTick = 29;
 
+    /** The pipe by which the standalone finds an open plug-in editor. */
+    static const char* const editorPipeName;
+
     explicit PluginAudioProcessorEditor (PluginAudioProcessor* processor);
     ~PluginAudioProcessorEditor() override;
 
@@ -60,6 +65,11 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
+    /** Shows the sync warning in place of any overlay. */
+    void warnAboutSync();
+    /** The overlay shown now, if any (it may be hidden). */
+    WarningWindow* getOverlay() const noexcept;
+
     void setTooltipsActive (bool active);
     void setExpandView (bool expand);
     /** The back channel: the controls show what the instrument, the host or a preset changed. */
@@ -77,6 +87,10 @@ public:
     /** The librarian's progress overlay, which the editor creates and places. */
     ProgressWindow* getProgressWindow() const noexcept;
     PanelLibrarian& getLibrarianPanel() const;
+
+protected:
+    std::unique_ptr<juce::Component> createInactiveInstanceOverlay() override;
+    PluginAudioProcessor* const processor;
 
 private:
     void createControl (const ControlSpec&);

@@ -2,14 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "CommandIds.h"
+
 /** A full-window veil over the editor with one message and at most one button, which posts a
     command to the covered component. */
 class WarningWindow : public juce::Component,
-                      public juce::Button::Listener
+                      public juce::Button::Listener,
+                      public CommandIds
 {
 public:
     enum Kind { noConnection = 0, needSync = 1, instanceDisabled = 2 };
-    enum Command { retrieveAllCommand = 101, makeActiveCommand = 102 };
 
     static const juce::Colour veilColour, buttonColour;
 

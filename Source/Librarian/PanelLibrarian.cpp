@@ -13,7 +13,7 @@
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorFileReader.h"
-#include "QuorPluginProcessorEditor.h"
+#include "PluginAudioProcessorEditor.h"
 #include "Presetsbrowser.h"
 #include "ProgressWindow.h"
 #include "WriteHardwareBankToDisk.h"
@@ -462,7 +462,7 @@ void PanelLibrarian::handleCommandMessage (int commandId)
 
         case warnAboutSyncCommand:
             if (auto* editor = processor->getEditor())
-                if (auto* view = dynamic_cast<QuorPluginProcessorEditor*> (&editor->getEditorComponent()))
+                if (auto* view = dynamic_cast<PluginAudioProcessorEditor*> (&editor->getEditorComponent()))
                     view->warnAboutSync();
             break;
 

@@ -35,16 +35,6 @@ class PanelLibrarian : public juce::Component,
                        private BankTransferListener
 {
 public:
-    enum Command
-    {
-        transferEndedCommand = 201,
-        hardwareAnsweredCommand = 202,
-        invalidBankDumpCommand = 203,
-        bankDumpArrivedCommand = 204,
-        warnAboutSyncCommand = 205,
-        globalDumpArrivedCommand = 206
-    };
-
     static constexpr int maxRestoreRetries = BankTransfer::maxRestoreRetries;
     static constexpr const char* errorTitle = BankFileChooser::errorTitle;
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "CommandIds.h"
 #include "NumSlider.h"
 
 class PluginAudioProcessor;
@@ -17,13 +18,13 @@ class PreferencesWindow : public juce::Component,
                           public juce::Button::Listener,
                           public juce::ComboBox::Listener,
                           public juce::Slider::Listener,
-                          private juce::ChangeListener
+                          private juce::ChangeListener,
+                          public CommandIds
 {
 public:
     static constexpr int requestGlobalTimer = 2;
     /** Started with timer 2 when the device watch reopens the instrument; it has no work of its own. */
     static constexpr int portsReopenedTimer = 3;
-    static constexpr int refreshPortsCommand = 1;
 
     explicit PreferencesWindow (PluginAudioProcessor* processor);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "FakeDialogs.h"
 #include "FakeHostInfo.h"
@@ -280,4 +281,58 @@ TEST (ProcessorBase, SurplusOutputChannelsAreCleared)
     p.processBlock (audio, midi);
     EXPECT_EQ (audio.getSample (0, 3), 0.5f);
     EXPECT_EQ (audio.getSample (1, 3), 0.0f);
+}
+
+TEST (ProcessorBase, PostsReachOnlyTheEditorAttachedWhenTheyRunOnTheMessageThread)
+{
+    struct Editor final : QuorEditorHandle
+    {
+        void setUiActive (bool) override {}
+        juce::Component& getEditorComponent() override    { return component; }
+        void globalSettingsArrived() override {}
+
+        juce::Component component;
+        int reached = 0;
+    };
+
+    RecordingProcessor p (testSetup());
+    Editor first, second;
+    const auto postFromAnotherThread = [&p]
+    {
+        std::thread poster ([&p]
+        {
+            p.postToEditor ([] (QuorEditorHandle& e)
+            {
+                EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+                ++dynamic_cast<Editor&> (e).reached;
+            });
+        });
+        poster.join();
+    };
+    const auto drainMessages = []
+    {
+        bool drained = false;
+        juce::MessageManager::callAsync ([&drained] { drained = true; });
+        return testsupport::runMessageLoopUntil ([&drained] { return drained; });
+    };
+
+    EXPECT_FALSE (p.isEditorOpen());
+    p.attachEditor (first);
+    postFromAnotherThread();
+    ASSERT_TRUE (drainMessages());
+    EXPECT_EQ (first.reached, 1);
+
+    // A host may open the next editor before it closes the last: the late detach leaves the new one.
+    p.attachEditor (second);
+    p.detachEditor (first);
+    EXPECT_TRUE (p.isEditorOpen());
+    EXPECT_EQ (p.getEditor(), &second);
+
+    // Posted while open, run after the close: it reaches no one.
+    postFromAnotherThread();
+    p.detachEditor (second);
+    ASSERT_TRUE (drainMessages());
+    EXPECT_FALSE (p.isEditorOpen());
+    EXPECT_EQ (p.getEditor(), nullptr);
+    EXPECT_EQ (first.reached + second.reached, 1);
 }

@@ -195,8 +195,8 @@ static void StandaloneProbeTick (benchmark::State& state)
     editor.startProbingForPluginEditor (std::make_unique<RecordedProbeActions> (log));
     editor.timerCallback (QuorPluginProcessorEditor::probeTimer);   // drops the editor's own pipe
 
-    const auto path = QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName);
-    QuorEditorPipe pluginEditor (QuorPluginProcessorEditor::editorPipeName);
+    const auto path = QuorPipeConnection::getPipePath (PluginAudioProcessorEditor::editorPipeName);
+    QuorEditorPipe pluginEditor (PluginAudioProcessorEditor::editorPipeName);
 
     if (situation == 1)
         for (auto* suffix : { "_in", "_out" })

@@ -1,7 +1,7 @@
 // Another process's editor pipe, for the pipe tests: editor-pipe-peer <stop file>. Serves the
 // pipe (or keeps trying to, while another editor serves it) until the stop file appears.
+#include "PluginAudioProcessorEditor.h"
 #include "QuorEditorPipe.h"
-#include "QuorPluginProcessorEditor.h"
 
 int main (int argc, char** argv)
 {
@@ -9,7 +9,7 @@ int main (int argc, char** argv)
         return 2;
 
     const juce::File stopFile (argv[1]);
-    QuorEditorPipe pipe (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe pipe (PluginAudioProcessorEditor::editorPipeName);
     while (! stopFile.exists())
     {
         pipe.serve();

@@ -36,25 +36,25 @@ namespace
 
     bool probeOnce()
     {
-        QuorEditorPipe standalone (QuorPluginProcessorEditor::editorPipeName);
+        QuorEditorPipe standalone (PluginAudioProcessorEditor::editorPipeName);
         return standalone.probe();
     }
 }
 
 TEST (EditorPipe, AnEditorThatDoesNotServeThePipeLeavesItToTheOneThatDoes)
 {
-    QuorEditorPipe first (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe first (PluginAudioProcessorEditor::editorPipeName);
     ASSERT_TRUE (first.serve());
 
     {
-        QuorEditorPipe second (QuorPluginProcessorEditor::editorPipeName);
+        QuorEditorPipe second (PluginAudioProcessorEditor::editorPipeName);
         EXPECT_FALSE (second.serve());
     }
 
     EXPECT_TRUE (probeOnce());
 
     // Once the serving editor has gone, the next one takes the pipe over.
-    QuorEditorPipe third (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe third (PluginAudioProcessorEditor::editorPipeName);
     EXPECT_FALSE (third.serve());
     first.disconnect();
     EXPECT_TRUE (third.serve());
@@ -65,20 +65,20 @@ TEST (EditorPipe, TheFilesOfACrashedEditorAnswerNoProbe)
 {
     EXPECT_FALSE (probeOnce()) << "no pipe at all";
 
-    const auto path = QuorPipeConnection::getPipePath (QuorPluginProcessorEditor::editorPipeName);
+    const auto path = QuorPipeConnection::getPipePath (PluginAudioProcessorEditor::editorPipeName);
     for (auto* suffix : { "_in", "_out" })
         ASSERT_EQ (::mkfifo ((path + suffix).toRawUTF8(), 0600), 0);
 
     EXPECT_FALSE (probeOnce()) << "nobody reads them";
 
-    QuorEditorPipe next (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe next (PluginAudioProcessorEditor::editorPipeName);
     EXPECT_TRUE (next.serve()) << "the next editor takes them over";
     EXPECT_TRUE (probeOnce());
 }
 
 TEST (EditorPipe, WorksBetweenProcesses)
 {
-    QuorEditorPipe local (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe local (PluginAudioProcessorEditor::editorPipeName);
 
     {
         PeerProcess peer;

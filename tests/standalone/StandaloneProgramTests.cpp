@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+#include "PluginAudioProcessorEditor.h"
 #include "QuorEditorPipe.h"
-#include "QuorPluginProcessorEditor.h"
 #include "ScreenWindows.h"
 #include "StandaloneTestSupport.h"
 #include "Vst3Loading.h"
@@ -190,7 +190,7 @@ TEST (StandaloneProgram, APluginEditorOpenedInAnotherProcessMakesItShowItsBoxAnd
     screen.askToClose (screen.shownWithTitle (boxTitle).at (0));
     EXPECT_EQ (standalone.waitForExit (screen), 0);
 
-    QuorEditorPipe probe (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe probe (PluginAudioProcessorEditor::editorPipeName);
     EXPECT_TRUE (probe.probe()) << "the plug-in editor keeps its pipe";
     editor.reset();
     plugin.reset();

@@ -118,13 +118,13 @@ TEST_F (StandaloneWindow, ServesNoEditorPipeAndGivesWayToAPluginEditor)
 
     // Alone, it finds nothing, neither at once nor on its ticks.
     {
-        QuorEditorPipe probe (QuorPluginProcessorEditor::editorPipeName);
+        QuorEditorPipe probe (PluginAudioProcessorEditor::editorPipeName);
         EXPECT_FALSE (probe.probe());
     }
     testsupport::runMessageLoopFor (2500);
     EXPECT_TRUE (probeLog.empty());
 
-    QuorEditorPipe pluginEditor (QuorPluginProcessorEditor::editorPipeName);
+    QuorEditorPipe pluginEditor (PluginAudioProcessorEditor::editorPipeName);
     ASSERT_TRUE (pluginEditor.serve());
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return probeLog.size() == 2; }, 20000));
     EXPECT_EQ (probeLog[0], "Warning : Quor Tembrel|Editor Plug-in has been loaded,\n The Standalone will now quit.");
