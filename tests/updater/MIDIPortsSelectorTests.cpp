@@ -5,7 +5,8 @@ using Result = MIDIPortsSelector::Result;
 
 namespace
 {
-    constexpr int replyWaitMs = 100;
+    // Generous: each wait runs to its end, and a loaded machine's sanitizer build answers late.
+    constexpr int replyWaitMs = 400, alternativeWaitMs = 200;
 
     /** A device that answers the Identity Request with whatever bytes it is given, and the
         alternative inquiry only when told to. */
@@ -74,7 +75,7 @@ struct MIDIPortsSelectorTest : ::testing::Test
 {
     LogCapture log;
     std::shared_ptr<QuorMidiPortSystem> ports = QuorMidiPortSystem::createForThisMachine();
-    MIDIPortsSelector selector { ports, { 50, replyWaitMs } };
+    MIDIPortsSelector selector { ports, { alternativeWaitMs, replyWaitMs } };
 
     Result inquire (juce::uint16 id = 0x0006, bool panelCheck = false)
     {
@@ -178,7 +179,7 @@ TEST_F (MIDIPortsSelectorTest, DecodesTheVersionOfEachInstrument)
     {
         SCOPED_TRACE (juce::String::formatted ("%04X ", c.id) + c.version);
         ScriptedPeer device ({ identityReply (c.id, c.d7to12) }, true);
-        MIDIPortsSelector fresh (ports, { 20, replyWaitMs });
+        MIDIPortsSelector fresh (ports, { alternativeWaitMs, replyWaitMs });
 
         EXPECT_EQ (fresh.processMIDIDeviceInquiry (c.id, false, replyWaitMs), c.result);
         EXPECT_EQ (fresh.getFirmwareVersion(), c.version);
