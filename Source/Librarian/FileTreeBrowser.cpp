@@ -2,20 +2,12 @@
 
 #include "DragDescription.h"
 #include "HardwareBank.h"
-#include "LibraryCopyName.h"
+#include "LibraryFiles.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
-#include "QuorFileReader.h"
-#include "QuorFileWriter.h"
 #include "SysexReader.h"
-
-#if JUCE_LINUX
- #include <cerrno>
- #include <cstdio>
- #include <fcntl.h>
-#endif
 
 FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list)
     : juce::FileTreeComponent (list),
@@ -233,7 +225,7 @@ juce::StringArray FileTreeBrowser::dropBankSlots (const HardwareBank& bank, cons
         if (base.isEmpty())
             base = "Untitled";
 
-        if (! slotFile.existsAsFile() || ! copyWithoutReplacing (slotFile, folder.getChildFile (base + ".syx")))
+        if (! slotFile.existsAsFile() || ! LibraryFiles::copyWithoutReplacing (slotFile, folder.getChildFile (base + ".syx")))
             failed.add (base);
     }
 
@@ -257,7 +249,7 @@ juce::StringArray FileTreeBrowser::dropDesktopFiles (const juce::StringArray& pa
 
         // Only what the library table lists comes in (a bank file would lie there unseen); the
         // rest is reported, not loaded.
-        if (! PresetsDisplay::canList (file) || ! copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (! LibraryFiles::canList (file) || ! LibraryFiles::copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
             failed.add (file.getFileName());
     }
 
@@ -286,30 +278,9 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
 }
 
 //==============================================================================
-bool FileTreeBrowser::copyWithoutReplacing (const juce::File& source, const juce::File& firstCandidate)
-{
-    const auto target = LibraryCopyName::freeTarget (firstCandidate.getParentDirectory(), firstCandidate, source.getFileExtension());
-    juce::MemoryBlock data;
-
-    return QuorFileReader::read (source, SysexReader::largestPresetFile, data)
-        && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
-}
-
 bool FileTreeBrowser::moveWithoutReplacing (const juce::File& source, const juce::File& target)
 {
-    if (! source.exists() || target.exists())
-        return false;
-
-   #if JUCE_LINUX
-    // One call that refuses an existing target, so nothing that appeared meanwhile is replaced.
-    if (::renameat2 (AT_FDCWD, source.getFullPathName().toRawUTF8(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
-        return true;
-
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
-        return false;
-   #endif
-
-    return ! target.exists() && source.moveFileTo (target);
+    return LibraryFiles::moveWithoutReplacing (source, target);
 }
 
 void FileTreeBrowser::reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed)

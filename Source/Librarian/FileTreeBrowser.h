@@ -61,8 +61,6 @@ private:
     juce::StringArray dropLibraryFiles (const juce::Array<juce::File>& files) const;
     juce::StringArray dropBankSlots (const HardwareBank& bank, const juce::Array<int>& slots) const;
     juce::StringArray dropDesktopFiles (const juce::StringArray& paths) const;
-    /** Copies `source` to `firstCandidate`, or to the first free copy name beside it. */
-    static bool copyWithoutReplacing (const juce::File& source, const juce::File& firstCandidate);
     static void reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed);
     void dragMovedTo (int y);
 

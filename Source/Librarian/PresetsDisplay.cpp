@@ -1,25 +1,18 @@
 #include "PresetsDisplay.h"
 
 #include "DragDescription.h"
-#include "FileTreeBrowser.h"
 #include "HardwareBank.h"
-#include "LibraryCopyName.h"
+#include "LibraryFiles.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetCategoryFile.h"
 #include "QuorConverters.h"
-#include "QuorFileReader.h"
 #include "QuorDialogs.h"
 #include "QuorFileManager.h"
-#include "QuorFileWriter.h"
 #include "QuorHostInfo.h"
 #include "TableCell.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace
 {
@@ -39,130 +32,9 @@ namespace
         deleteItem = 5
     };
 
-    bool isPresetFileName (const juce::File& file)
-    {
-        return file.hasFileExtension ("syx") && file.getFileName().length() > 4;
-    }
-
-    /** std::sort, with the two halves sorted at once for long lists, then merged. */
-    template <typename Item, typename Less>
-    void sortInTwoHalves (std::vector<Item>& items, Less less)
-    {
-        if (items.size() < 2048)
-            return std::sort (items.begin(), items.end(), less);
-
-        const auto middle = items.begin() + (std::ptrdiff_t) (items.size() / 2);
-        std::thread firstHalf ([&] { std::sort (items.begin(), middle, less); });
-        std::sort (middle, items.end(), less);
-        firstHalf.join();
-        std::inplace_merge (items.begin(), middle, items.end(), less);
-    }
-
-    struct ListedFile
-    {
-        juce::String name;
-        juce::File file;
-        juce::MemoryBlock dump;
-    };
-
-    bool readPresetDump (const juce::File& file, juce::MemoryBlock& dump)
-    {
-        return QuorFileReader::read (file, SysexReader::dumpSize, dump) && dump.getSize() == (size_t) SysexReader::dumpSize;
-    }
-
-    template <typename Iterator>
-    void collectPresetFiles (Iterator entry, std::vector<ListedFile>& listed)
-    {
-        std::error_code error;
-
-        for (; entry != Iterator(); entry.increment (error))
-        {
-            if (error)
-                break;
-
-            if (! entry->is_regular_file (error))
-                continue;
-
-            const juce::File file (juce::String (entry->path().string()));
-
-            if (isPresetFileName (file))
-                listed.push_back ({ file.getFileName(), file, {} });
-        }
-    }
-
-    // Thousands of small reads: for long lists a few helper threads share them.
-    void readDumps (std::vector<ListedFile>& listed)
-    {
-        const size_t numShares = juce::jlimit<size_t> (1, 4, listed.size() / 256);
-        std::vector<char> read (listed.size(), 0);
-
-        const auto readShare = [&] (size_t first)
-        {
-            for (size_t i = first; i < listed.size(); i += numShares)
-                read[i] = readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
-        };
-
-        std::vector<std::thread> helpers;
-
-        for (size_t first = 1; first < numShares; ++first)
-            helpers.emplace_back (readShare, first);
-
-        readShare (0);
-
-        for (auto& helper : helpers)
-            helper.join();
-
-        size_t kept = 0;
-
-        for (size_t i = 0; i < listed.size(); ++i)
-        {
-            if (read[i] == 0)
-                continue;
-
-            if (kept != i)
-                listed[kept] = std::move (listed[i]);
-
-            ++kept;
-        }
-
-        listed.resize (kept);
-    }
-
-    /** The preset files of a folder (and its subfolders, when asked; linked folders are not
-        followed), with their dumps, in the natural order of their file names. */
-    std::vector<ListedFile> listPresetFiles (const juce::File& folder, bool recursive)
-    {
-        std::vector<ListedFile> listed;
-        const std::filesystem::path path (folder.getFullPathName().toStdString());
-        const auto options = std::filesystem::directory_options::skip_permission_denied;
-        std::error_code error;
-
-        if (recursive)
-            collectPresetFiles (std::filesystem::recursive_directory_iterator (path, options, error), listed);
-        else
-            collectPresetFiles (std::filesystem::directory_iterator (path, options, error), listed);
-
-        readDumps (listed);
-
-        // FileSorter's order, on names taken once rather than at every comparison.
-        sortInTwoHalves (listed, [] (const ListedFile& a, const ListedFile& b)
-        {
-            return a.name.compareNatural (b.name, false) < 0;
-        });
-
-        return listed;
-    }
-
     bool isValidPresetDump (const juce::MemoryBlock& dump)
     {
         return PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize());
-    }
-
-    bool copyFileAtomically (const juce::File& source, const juce::File& target)
-    {
-        juce::MemoryBlock data;
-        return QuorFileReader::read (source, SysexReader::largestPresetFile, data)
-            && QuorFileWriter::replaceWithData (target, data.getData(), data.getSize());
     }
 }
 
@@ -314,34 +186,6 @@ private:
 };
 
 //==============================================================================
-void PresetsDisplay::DataSorter::sort (juce::XmlElement& data) const
-{
-    // Each value is read once, not at every comparison.
-    struct Keyed
-    {
-        juce::String key;
-        juce::XmlElement* item;
-    };
-
-    std::vector<Keyed> rows;
-
-    for (auto* item : data.getChildIterator())
-        rows.push_back ({ item->getStringAttribute (attributeToSortBy), item });
-
-    sortInTwoHalves (rows, [this] (const Keyed& a, const Keyed& b)
-    {
-        return a.key.compareNatural (b.key, false) * direction < 0;
-    });
-
-    // Taking the first child and putting children in front are the list's constant-time moves.
-    while (auto* first = data.getFirstChildElement())
-        data.removeChildElement (first, false);
-
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        data.prependChildElement (row->item);
-}
-
-//==============================================================================
 PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
     : cellFont (ComboboxFuturaFont::librarianFont (13.0f)),
       librarian (owner)
@@ -452,7 +296,7 @@ void PresetsDisplay::loadData (const juce::File& folder)
     if (! currentFolder.isDirectory())
         return;
 
-    auto listed = listPresetFiles (currentFolder, searchSubfolders);
+    auto listed = LibraryFiles::listPresets (currentFolder, searchSubfolders);
 
     presets.clear();
     presetFiles.clear();
@@ -480,11 +324,6 @@ void PresetsDisplay::loadData (const juce::File& folder)
 
     librarian->presetListDirty = true;
     librarian->presetSelectionDirty = true;
-}
-
-bool PresetsDisplay::canList (const juce::File& file)
-{
-    return file.existsAsFile() && isPresetFileName (file) && file.getSize() == SysexReader::dumpSize;
 }
 
 juce::XmlElement* PresetsDisplay::createRow (int fileId) const
@@ -523,8 +362,7 @@ void PresetsDisplay::sortOrderChanged (int columnId, bool forwards)
         sortColumn = columnId;
         sortForwards = forwards;
 
-        DataSorter sorter { getAttributeNameForColumnId (columnId), forwards ? 1 : -1 };
-        sorter.sort (*dataList);
+        LibraryFiles::sortRows (*dataList, getAttributeNameForColumnId (columnId), forwards);
         table.updateContent();
 
         if (librarian->sortCategoryButton != nullptr && librarian->sortNameButton != nullptr)
@@ -670,25 +508,24 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
         return;
 
     const auto file = record->file;
-    const auto target = file.getSiblingFile (name + ".syx");
-
-    // A folder of that name is as much in the way as a file.
-    if (target.exists())
-    {
-        processor().dialogs->showWarning (warningTitle, "This file name is already in use. Please use another name.");
-        return;
-    }
+    const auto target = LibraryFiles::renameTarget (file, name);
 
     // The loaded preset takes the editor's current sound with it, so the file matches what is heard.
     const bool loaded = isLoadedFile (file);
     auto renamed = loaded ? processor().getCurrentPreset() : *record;
     renamed.setPresetName (name);
 
-    if (! renamed.writePresetToFile (file))
-        return reportFailure ("The preset could not be written:", { file.getFullPathName() });
-
-    if (! FileTreeBrowser::moveWithoutReplacing (file, target))
-        return reportFailure ("The preset could not be renamed:", { file.getFullPathName() });
+    switch (LibraryFiles::renamePreset (file, name, renamed))
+    {
+        case LibraryFiles::Renaming::nameTaken:
+            return processor().dialogs->showWarning (warningTitle, "This file name is already in use. Please use another name.");
+        case LibraryFiles::Renaming::notWritten:
+            return reportFailure ("The preset could not be written:", { file.getFullPathName() });
+        case LibraryFiles::Renaming::notMoved:
+            return reportFailure ("The preset could not be renamed:", { file.getFullPathName() });
+        case LibraryFiles::Renaming::renamed:
+            break;
+    }
 
     if (loaded)
     {
@@ -875,20 +712,7 @@ void PresetsDisplay::selectedRowsChanged (int)
 //==============================================================================
 void PresetsDisplay::pastePresets()
 {
-    juce::StringArray failed;
-
-    for (auto& path : clipboard)
-    {
-        if (path.isEmpty())
-            continue;
-
-        const juce::File source (path);
-        const auto target = LibraryCopyName::freeTarget (currentFolder, currentFolder.getChildFile (source.getFileName()), source.getFileExtension());
-
-        if (! copyFileAtomically (source, target))
-            failed.add (source.getFileName());
-    }
-
+    const auto failed = LibraryFiles::paste (clipboard, currentFolder);
     reload();
     reportFailure ("These presets could not be pasted:", failed);
 }
@@ -918,13 +742,7 @@ void PresetsDisplay::deleteKeyPressed (int)
 
 void PresetsDisplay::trashFiles (const juce::Array<juce::File>& files)
 {
-    juce::StringArray failed;
-
-    for (auto& file : files)
-        if (! processor().fileManager->moveToTrash (file))
-            failed.add (file.getFileName());
-
-    reportFailure ("These presets could not be moved to the trash:", failed);
+    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (files, *processor().fileManager));
 }
 
 void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)
@@ -1046,7 +864,7 @@ void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
     juce::Array<juce::File> files;
 
     for (auto& path : paths)
-        if (canList (juce::File (path)))
+        if (LibraryFiles::canList (juce::File (path)))
             files.add (juce::File (path));
 
     copyLibraryFiles (files);
@@ -1056,14 +874,8 @@ void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
 
 void PresetsDisplay::copyLibraryFiles (const juce::Array<juce::File>& files)
 {
-    juce::StringArray failed;
-
     // A file gone since the drag began is skipped; the others still come in.
-    for (auto& file : files)
-        if (file.existsAsFile() && file.getParentDirectory() != currentFolder && ! copyIn (file, file.getFileNameWithoutExtension()))
-            failed.add (file.getFileName());
-
-    reportFailure ("These presets could not be copied:", failed);
+    reportFailure ("These presets could not be copied:", LibraryFiles::copyLibraryFiles (files, currentFolder));
 }
 
 void PresetsDisplay::copyBankSlots (const juce::Array<int>& slots)
@@ -1082,20 +894,9 @@ void PresetsDisplay::copyBankSlots (const juce::Array<int>& slots)
 
         const auto& slotFile = bank->slotFiles.getReference (slot);
 
-        if (slotFile.existsAsFile() && ! copyIn (slotFile, bank->presets[slot]->getPresetName()))
+        if (slotFile.existsAsFile() && ! LibraryFiles::copyIn (slotFile, currentFolder, bank->presets[slot]->getPresetName()))
             failed.add (slotFile.getFileName());
     }
 
     reportFailure ("These bank presets could not be copied:", failed);
-}
-
-bool PresetsDisplay::copyIn (const juce::File& source, const juce::String& baseName)
-{
-    auto base = juce::File::createLegalFileName (baseName);
-
-    if (base.isEmpty())
-        base = "Untitled";
-
-    const auto target = LibraryCopyName::freeTarget (currentFolder, currentFolder.getChildFile (base + ".syx"), source.getFileExtension());
-    return copyFileAtomically (source, target);
 }

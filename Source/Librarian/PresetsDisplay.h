@@ -33,16 +33,6 @@ public:
     class ValueCustomComponent;
     class CategoryColumnCustomComponent;
 
-    /** Orders "ITEM" rows by one attribute, naturally and ignoring case. */
-    struct DataSorter
-    {
-        juce::String attributeToSortBy;
-        int direction = 1;
-
-        /** Puts the children of `data` in this order; rows that compare equal keep no particular order. */
-        void sort (juce::XmlElement& data) const;
-    };
-
     explicit PresetsDisplay (PanelLibrarian* librarian);
     ~PresetsDisplay() override;
 
@@ -85,8 +75,6 @@ public:
 
     void createTableXml();
     juce::String getAttributeNameForColumnId (int columnId) const;
-    /** Whether a listing would show the file: a ".syx" file of a preset's size with a name before the extension. */
-    static bool canList (const juce::File& file);
     /** The "fileId" of table row `row`, -1 when the row has none. */
     int getFileIdOfRow (int row) const;
 
@@ -130,7 +118,6 @@ private:
     void loadIntoEditor (int row, bool askInstrumentBack);
     void copyLibraryFiles (const juce::Array<juce::File>& files);
     void copyBankSlots (const juce::Array<int>& slots);
-    bool copyIn (const juce::File& source, const juce::String& baseName);
     void reportFailure (const juce::String& what, const juce::StringArray& names);
     bool isBankDrag (const SourceDetails& details) const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 /** What the library's folder tree lists: every folder, except a symbolic link that leads back
     into the tree (to the library, a folder in it, or a folder holding it), which the tree,
