@@ -52,6 +52,8 @@ public:
     void requestAllPresets();
     void requestGlobal();
     void cancellGet();
+    /** Sends one complete SysEx message built by the instrument's protocol. */
+    void sendSysex (const juce::MemoryBlock& message);
     void sendToPanelSound (SysexReader record);
     void loadPreset (SysexReader record, bool sendToSynth);
     void loadPreset (const juce::File& presetFile, bool sendToSynth);

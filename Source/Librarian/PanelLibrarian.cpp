@@ -4,9 +4,9 @@
 #include "BankDump.h"
 #include "CategoriesEditor.h"
 #include "FileTreeBrowser.h"
-#include "GlobalSettingMessage.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
+#include "InstrumentProtocol.h"
 #include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
@@ -39,12 +39,6 @@ QUOR_LIBRARIAN_IMAGE (tb_librarian_back_b_89perc_png2, tb_librarian_back_b_89per
 namespace
 {
     constexpr int fadeMs = 250;
-    const char* const bankSlotHeader = "F0 04 06 05 01 NN 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01";
-
-    bool isInstrumentSysex (const juce::uint8* bytes, int size, juce::uint8 command)
-    {
-        return size > 5 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
-    }
 }
 
 //==============================================================================
@@ -423,8 +417,9 @@ void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
 
     auto* bytes = message.getRawData();
     const auto size = message.getRawDataSize();
+    const auto kind = InstrumentProtocol::classify (bytes, (size_t) size);
 
-    if (isInstrumentSysex (bytes, size, 0x07) && bytes[5] == 0x00)
+    if (kind == InstrumentProtocol::Kind::globalDump)
     {
         const auto sizeKnown = transfer.globalDumpArrived (size);
         postCommandMessage (hardwareAnsweredCommand);
@@ -432,12 +427,12 @@ void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
         if (sizeKnown)
             postCommandMessage (globalDumpArrivedCommand);
     }
-    else if (isInstrumentSysex (bytes, size, 0x05) && bytes[4] == 0x05 && size == SysexReader::dumpSize)
+    else if (kind == InstrumentProtocol::Kind::slotDump)
     {
         transfer.slotDumpArrived();
         postCommandMessage (hardwareAnsweredCommand);
     }
-    else if (isInstrumentSysex (bytes, size, 0x01) && bytes[5] == 0x00)
+    else if (kind == InstrumentProtocol::Kind::bankDump)
     {
         const auto complete = transfer.bankDumpArrived (bytes, size);
         postCommandMessage (hardwareAnsweredCommand);
@@ -627,7 +622,7 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
     if (! QuorFileReader::read (file, SysexReader::dumpSize, dump) || dump.getSize() != (size_t) SysexReader::dumpSize)
         return false;
 
-    auto header = QuorPluginAudioProcessor::hexTextToBytes (juce::String (bankSlotHeader).replace ("NN", juce::String::toHexString (slot)));
+    const auto header = InstrumentProtocol::slotUploadHeader (slot);
     dump.copyFrom (header.getData(), 0, header.getSize());
 
     if (! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize()))
@@ -652,8 +647,8 @@ void PanelLibrarian::sendToPanelSound (SysexReader record)
 
 void PanelLibrarian::sendGlobalSysexToHardware (int sysexId, int value, bool withLowByte, int lowByte)
 {
-    if (auto text = GlobalSettingMessage::text (sysexId, value, withLowByte, lowByte))
-        processor->createAndSendSysex (*text);
+    if (auto message = InstrumentProtocol::globalSetting (sysexId, value, withLowByte, lowByte))
+        processor->sendSysex (*message);
 }
 
 //==============================================================================
