@@ -316,17 +316,10 @@ void PluginAudioProcessor::sendValueTo7BitMSB (int cc, float value)
 }
 
 //==============================================================================
-void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     if (! pluginInstanceIsActive.load())
         return;
-
-    {
-        const std::lock_guard<std::mutex> hold (librarianLock);
-
-        if (librarian != nullptr)
-            librarian->handleIncomingMidiMessage (source, message);
-    }
 
     if (message.isSysEx())
         return handleSysex (message);
@@ -459,11 +452,20 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
 {
     auto* bytes = message.getRawData();
     auto size = (size_t) message.getRawDataSize();
+    const auto kind = InstrumentProtocol::classify (bytes, size);
+
+    // The librarian judges its answers itself: a damaged bank dump is refused there, not dropped here.
+    {
+        const std::lock_guard<std::mutex> hold (librarianLock);
+
+        if (librarian != nullptr)
+            librarian->answerArrived (kind, bytes, size);
+    }
 
     if (! InstrumentProtocol::isWellFormed (bytes, size))
         return;
 
-    switch (InstrumentProtocol::classify (bytes, size))
+    switch (kind)
     {
         case InstrumentProtocol::Kind::presetDump:
         {

@@ -409,35 +409,27 @@ void PanelLibrarian::autoSync()
 }
 
 //==============================================================================
-void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+// MIDI thread: the transfer keeps what arrived; everything else is posted to the message thread.
+void PanelLibrarian::globalDumpArrived (int size)
 {
-    // MIDI thread: the transfer keeps what arrived; everything else is posted to the message thread.
-    if (! message.isSysEx())
-        return;
+    const auto sizeKnown = transfer.globalDumpArrived (size);
+    postCommandMessage (hardwareAnsweredCommand);
 
-    auto* bytes = message.getRawData();
-    const auto size = message.getRawDataSize();
-    const auto kind = InstrumentProtocol::classify (bytes, (size_t) size);
+    if (sizeKnown)
+        postCommandMessage (globalDumpArrivedCommand);
+}
 
-    if (kind == InstrumentProtocol::Kind::globalDump)
-    {
-        const auto sizeKnown = transfer.globalDumpArrived (size);
-        postCommandMessage (hardwareAnsweredCommand);
+void PanelLibrarian::slotDumpArrived()
+{
+    transfer.slotDumpArrived();
+    postCommandMessage (hardwareAnsweredCommand);
+}
 
-        if (sizeKnown)
-            postCommandMessage (globalDumpArrivedCommand);
-    }
-    else if (kind == InstrumentProtocol::Kind::slotDump)
-    {
-        transfer.slotDumpArrived();
-        postCommandMessage (hardwareAnsweredCommand);
-    }
-    else if (kind == InstrumentProtocol::Kind::bankDump)
-    {
-        const auto complete = transfer.bankDumpArrived (bytes, size);
-        postCommandMessage (hardwareAnsweredCommand);
-        postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
-    }
+void PanelLibrarian::bankDumpArrived (const juce::uint8* bytes, int size)
+{
+    const auto complete = transfer.bankDumpArrived (bytes, size);
+    postCommandMessage (hardwareAnsweredCommand);
+    postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
 }
 
 void PanelLibrarian::handleCommandMessage (int commandId)
