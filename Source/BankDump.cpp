@@ -6,11 +6,6 @@
 
 namespace
 {
-    const juce::uint8 bankHeader[BankDump::headerSize] = { 0xf0, 0x04, 0x06, 0x01, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                            0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
-    const juce::uint8 slotHeader[SysexReader::headerSize] = { 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                               0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
-
     // The first byte of a packed word always lies in 0x40..0x4F: a blank first record starts so.
     constexpr juce::uint8 blankWordStart = 0x40;
 
@@ -24,15 +19,9 @@ bool BankDump::isValid (const void* data, size_t numBytes)
 {
     auto* bytes = static_cast<const juce::uint8*> (data);
 
-    if (bytes == nullptr || numBytes != (size_t) size || bytes[0] != 0xf0 || bytes[1] != 0x04 || bytes[2] != 0x06
-        || bytes[3] != 0x01 || bytes[numBytes - 1] != 0xf7)
-        return false;
-
-    for (size_t i = 1; i + 1 < numBytes; ++i)
-        if (bytes[i] >= 0x80)
-            return false;
-
-    return true;
+    return bytes != nullptr && numBytes == (size_t) size
+           && InstrumentProtocol::hasCommand (bytes, numBytes, InstrumentProtocol::Command::bankDump)
+           && InstrumentProtocol::isWellFormed (bytes, numBytes);
 }
 
 juce::String BankDump::slotFileName (int slot)
@@ -46,10 +35,11 @@ juce::MemoryBlock BankDump::slotDump (const juce::MemoryBlock& bank, int slot)
 
     juce::MemoryBlock dump ((size_t) SysexReader::dumpSize, true);
     auto* d = static_cast<juce::uint8*> (dump.getData());
-    std::memcpy (d, slotHeader, sizeof (slotHeader));
+    const auto header = InstrumentProtocol::presetFileHeader();
+    std::memcpy (d, header.getData(), header.getSize());
     std::memcpy (d + SysexReader::headerSize, static_cast<const juce::uint8*> (bank.getData()) + recordOffset (slot),
                  (size_t) recordSize);
-    d[SysexReader::dumpSize - 1] = 0xf7;
+    d[SysexReader::dumpSize - 1] = InstrumentProtocol::sysexEnd;
     return dump;
 }
 
@@ -57,7 +47,8 @@ juce::MemoryBlock BankDump::assembleFromSlotFiles (const juce::File& bankFolder)
 {
     juce::MemoryBlock bank ((size_t) size, true);
     auto* b = static_cast<juce::uint8*> (bank.getData());
-    std::memcpy (b, bankHeader, sizeof (bankHeader));
+    const auto header = InstrumentProtocol::bankFileHeader();
+    std::memcpy (b, header.getData(), header.getSize());
     b[headerSize] = blankWordStart;
 
     for (int slot = 0; slot < numSlots; ++slot)

@@ -2,14 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include "InstrumentProtocol.h"
+
 /** The instrument's whole bank as one SysEx message: a 23-byte header, then 16 slots of 403
     bytes (the 396 record bytes of a preset dump and 7 unused bytes), then F7. The same bytes
     are a bank file on disk. */
 class BankDump
 {
 public:
-    static constexpr int size = 6472;
-    static constexpr int headerSize = 23;
+    static constexpr int size = InstrumentProtocol::bankDumpSize;
+    static constexpr int headerSize = InstrumentProtocol::dumpHeaderSize;
     static constexpr int slotStride = 403;
     static constexpr int recordSize = 396;
     static constexpr int numSlots = 16;

@@ -1,18 +1,19 @@
 #include "GlobalSettingMessage.h"
-
-namespace
-{
-    bool isDataByte (int value)    { return value >= 0 && value < 0x80; }
-}
+#include "InstrumentProtocol.h"
 
 std::optional<juce::String> GlobalSettingMessage::text (int sysexId, int value, bool withLowByte, int lowByte)
 {
-    auto low = withLowByte ? lowByte : 0;
+    auto bytes = InstrumentProtocol::globalSetting (sysexId, value, withLowByte, lowByte);
 
-    if (! isDataByte (sysexId) || ! isDataByte (value) || ! isDataByte (low))
+    if (! bytes.has_value())
         return std::nullopt;
 
-    // Lower-case hexadecimal without leading zeros, as the template's fields are filled.
-    return "F0 04 06 23 " + juce::String::toHexString (sysexId) + (withLowByte ? " 1 " : " 0 ")
-           + juce::String::toHexString (value) + " " + juce::String::toHexString (low) + " F7";
+    // The fixed header in capitals, the fields in lower-case hexadecimal without leading zeros.
+    auto* b = static_cast<const juce::uint8*> (bytes->getData());
+    juce::String text ("F0 04 06 23");
+
+    for (size_t i = 4; i + 1 < bytes->getSize(); ++i)
+        text << " " << juce::String::toHexString ((int) b[i]);
+
+    return text + " F7";
 }

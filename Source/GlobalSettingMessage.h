@@ -4,7 +4,7 @@
 #include <optional>
 
 /** The message that changes one of the instrument's global settings:
-    F0 04 06 23 id flag value low F7, written as the hexadecimal text the processor sends. */
+    F0 04 06 23 id flag value low F7, written as hexadecimal text for reading. */
 class GlobalSettingMessage
 {
 public:

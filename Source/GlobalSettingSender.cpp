@@ -1,5 +1,5 @@
 #include "GlobalSettingSender.h"
-#include "GlobalSettingMessage.h"
+#include "InstrumentProtocol.h"
 #include "PluginProcessor.h"
 #include "PreferencesTable.h"
 
@@ -23,12 +23,12 @@ bool GlobalSettingSender::send (const juce::String& rowName, int value)
     if (! row.isValid() || row["Field"].toString() != "Hardware" || ! isInRange (row, value))
         return false;
 
-    auto message = GlobalSettingMessage::text (row["SysexID"].toString().getIntValue(), value, false, 0);
+    auto message = InstrumentProtocol::globalSetting (row["SysexID"].toString().getIntValue(), value, false, 0);
 
     if (! message.has_value())
         return false;
 
-    processor.createAndSendSysex (*message);
+    processor.sendSysex (*message);
     processor.requestGlobal();
     return true;
 }

@@ -3,23 +3,22 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include "CommandIds.h"
+#include "InstrumentAnswerListener.h"
 #include "SysexReader.h"
 
 namespace juce { class Component; }
 
 /** What the processor may ask of the open editor's librarian panel. The processor's library
     stays free of GUI code; the panel implements this. Everything here is for the message thread,
-    except `handleIncomingMidiMessage`, which the processor calls on the thread that delivers MIDI
-    while it holds the librarian for that call; it must never wait for the message thread. */
-class LibrarianHandle : public CommandIds
+    except the instrument's answers, which the processor hands over on the thread that delivers MIDI
+    while it holds the librarian for that call. */
+class LibrarianHandle : public CommandIds,
+                        public InstrumentAnswerListener
 {
 public:
     virtual ~LibrarianHandle() = default;
 
     virtual juce::Component& getLibrarianComponent() = 0;
-
-    /** Any thread: a copy of every message of the active instance, before the processor's own handling. */
-    virtual void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) = 0;
 
     /** Marks the instrument unanswered and asks for its global settings. */
     virtual void connectToHardware() = 0;

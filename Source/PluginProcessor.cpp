@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "BinaryData.h"
 #include "FactoryData.h"
+#include "InstrumentProtocol.h"
 #include "PreferencesTable.h"
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
@@ -13,8 +14,6 @@ namespace
 {
     // The saved record is one empty element of 44 bytes; a host may hand over anything.
     constexpr QuorXmlGuard::Limits pluginSettingsLimits { 64 << 10, 16 };
-
-    const char* const editBufferHeader = "F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01";
 
     /** Where a row of the preferences table sits in the global-settings dump; -1 for none. */
     int structureIdOf (const juce::ValueTree& row)
@@ -28,26 +27,12 @@ namespace
         return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
     }
 
-    bool hasHeader (const juce::uint8* bytes, size_t size, juce::uint8 command)
-    {
-        return size > 4 && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
-    }
-
     QuorProcessorSetup named (QuorProcessorSetup setup)
     {
         if (setup.buildName.isEmpty())
             setup.buildName = PluginAudioProcessor::defaultBuildName;
 
         return setup;
-    }
-
-    bool isSevenBitBody (const juce::uint8* bytes, size_t size)
-    {
-        for (size_t i = 1; i + 1 < size; ++i)
-            if (bytes[i] >= 0x80)
-                return false;
-
-        return true;
     }
 }
 
@@ -331,17 +316,10 @@ void PluginAudioProcessor::sendValueTo7BitMSB (int cc, float value)
 }
 
 //==============================================================================
-void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     if (! pluginInstanceIsActive.load())
         return;
-
-    {
-        const std::lock_guard<std::mutex> hold (librarianLock);
-
-        if (librarian != nullptr)
-            librarian->handleIncomingMidiMessage (source, message);
-    }
 
     if (message.isSysEx())
         return handleSysex (message);
@@ -474,34 +452,52 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
 {
     auto* bytes = message.getRawData();
     auto size = (size_t) message.getRawDataSize();
+    const auto kind = InstrumentProtocol::classify (bytes, size);
 
-    if (bytes[size - 1] != 0xf7 || ! isSevenBitBody (bytes, size))
+    // The librarian judges its answers itself: a damaged bank dump is refused there, not dropped here.
+    {
+        const std::lock_guard<std::mutex> hold (librarianLock);
+
+        if (librarian != nullptr)
+            librarian->answerArrived (kind, bytes, size);
+    }
+
+    if (! InstrumentProtocol::isWellFormed (bytes, size))
         return;
 
-    // The command's own bytes count from after F0: its "byte 4" is raw byte 5.
-    if (hasHeader (bytes, size, 0x04) && size == SysexReader::dumpSize && bytes[5] == 0)
+    switch (kind)
     {
-        SysexReader record;
-        record.fillPresetFromSysex (message);
-        applyFromInstrument ([this, record] { loadPreset (record, false); });
-        // The instrument answered: the editor drops its no-connection overlay.
-        postToEditor ([] (QuorEditorHandle& open) { open.getEditorComponent().postCommandMessage (QuorEditorHandle::panelPresetArrivedCommand); });
-    }
-    else if (hasHeader (bytes, size, 0x07) && size > 5 && bytes[5] == 0)
-    {
-        handleGlobalSettingsDump (bytes, size);
-        postToEditor ([] (QuorEditorHandle& open) { open.globalSettingsArrived(); });
+        case InstrumentProtocol::Kind::presetDump:
+        {
+            SysexReader record;
+            record.fillPresetFromSysex (message);
+            applyFromInstrument ([this, record] { loadPreset (record, false); });
+            // The instrument answered: the editor drops its no-connection overlay.
+            postToEditor ([] (QuorEditorHandle& open) { open.getEditorComponent().postCommandMessage (QuorEditorHandle::panelPresetArrivedCommand); });
+            break;
+        }
 
-        if (size != 522 && size != 525)
-            return;
-    }
-    else if (hasHeader (bytes, size, 0x0a))
-    {
-        dialogs->showInformation (" ", "Firmware successefully updated");
-    }
-    else if (hasHeader (bytes, size, 0x05) && size == SysexReader::dumpSize)
-    {
-        handleBankSlotDump (message);
+        case InstrumentProtocol::Kind::globalDump:
+            handleGlobalSettingsDump (bytes, size);
+            postToEditor ([] (QuorEditorHandle& open) { open.globalSettingsArrived(); });
+
+            if (! InstrumentProtocol::isGlobalDumpSize ((int) size))
+                return;
+
+            break;
+
+        case InstrumentProtocol::Kind::firmwareUpdated:
+            dialogs->showInformation (" ", "Firmware successefully updated");
+            break;
+
+        case InstrumentProtocol::Kind::slotDump:
+        case InstrumentProtocol::Kind::slotUpload:
+            handleBankSlotDump (message);
+            break;
+
+        case InstrumentProtocol::Kind::bankDump:
+        case InstrumentProtocol::Kind::foreign:
+            break;
     }
 
     parametersChanged = true;
@@ -509,7 +505,7 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
 
 void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, size_t size)
 {
-    if (size != 522 && size != 525)
+    if (! InstrumentProtocol::isGlobalDumpSize ((int) size))
     {
         settings->setValue (TembrelSettingsKeys::firmwareVersion, "Invalid sysex: " + juce::String ((int) size));
         settings->setValue (TembrelSettingsKeys::hardwareIsConnected, true);
@@ -542,15 +538,15 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 }
 
 //==============================================================================
-void PluginAudioProcessor::requestPanelSound()    { createAndSendSysex ("F0 04 06 06 00 00 00 00 00 00 00 00 00 00 00 00 F7"); }
-void PluginAudioProcessor::requestAllPresets()    { createAndSendSysex ("F0 04 06 06 02 00 00 00 00 00 00 00 00 00 00 00 F7"); }
-void PluginAudioProcessor::requestGlobal()        { createAndSendSysex ("F0 04 06 06 04 00 00 00 00 00 00 00 00 00 00 00 F7"); }
-void PluginAudioProcessor::cancellGet()           { createAndSendSysex ("F0 04 06 28 F7"); }
+void PluginAudioProcessor::requestPanelSound()    { sendSysex (InstrumentProtocol::request (InstrumentProtocol::Request::editBuffer)); }
+void PluginAudioProcessor::requestAllPresets()    { sendSysex (InstrumentProtocol::request (InstrumentProtocol::Request::bank)); }
+void PluginAudioProcessor::requestGlobal()        { sendSysex (InstrumentProtocol::request (InstrumentProtocol::Request::globals)); }
+void PluginAudioProcessor::cancellGet()           { sendSysex (InstrumentProtocol::cancel()); }
+void PluginAudioProcessor::requestPreset (int slot) { sendSysex (InstrumentProtocol::request (InstrumentProtocol::Request::slot, slot)); }
 
-void PluginAudioProcessor::requestPreset (int slot)
+void PluginAudioProcessor::sendSysex (const juce::MemoryBlock& message)
 {
-    createAndSendSysex (juce::String ("F0 04 06 06 01 NN 00 00 00 00 00 00 00 00 00 00 F7")
-                            .replace ("NN", juce::String::toHexString (slot)));
+    sendMidiMessage (juce::MidiMessage (message.getData(), (int) message.getSize()));
 }
 
 void PluginAudioProcessor::sendToPanelSound (SysexReader record)
@@ -558,7 +554,7 @@ void PluginAudioProcessor::sendToPanelSound (SysexReader record)
     if (record.dump.getSize() < (size_t) SysexReader::headerSize)
         return;
 
-    auto header = QuorPluginAudioProcessor::hexTextToBytes (editBufferHeader);
+    const auto header = InstrumentProtocol::editBufferHeader();
     record.dump.copyFrom (header.getData(), 0, header.getSize());
 
     if (! isValidPresetDump (static_cast<const juce::uint8*> (record.dump.getData()), record.dump.getSize()))
@@ -616,8 +612,7 @@ juce::File PluginAudioProcessor::slotFile (int slot) const
 
 bool PluginAudioProcessor::isValidPresetDump (const juce::uint8* bytes, size_t size)
 {
-    return size == (size_t) SysexReader::dumpSize && bytes[0] == 0xf0 && bytes[1] == 0x04 && bytes[2] == 0x06
-           && bytes[size - 1] == 0xf7 && isSevenBitBody (bytes, size);
+    return InstrumentProtocol::isPresetDump (bytes, size);
 }
 
 SysexReader PluginAudioProcessor::getCurrentPreset() const

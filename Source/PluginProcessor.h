@@ -52,6 +52,8 @@ public:
     void requestAllPresets();
     void requestGlobal();
     void cancellGet();
+    /** Sends one complete SysEx message built by the instrument's protocol. */
+    void sendSysex (const juce::MemoryBlock& message);
     void sendToPanelSound (SysexReader record);
     void loadPreset (SysexReader record, bool sendToSynth);
     void loadPreset (const juce::File& presetFile, bool sendToSynth);
@@ -63,7 +65,7 @@ public:
     //==============================================================================
     // The open editor's librarian, which goes with the editor. getLibrarian is for the message
     // thread; other threads post to the librarian, as to the editor. The one exception is the
-    // librarian's MIDI callback, made under librarianLock.
+    // librarian's answer calls, made under librarianLock.
     void setLibrarian (LibrarianHandle* librarian);
     juce::Component* getLibrarian() const noexcept;
     LibrarianHandle* getLibrarianHandle() const noexcept    { return librarian; }

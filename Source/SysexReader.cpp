@@ -6,12 +6,6 @@
 #include <cstring>
 #include <iostream>
 
-namespace
-{
-    const juce::uint8 dumpHeader[SysexReader::headerSize] = { 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                               0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
-}
-
 SysexReader::SysexReader()
 {
     setPresetName ({});
@@ -154,7 +148,8 @@ void SysexReader::fillMemoryFromPreset()
 {
     dump.setSize ((size_t) dumpSize);
     auto* d = static_cast<juce::uint8*> (dump.getData());
-    std::memcpy (d, dumpHeader, sizeof (dumpHeader));
+    const auto header = InstrumentProtocol::presetFileHeader();
+    std::memcpy (d, header.getData(), header.getSize());
     // A SysEx data byte carries seven bits; the word itself travels whole in its own triple.
     d[4] = (juce::uint8) (words[130] & 0x7f);
 

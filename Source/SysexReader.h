@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 
+#include "InstrumentProtocol.h"
+
 /** One sound of the instrument: 132 16-bit words, with the 420-byte SysEx dump that carries
     them, the preset file they came from, and the words of the last global-settings dump. */
 class SysexReader
@@ -10,8 +12,8 @@ class SysexReader
 public:
     static constexpr int numWords = 132;
     static constexpr int numGlobalWords = 168;
-    static constexpr int dumpSize = 420;
-    static constexpr int headerSize = 23;
+    static constexpr int dumpSize = InstrumentProtocol::presetDumpSize;
+    static constexpr int headerSize = InstrumentProtocol::dumpHeaderSize;
     static constexpr int checksumWord = 131;
     static constexpr int nameLength = 16;
     /** Far above a preset's 420 bytes: a larger file is no preset and is never read into memory. */

@@ -4,9 +4,9 @@
 #include "BankDump.h"
 #include "CategoriesEditor.h"
 #include "FileTreeBrowser.h"
-#include "GlobalSettingMessage.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
+#include "InstrumentProtocol.h"
 #include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
@@ -39,12 +39,6 @@ QUOR_LIBRARIAN_IMAGE (tb_librarian_back_b_89perc_png2, tb_librarian_back_b_89per
 namespace
 {
     constexpr int fadeMs = 250;
-    const char* const bankSlotHeader = "F0 04 06 05 01 NN 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01";
-
-    bool isInstrumentSysex (const juce::uint8* bytes, int size, juce::uint8 command)
-    {
-        return size > 5 && bytes[1] == 0x04 && bytes[2] == 0x06 && bytes[3] == command;
-    }
 }
 
 //==============================================================================
@@ -415,34 +409,27 @@ void PanelLibrarian::autoSync()
 }
 
 //==============================================================================
-void PanelLibrarian::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+// MIDI thread: the transfer keeps what arrived; everything else is posted to the message thread.
+void PanelLibrarian::globalDumpArrived (int size)
 {
-    // MIDI thread: the transfer keeps what arrived; everything else is posted to the message thread.
-    if (! message.isSysEx())
-        return;
+    const auto sizeKnown = transfer.globalDumpArrived (size);
+    postCommandMessage (hardwareAnsweredCommand);
 
-    auto* bytes = message.getRawData();
-    const auto size = message.getRawDataSize();
+    if (sizeKnown)
+        postCommandMessage (globalDumpArrivedCommand);
+}
 
-    if (isInstrumentSysex (bytes, size, 0x07) && bytes[5] == 0x00)
-    {
-        const auto sizeKnown = transfer.globalDumpArrived (size);
-        postCommandMessage (hardwareAnsweredCommand);
+void PanelLibrarian::slotDumpArrived()
+{
+    transfer.slotDumpArrived();
+    postCommandMessage (hardwareAnsweredCommand);
+}
 
-        if (sizeKnown)
-            postCommandMessage (globalDumpArrivedCommand);
-    }
-    else if (isInstrumentSysex (bytes, size, 0x05) && bytes[4] == 0x05 && size == SysexReader::dumpSize)
-    {
-        transfer.slotDumpArrived();
-        postCommandMessage (hardwareAnsweredCommand);
-    }
-    else if (isInstrumentSysex (bytes, size, 0x01) && bytes[5] == 0x00)
-    {
-        const auto complete = transfer.bankDumpArrived (bytes, size);
-        postCommandMessage (hardwareAnsweredCommand);
-        postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
-    }
+void PanelLibrarian::bankDumpArrived (const juce::uint8* bytes, int size)
+{
+    const auto complete = transfer.bankDumpArrived (bytes, size);
+    postCommandMessage (hardwareAnsweredCommand);
+    postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
 }
 
 void PanelLibrarian::handleCommandMessage (int commandId)
@@ -627,7 +614,7 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
     if (! QuorFileReader::read (file, SysexReader::dumpSize, dump) || dump.getSize() != (size_t) SysexReader::dumpSize)
         return false;
 
-    auto header = QuorPluginAudioProcessor::hexTextToBytes (juce::String (bankSlotHeader).replace ("NN", juce::String::toHexString (slot)));
+    const auto header = InstrumentProtocol::slotUploadHeader (slot);
     dump.copyFrom (header.getData(), 0, header.getSize());
 
     if (! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize()))
@@ -652,8 +639,8 @@ void PanelLibrarian::sendToPanelSound (SysexReader record)
 
 void PanelLibrarian::sendGlobalSysexToHardware (int sysexId, int value, bool withLowByte, int lowByte)
 {
-    if (auto text = GlobalSettingMessage::text (sysexId, value, withLowByte, lowByte))
-        processor->createAndSendSysex (*text);
+    if (auto message = InstrumentProtocol::globalSetting (sysexId, value, withLowByte, lowByte))
+        processor->sendSysex (*message);
 }
 
 //==============================================================================

@@ -22,11 +22,10 @@ class WriteHardwareBankToDisk;
     browser, the category editor and the share panel, and the exchanges with the instrument
     (presets to slots or to the edit buffer, one global setting; the bank's retrieve, save and
     restore run in its BankTransfer, which its timers drive and whose progress it shows).
-    Message thread, except `handleIncomingMidiMessage`. */
+    Message thread, except the instrument's answers (`globalDumpArrived` and the like). */
 class PanelLibrarian : public juce::Component,
                        public juce::TextEditor::Listener,
                        public juce::DragAndDropContainer,
-                       public juce::MidiInputCallback,
                        public juce::MultiTimer,
                        public juce::Button::Listener,
                        public LibrarianHandle,
@@ -60,7 +59,9 @@ public:
     void resized() override;
     void handleCommandMessage (int commandId) override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void globalDumpArrived (int size) override;
+    void slotDumpArrived() override;
+    void bankDumpArrived (const juce::uint8* bytes, int size) override;
     void timerCallback (int timerId) override;
     void buttonClicked (juce::Button* button) override;
 

@@ -7,12 +7,6 @@ namespace
     constexpr int lastTimeOutTick = 10;        // the eleventh firing of the progress timer ends a silent transfer
     constexpr int restoreSendTick = 1;         // the restore timer sends the bank file on its second firing
     constexpr int restoreRetrieveTick = 20;    // and retrieves the bank on its twenty-first
-
-    bool isGlobalDumpSize (int size)
-    {
-        // The instrument sends either size; the processor takes both.
-        return size == 525 || size == 522;
-    }
 }
 
 BankTransfer::BankTransfer (Context context)
@@ -265,7 +259,7 @@ void BankTransfer::syncWarningTick()
 bool BankTransfer::globalDumpArrived (int size)
 {
     hardwareConnected = true;
-    const auto valid = isGlobalDumpSize (size);
+    const auto valid = InstrumentProtocol::isGlobalDumpSize (size);
     invalidSysexLength = valid ? 0 : size;
     return valid;
 }

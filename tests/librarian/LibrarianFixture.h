@@ -64,7 +64,9 @@ struct LibrarianFixture : ProcessorFixture
 
     void receive (const juce::MidiMessage& message)
     {
-        panel->handleIncomingMidiMessage (nullptr, message);
+        auto* bytes = message.getRawData();
+        const auto size = (size_t) message.getRawDataSize();
+        panel->answerArrived (InstrumentProtocol::classify (bytes, size), bytes, size);
     }
 
     /** Writes the 16 slot files of `bank` into the bank folder and lists them in the bank table. */
