@@ -30,7 +30,8 @@ namespace
 
         void SetUp() override
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("LibraryFilesTest", {});
+            // In the test's own home: /tmp is shared with the sanitizer twin running beside it.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("LibraryFilesTest", {});
             ASSERT_TRUE (folder.createDirectory());
         }
 

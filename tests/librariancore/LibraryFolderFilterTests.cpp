@@ -4,7 +4,7 @@
 
 TEST (LibraryFolderFilterTest, RefusesOnlyLinksThatLeadBackIntoTheTree)
 {
-    const auto outer = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("LibraryFolderFilterTest", {});
+    const auto outer = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("LibraryFolderFilterTest", {});
     const auto root = outer.getChildFile ("Library");
     const auto elsewhere = outer.getChildFile ("Elsewhere");
 
