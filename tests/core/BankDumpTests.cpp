@@ -2,8 +2,8 @@
 
 #include "BankDump.h"
 #include "FileSorter.h"
-#include "GlobalSettingMessage.h"
 #include "HardwareBankWriter.h"
+#include "InstrumentProtocol.h"
 #include "PluginProcessor.h"
 #include "SysexReader.h"
 
@@ -182,7 +182,7 @@ TEST (HardwareBankWriter, RefusesAnInvalidBankAndKeepsTheSlotsOnAFailedWrite)
     }
 }
 
-TEST (GlobalSettingMessage, TextAndBytes)
+TEST (GlobalSettingMessage, Bytes)
 {
     struct Case { int id, value; bool withLow; int low; const char* bytes; };
     const Case cases[] = {
@@ -194,18 +194,15 @@ TEST (GlobalSettingMessage, TextAndBytes)
 
     for (const auto& c : cases)
     {
-        auto text = GlobalSettingMessage::text (c.id, c.value, c.withLow, c.low);
-        ASSERT_TRUE (text.has_value());
-        auto bytes = QuorPluginAudioProcessor::hexTextToBytes (*text);
-        EXPECT_EQ (juce::String::toHexString (bytes.getData(), (int) bytes.getSize()).toUpperCase(), c.bytes);
+        auto bytes = InstrumentProtocol::globalSetting (c.id, c.value, c.withLow, c.low);
+        ASSERT_TRUE (bytes.has_value());
+        EXPECT_EQ (juce::String::toHexString (bytes->getData(), (int) bytes->getSize()).toUpperCase(), c.bytes);
     }
 
-    EXPECT_EQ (GlobalSettingMessage::text (5, 2, false, 0), juce::String ("F0 04 06 23 5 0 2 0 F7"));
-
     for (auto [id, value, low] : { std::tuple { 128, 0, 0 }, { 1, 128, 0 }, { 1, -1, 0 }, { -3, 1, 0 }, { 1, 1, 200 } })
-        EXPECT_FALSE (GlobalSettingMessage::text (id, value, true, low).has_value()) << id << " " << value << " " << low;
+        EXPECT_FALSE (InstrumentProtocol::globalSetting (id, value, true, low).has_value()) << id << " " << value << " " << low;
 
-    EXPECT_TRUE (GlobalSettingMessage::text (1, 1, false, 200).has_value()) << "the low byte is not sent without its flag";
+    EXPECT_TRUE (InstrumentProtocol::globalSetting (1, 1, false, 200).has_value()) << "the low byte is not sent without its flag";
 }
 
 TEST (FileSorter, NaturalOrderIgnoringCase)
