@@ -529,7 +529,7 @@ void EditorCommands::openPreferences (bool fadeIn)
 //==============================================================================
 bool EditorCommands::isHardwareConnected() const
 {
-    return editor.getLibrarianPanel().hardwareConnected.load();
+    return editor.getLibrarianPanel().getBankTransfer().isHardwareConnected();
 }
 
 void EditorCommands::openLibrarian()
@@ -573,6 +573,6 @@ void EditorCommands::runStartupCheck()
         return;
     }
 
-    if (connected && ! editor.getLibrarianPanel().syncStarted && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+    if (connected && ! editor.getLibrarianPanel().getBankTransfer().hasSyncStarted() && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
         editor.warnAboutSync();
 }

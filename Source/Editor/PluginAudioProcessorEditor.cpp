@@ -194,13 +194,13 @@ PanelLibrarian& PluginAudioProcessorEditor::getLibrarianPanel() const
 
 ProgressWindow* PluginAudioProcessorEditor::getProgressWindow() const noexcept
 {
-    return getLibrarianPanel().progressWindow.get();
+    return &getLibrarianPanel().getProgressWindow();
 }
 
 void PluginAudioProcessorEditor::createProgressWindow()
 {
     // The editor places the overlay over itself; the librarian owns and drives it.
-    auto& overlay = *getLibrarianPanel().progressWindow;
+    auto& overlay = getLibrarianPanel().getProgressWindow();
     addChildComponent (overlay);
     overlay.setSize (getWidth(), getHeight());
     overlay.setAlwaysOnTop (true);

@@ -183,7 +183,7 @@ HardwareBank::~HardwareBank()
     table.setModel (nullptr);
 }
 
-PluginAudioProcessor& HardwareBank::processor() const    { return *librarian->processor; }
+PluginAudioProcessor& HardwareBank::processor() const    { return librarian->getProcessor(); }
 juce::PropertiesFile& HardwareBank::settings() const     { return *processor().settings; }
 
 //==============================================================================

@@ -256,7 +256,7 @@ void PanelLibrarian::display()
     presetsBrowser->tree->refresh();
 
     startTimer (browseBackTimer, 600);
-    showStatus (! hardwareConnected.load());
+    showStatus (! transfer.isHardwareConnected());
 
     if (hardwareBank->activeRow >= 0)
         hardwareBank->table.scrollToEnsureRowIsOnscreen (hardwareBank->activeRow);
@@ -537,7 +537,7 @@ void PanelLibrarian::connectToHardware()
 
 void PanelLibrarian::instrumentPortMissing (bool isInput)
 {
-    hardwareConnected = false;
+    transfer.instrumentLost();
 
     // Without its input nothing can come back from the instrument: the bank table says so.
     if (isInput)

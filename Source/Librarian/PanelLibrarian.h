@@ -110,27 +110,30 @@ public:
     /** Whether a bank is being written into the bank folder now. */
     bool isWritingBank() const noexcept    { return transfer.isWritingBank(); }
 
-    //==============================================================================
+    PluginAudioProcessor& getProcessor() const noexcept    { return *processor; }
+    /** The processor's settings file. */
+    juce::PropertiesFile& getSettings() const noexcept     { return *properties; }
+    /** The bank's retrieve, save and restore, and whether the instrument answers. */
+    const BankTransfer& getBankTransfer() const noexcept   { return transfer; }
+    /** The progress overlay: the panel owns and drives it, the editor places it over itself. */
+    ProgressWindow& getProgressWindow() const noexcept     { return *progressWindow; }
+    /** Whether the bank folder is written behind the progress window (by default only with a display). */
+    void setWritesBankBehindProgressWindow (bool behindWindow) noexcept    { writeBankWithProgressWindow = behindWindow; }
+
+private:
     PluginAudioProcessor* processor;
     juce::PropertiesFile* properties;
-    juce::File lastLoadedPresetFile;
     juce::ComponentAnimator animator;
-    bool presetListDirty = false, presetSelectionDirty = false;
     BankFileChooser bankFiles;
     BankTransfer transfer;
-    // The transfer's state, under the names the editor and the processor know it by.
-    bool& saveBankRequested = transfer.saveBankRequested;
-    bool& restoringBank = transfer.restoringBank;
-    std::atomic<bool>& hardwareConnected = transfer.hardwareConnected;   // written by the MIDI thread
-    std::atomic<int>& invalidSysexLength = transfer.invalidSysexLength;  // written by the MIDI thread
-    bool& syncStarted = transfer.syncStarted;
-    bool& bankSyncedOnce = transfer.bankSyncedOnce;
-    int& tickCount = transfer.tickCount;
-    int& restoreRetries = transfer.restoreRetries;
-    /** Whether the bank folder is written behind a progress window; without a display it is written at once. */
     bool writeBankWithProgressWindow = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    std::unique_ptr<ProgressWindow> progressWindow;
 
-    std::unique_ptr<ProgressWindow> progressWindow;   // made and placed by the editor
+public:
+    juce::File lastLoadedPresetFile;
+    bool presetListDirty = false, presetSelectionDirty = false;
+    bool& bankSyncedOnce = transfer.bankSyncedOnce;
+
     std::unique_ptr<juce::Label> shieldLabel;
     std::unique_ptr<PresetsDisplay> presetsDisplay;
     std::unique_ptr<CategoriesEditor> categoriesEditor;
@@ -145,6 +148,7 @@ public:
     std::unique_ptr<juce::ImageButton> categoryHeaderButton, nameHeaderButton;
     juce::Image backgroundImage;
 
+private:
     static const char* pushbutton_rectangle_off_png;
     static const int pushbutton_rectangle_off_pngSize;
     static const char* pushbutton_rectangle_on_png;
@@ -168,7 +172,6 @@ public:
     static const char* tb_librarian_back_b_89perc_png2;
     static const int tb_librarian_back_b_89perc_png2Size;
 
-private:
     std::unique_ptr<juce::ImageButton> makeImageButton (const char* offImage, int offSize, const char* onImage, int onSize);
     void layOutChildren();
     void restoreToggles();

@@ -238,7 +238,7 @@ PresetsDisplay::~PresetsDisplay()
 
 PluginAudioProcessor& PresetsDisplay::processor() const
 {
-    return *librarian->processor;
+    return librarian->getProcessor();
 }
 
 void PresetsDisplay::createTableXml()

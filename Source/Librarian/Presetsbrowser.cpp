@@ -12,8 +12,8 @@
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     : librarian (owner)
 {
-    appFolder = librarian->processor->appFolder;
-    libraryRoot = librarian->processor->libraryFolder;
+    appFolder = librarian->getProcessor().appFolder;
+    libraryRoot = librarian->getProcessor().libraryFolder;
 
     if (! libraryRoot.exists())
         libraryRoot.createDirectory();
@@ -51,7 +51,7 @@ Presetsbrowser::~Presetsbrowser()
 
 QuorDialogs& Presetsbrowser::dialogs() const
 {
-    return *librarian->processor->dialogs;
+    return *librarian->getProcessor().dialogs;
 }
 
 void Presetsbrowser::resized()
@@ -88,7 +88,7 @@ void Presetsbrowser::deselectAllFolders()
 void Presetsbrowser::listSelection()
 {
     auto& display = *librarian->presetsDisplay;
-    auto& settings = *librarian->properties;
+    auto& settings = librarian->getSettings();
     display.table.deselectAllRows();
 
     if (tree->getNumSelectedFiles() == 0)
@@ -135,7 +135,7 @@ void Presetsbrowser::mouseDown (const juce::MouseEvent& event)
     }
 
     deselectAllFolders();
-    librarian->properties->setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
+    librarian->getSettings().setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
 }
 
 void Presetsbrowser::timerCallback (int timerId)
@@ -226,7 +226,7 @@ void Presetsbrowser::runFolderCommand (int item, const juce::File& folder)
     switch (item)
     {
         case newFolderItem: NewFolderDialog::open (*librarian); break;
-        case revealItem:    if (! librarian->processor->fileManager->reveal (folder)) showError ("The file manager could not be opened."); break;
+        case revealItem:    if (! librarian->getProcessor().fileManager->reveal (folder)) showError ("The file manager could not be opened."); break;
         case renameItem:    askRename (folder); break;
         case deleteItem:    askDelete (folder); break;
         default: break;
@@ -274,7 +274,7 @@ void Presetsbrowser::letGoOf (const juce::File& folder)
     if (selected == folder || selected.isAChildOf (folder))
     {
         deselectAllFolders();
-        librarian->properties->setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
+        librarian->getSettings().setValue (TembrelSettingsKeys::librarianBrowserFolder, libraryRoot.getFullPathName());
     }
 }
 
@@ -286,7 +286,7 @@ void Presetsbrowser::askDelete (const juce::File& folder)
         if (safe == nullptr || ! confirmed)
             return;
 
-        if (safe->librarian->processor->fileManager->moveToTrash (folder))
+        if (safe->librarian->getProcessor().fileManager->moveToTrash (folder))
             safe->letGoOf (folder);
         else
             safe->showError ("The folder \"" + folder.getFileName() + "\" could not be moved to the trash.");

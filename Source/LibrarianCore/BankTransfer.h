@@ -72,14 +72,23 @@ public:
     void bankFolderWritten (bool succeeded);
     bool isWritingBank() const noexcept    { return writingBank; }
 
+    /** The instrument's port went away: it counts as unanswered until it answers again. */
+    void instrumentLost() noexcept    { hardwareConnected = false; }
+
     //==============================================================================
-    // Read and written by the editor and the processor through the librarian.
-    std::atomic<bool> hardwareConnected { false };   // written by the MIDI thread
-    std::atomic<int> invalidSysexLength { 0 };       // written by the MIDI thread
-    bool syncStarted = false, bankSyncedOnce = false;
-    bool saveBankRequested = false, restoringBank = false;
-    int tickCount = 0;                               // firings of the progress or restore timer
-    int restoreRetries = 0;
+    /** Any thread: whether the instrument answered since the last connect. */
+    bool isHardwareConnected() const noexcept    { return hardwareConnected.load(); }
+    /** Any thread: the size of the last dump refused for its size, 0 after a good one. */
+    int getInvalidSysexLength() const noexcept   { return invalidSysexLength.load(); }
+    // Message thread.
+    bool hasSyncStarted() const noexcept         { return syncStarted; }
+    bool isSaveRequested() const noexcept        { return saveBankRequested; }
+    bool isRestoring() const noexcept            { return restoringBank; }
+    /** Firings of the progress or restore timer in the current step. */
+    int getTickCount() const noexcept            { return tickCount; }
+    int getRestoreRetries() const noexcept       { return restoreRetries; }
+
+    bool bankSyncedOnce = false;
 
 private:
     void retrieveAfterAnswer();
@@ -106,6 +115,12 @@ private:
     mutable juce::SpinLock bankLock;   // the bank is written by the MIDI thread
     juce::MemoryBlock bank;      // the last complete bank received, assembled or read from a file
     bool writingBank = false;
+    std::atomic<bool> hardwareConnected { false };   // written by the MIDI thread
+    std::atomic<int> invalidSysexLength { 0 };       // written by the MIDI thread
+    bool syncStarted = false;
+    bool saveBankRequested = false, restoringBank = false;
+    int tickCount = 0;
+    int restoreRetries = 0;
     bool bankDumpWaiting = false;  // a dump came while the last one was being written
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BankTransfer)

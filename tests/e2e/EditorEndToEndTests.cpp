@@ -34,7 +34,7 @@ namespace
             processor = std::make_unique<PluginAudioProcessor> (setup);
             processor->chooseActiveInstance();
             editor = std::make_unique<PluginAudioProcessorEditor> (processor.get());
-            librarian().writeBankWithProgressWindow = false;
+            librarian().setWritesBankBehindProgressWindow (false);
         }
 
         void TearDown() override
@@ -86,7 +86,7 @@ namespace
 TEST_F (EditorEndToEnd, TheSetupPageAndTheBankTableFollowTheInstrumentAwayAndBack)
 {
     auto& page = openSetup();
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian().hardwareConnected.load() && showsFirmware (page); }, 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian().getBankTransfer().isHardwareConnected() && showsFirmware (page); }, 10000));
     EXPECT_FALSE (isRed (page.midiInputBox) || isRed (page.midiOutputBox));
 
     // Unplugged: the watch finds both ports gone.
@@ -96,7 +96,7 @@ TEST_F (EditorEndToEnd, TheSetupPageAndTheBankTableFollowTheInstrumentAwayAndBac
     EXPECT_EQ (page.midiInputBox.getText(), "Quor Tembrel") << "the port that went stays shown";
     EXPECT_TRUE (isRed (page.midiInputBox) && isRed (page.midiOutputBox));
     EXPECT_EQ (page.firmwareLabel.getText(), "Disconnected");
-    EXPECT_FALSE (librarian().hardwareConnected.load());
+    EXPECT_FALSE (librarian().getBankTransfer().isHardwareConnected());
     EXPECT_TRUE (bankStatus().isVisible());
     EXPECT_EQ (bankStatus().getText(), "HARDWARE DISCONNECTED");
 
@@ -108,7 +108,7 @@ TEST_F (EditorEndToEnd, TheSetupPageAndTheBankTableFollowTheInstrumentAwayAndBac
     EXPECT_TRUE (page.isTimerRunning (PreferencesWindow::requestGlobalTimer));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
-        return librarian().hardwareConnected.load() && ! bankStatus().isVisible() && showsFirmware (page);
+        return librarian().getBankTransfer().isHardwareConnected() && ! bankStatus().isVisible() && showsFirmware (page);
     }, 10000)) << page.firmwareLabel.getText();
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return countReceived (globalRequest) >= 2; }))
         << "the librarian's connection check and the page's own request";

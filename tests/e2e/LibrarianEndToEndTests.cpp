@@ -35,7 +35,7 @@ namespace
             processor = std::make_unique<PluginAudioProcessor> (setup);
             processor->chooseActiveInstance();
             panel = std::make_unique<PanelLibrarian> (processor.get());
-            panel->writeBankWithProgressWindow = false;
+            panel->setWritesBankBehindProgressWindow (false);
             processor->setLibrarian (panel.get());
         }
 
@@ -108,13 +108,13 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     dialogs->files.push_back (swappedFile);
     panel->bankSyncedOnce = false;
     panel->buttonClicked (panel->restoreBankButton.get());
-    ASSERT_TRUE (panel->restoringBank);
+    ASSERT_TRUE (panel->getBankTransfer().isRestoring());
     ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 40000));
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
         EXPECT_EQ (read (slotFile (slot)), BankDump::slotDump (swapped, slot)) << slot;
-    EXPECT_FALSE (panel->restoringBank);
+    EXPECT_FALSE (panel->getBankTransfer().isRestoring());
 
     // One preset to a slot, one to the edit buffer, and the modified slots by auto-send.
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->slotFiles.size() == BankDump::numSlots; }));
@@ -137,7 +137,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
 
     // A truncated bank dump is refused. The fault is set once the connection check was answered.
     panel->buttonClicked (panel->retrieveButton.get());
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareConnected.load(); }, 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getBankTransfer().isHardwareConnected(); }, 10000));
     instrument.tell ("truncate 1");
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return statusText().startsWith ("INVALID SYSEX: "); }, 30000));
     EXPECT_EQ (statusText(), "INVALID SYSEX: 6471");
@@ -145,7 +145,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
 
     // The instrument answers the connection check, then stays silent: the transfer times out with a message.
     panel->buttonClicked (panel->retrieveButton.get());
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareConnected.load(); }, 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getBankTransfer().isHardwareConnected(); }, 10000));
     instrument.tell ("silent 1");
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"); }, 30000));
     EXPECT_EQ (slotFiles(), before);
@@ -176,7 +176,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isTimerRunning (PanelLibrarian::progressTimer); }, 30000));
     EXPECT_EQ (slotFiles(), before);
     EXPECT_FALSE (panel->bankSyncedOnce);
-    EXPECT_FALSE (panel->progressWindow->isVisible());
+    EXPECT_FALSE (panel->getProgressWindow().isVisible());
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
 }
 

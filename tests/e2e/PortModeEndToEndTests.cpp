@@ -119,7 +119,7 @@ TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
     instrument.start();
     auto p = makeProcessor (GetParam());
     PanelLibrarian panel (p.get());
-    panel.writeBankWithProgressWindow = false;
+    panel.setWritesBankBehindProgressWindow (false);
     p->setLibrarian (&panel);
     const LibrarianAttached attached { *p };
 

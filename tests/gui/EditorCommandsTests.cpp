@@ -681,7 +681,7 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
             writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot");
 
         auto& e = openEditor();
-        e.getLibrarianPanel().hardwareConnected = true;   // the instrument answered
+        e.getLibrarianPanel().slotDumpArrived();   // the instrument answered
 
         for (int tick = 0; tick < PluginAudioProcessorEditor::startupCheckTick; ++tick)
             e.timerCallback (PluginAudioProcessorEditor::startupTimer);

@@ -18,7 +18,7 @@ struct LibrarianFixture : ProcessorFixture
         processor = make();
         processor->chooseActiveInstance();
         panel = std::make_unique<PanelLibrarian> (processor.get());
-        panel->writeBankWithProgressWindow = false;
+        panel->setWritesBankBehindProgressWindow (false);
         processor->setLibrarian (panel.get());
     }
 
@@ -97,7 +97,7 @@ struct LibrarianFixture : ProcessorFixture
         return label.isVisible() ? label.getText() : juce::String();
     }
 
-    bool progressShown() const    { return panel->progressWindow->isVisible(); }
+    bool progressShown() const    { return panel->getProgressWindow().isVisible(); }
 
     std::vector<juce::MidiMessage> sentSysex (int size) const
     {

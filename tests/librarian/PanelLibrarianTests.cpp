@@ -137,10 +137,10 @@ TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAt
     {
         SCOPED_TRACE (c.size);
         panel->connectToHardware();
-        EXPECT_FALSE (panel->hardwareConnected.load());
+        EXPECT_FALSE (panel->getBankTransfer().isHardwareConnected());
         receive (instrumentSysex (0x07, c.size));
-        EXPECT_TRUE (panel->hardwareConnected.load());
-        EXPECT_EQ (panel->invalidSysexLength.load(), c.invalid);
+        EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
+        EXPECT_EQ (panel->getBankTransfer().getInvalidSysexLength(), c.invalid);
     }
 
     click (*panel->retrieveButton);
@@ -154,7 +154,7 @@ TEST_F (PanelLibrarianTest, ARetrieveWithoutAnAnswerSaysTheInstrumentIsDisconnec
 {
     click (*panel->retrieveButton);
     EXPECT_TRUE (sentHexStartingWith (requestGlobals));
-    EXPECT_TRUE (panel->syncStarted);
+    EXPECT_TRUE (panel->getBankTransfer().hasSyncStarted());
 
     fire (T::retrieveTimer);
     EXPECT_EQ (status(), "HARDWARE DISCONNECTED");
@@ -223,15 +223,15 @@ TEST_F (PanelLibrarianTest, ProgressCountsAgainstTheBankAndASilentInstrumentTime
 {
     retrieveUntilRequested();
     fire (T::progressTimer, 3);
-    EXPECT_EQ (panel->progressWindow->progress, 0.0) << "the first three firings only show texts";
-    EXPECT_EQ (panel->progressWindow->barText, "Loading");
+    EXPECT_EQ (panel->getProgressWindow().progress, 0.0) << "the first three firings only show texts";
+    EXPECT_EQ (panel->getProgressWindow().barText, "Loading");
 
     processor->sysexBytesSoFar = BankDump::size / 2;
     fire (T::progressTimer);
-    EXPECT_DOUBLE_EQ (panel->progressWindow->progress, 0.5);
+    EXPECT_DOUBLE_EQ (panel->getProgressWindow().progress, 0.5);
     processor->sysexBytesSoFar = BankDump::size * 2;
     fire (T::progressTimer);
-    EXPECT_DOUBLE_EQ (panel->progressWindow->progress, 1.0);
+    EXPECT_DOUBLE_EQ (panel->getProgressWindow().progress, 1.0);
 
     fire (T::progressTimer, 5);
     EXPECT_TRUE (panel->isTimerRunning (T::progressTimer)) << "ten firings are not yet a time-out";
@@ -250,7 +250,7 @@ TEST_F (PanelLibrarianTest, ARestoreSendsTheCheckedFileThenRetrievesAndGivesUpAf
     dialogs->files.push_back (writeFile ("restore.syx", bank));
     click (*panel->restoreBankButton);
 
-    ASSERT_TRUE (panel->restoringBank);
+    ASSERT_TRUE (panel->getBankTransfer().isRestoring());
     EXPECT_TRUE (progressShown());
     EXPECT_EQ (dialogs->fileRequests.back().title, "Load Bank ");
 
@@ -277,7 +277,7 @@ TEST_F (PanelLibrarianTest, ARestoreSendsTheCheckedFileThenRetrievesAndGivesUpAf
         EXPECT_EQ (panel->isTimerRunning (T::retrieveTimer), attempt < T::maxRestoreRetries);
     }
 
-    EXPECT_FALSE (panel->restoringBank) << "a restore that never got its bank ends";
+    EXPECT_FALSE (panel->getBankTransfer().isRestoring()) << "a restore that never got its bank ends";
     EXPECT_EQ (countSent (requestAll), T::maxRestoreRetries + 1);
 }
 
@@ -305,7 +305,7 @@ TEST_F (PanelLibrarianTest, BankFilesThatAreNotABankAreRefusedAndNothingIsSent)
 
         EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|This is not a valid Tembrel bank file."));
         EXPECT_FALSE (panel->isTimerRunning (T::restoreTimer));
-        EXPECT_FALSE (panel->restoringBank);
+        EXPECT_FALSE (panel->getBankTransfer().isRestoring());
     }
 
     fire (T::restoreTimer, 30);
@@ -345,8 +345,8 @@ TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheS
     dialogs->files.push_back (target);
 
     click (*panel->saveBankButton);
-    EXPECT_TRUE (panel->saveBankRequested);
-    EXPECT_EQ (panel->progressWindow->barText, "Creating bank");
+    EXPECT_TRUE (panel->getBankTransfer().isSaveRequested());
+    EXPECT_EQ (panel->getProgressWindow().barText, "Creating bank");
     EXPECT_TRUE (sentHexStartingWith (requestAll));
 
     auto bank = makeBank (5);
@@ -357,7 +357,7 @@ TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheS
     juce::MemoryBlock written;
     ASSERT_TRUE (target.loadFileAsData (written));
     EXPECT_EQ (written, bank);
-    EXPECT_FALSE (panel->saveBankRequested);
+    EXPECT_FALSE (panel->getBankTransfer().isSaveRequested());
     EXPECT_EQ (slotFileBytes (15), BankDump::slotDump (bank, 15));
 }
 
@@ -435,16 +435,16 @@ TEST_F (PanelLibrarianTest, CancelStopsTheTransferAndNothingOfItGoesOnLater)
         c.start();
         ASSERT_TRUE (progressShown());
 
-        auto& window = *panel->progressWindow;
+        auto& window = panel->getProgressWindow();
         window.buttonClicked (window.cancelButton.get());
 
         EXPECT_FALSE (progressShown());
         for (auto id : { T::retrieveTimer, T::progressTimer, T::saveDialogTimer, T::restoreTimer })
             EXPECT_FALSE (panel->isTimerRunning (id)) << id;
-        EXPECT_FALSE (panel->restoringBank);
-        EXPECT_FALSE (panel->saveBankRequested);
-        EXPECT_EQ (panel->restoreRetries, 0);
-        EXPECT_EQ (panel->tickCount, 0);
+        EXPECT_FALSE (panel->getBankTransfer().isRestoring());
+        EXPECT_FALSE (panel->getBankTransfer().isSaveRequested());
+        EXPECT_EQ (panel->getBankTransfer().getRestoreRetries(), 0);
+        EXPECT_EQ (panel->getBankTransfer().getTickCount(), 0);
         EXPECT_TRUE (sentHexStartingWith ("F0040628F7")) << "the instrument is told too";
     }
 
@@ -493,14 +493,14 @@ TEST_F (PanelLibrarianTest, EveryWayARestoresRetrieveEndsEndsTheRestore)
             answerGlobals();
 
         c.afterRetrieveStarts();
-        EXPECT_FALSE (panel->restoringBank);
-        EXPECT_EQ (panel->restoreRetries, 0);
+        EXPECT_FALSE (panel->getBankTransfer().isRestoring());
+        EXPECT_EQ (panel->getBankTransfer().getRestoreRetries(), 0);
     }
 }
 
 TEST_F (PanelLibrarianTest, ARestoreWhoseRetrieveIsRefusedDuringABankWriteEnds)
 {
-    panel->writeBankWithProgressWindow = true;
+    panel->setWritesBankBehindProgressWindow (true);
     answerGlobals();
     dialogs->files.push_back (writeFile ("restored.syx", makeBank (5)));
     click (*panel->restoreBankButton);
@@ -512,7 +512,7 @@ TEST_F (PanelLibrarianTest, ARestoreWhoseRetrieveIsRefusedDuringABankWriteEnds)
 
         fire (T::restoreTimer);
         EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
-        EXPECT_FALSE (panel->restoringBank);
+        EXPECT_FALSE (panel->getBankTransfer().isRestoring());
     }
 
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isWritingBank(); }, 10000));
@@ -577,7 +577,7 @@ TEST_F (PanelLibrarianTest, SlotFilesThatCannotBeWrittenAreReported)
 
 TEST_F (PanelLibrarianTest, ARetrieveIsRefusedWhileTheBankIsBeingWritten)
 {
-    panel->writeBankWithProgressWindow = true;
+    panel->setWritesBankBehindProgressWindow (true);
     auto bank = makeBank (2);
     {
         // Another writer holds the folder: the bank writer waits for it.
@@ -674,7 +674,7 @@ TEST_F (PanelLibrarianTest, AGlobalDumpWarnsAboutAnIncompleteBankOnceAfterThreeS
     answerGlobals (525);
     EXPECT_TRUE (panel->isTimerRunning (T::syncWarningTimer));
     fire (T::syncWarningTimer);
-    EXPECT_TRUE (panel->syncStarted);
+    EXPECT_TRUE (panel->getBankTransfer().hasSyncStarted());
     EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer));
 
     answerGlobals (525);
@@ -706,7 +706,7 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
 
     ports->deliver (asMessage (slotDump));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->activeRow == 6; }));
-    EXPECT_TRUE (panel->hardwareConnected.load());
+    EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
     EXPECT_EQ (panel->lastLoadedPresetFile, bankFolder().getChildFile ("2-3.syx"));
     SysexReader arrived;
     arrived.fillPresetFromMemory (slotDump);
@@ -880,7 +880,7 @@ TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlive
     for (int i = 0; i < 20; ++i)
     {
         auto next = std::make_unique<PanelLibrarian> (processor.get());
-        next->writeBankWithProgressWindow = false;
+        next->setWritesBankBehindProgressWindow (false);
         processor->setLibrarian (next.get());
         panel = std::move (next);
     }
@@ -889,7 +889,7 @@ TEST_F (PanelLibrarianTest, TheMidiThreadNeverWaitsForTheMessageThreadAndOutlive
     juce::Thread::sleep (50);
     stop = true;
     midi.join();
-    EXPECT_TRUE (panel->hardwareConnected.load());
+    EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
 }
 
 //==============================================================================
@@ -908,9 +908,8 @@ TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwit
     auto& panel = e.getLibrarianPanel();
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (processor->getLibrarianHandle(), &panel);
-    ASSERT_NE (panel.progressWindow, nullptr);
-    EXPECT_EQ (panel.progressWindow->getParentComponent(), &e) << "the editor places the overlay over itself";
-    EXPECT_EQ (e.getProgressWindow(), panel.progressWindow.get());
+    EXPECT_EQ (panel.getProgressWindow().getParentComponent(), &e) << "the editor places the overlay over itself";
+    EXPECT_EQ (e.getProgressWindow(), &panel.getProgressWindow());
 
     libraryButton().setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (panel.isVisible());
@@ -929,7 +928,7 @@ TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwit
     }
 
     EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Librarian");
-    EXPECT_EQ (panel.progressWindow->getBounds(), e.getLocalBounds());
+    EXPECT_EQ (panel.getProgressWindow().getBounds(), e.getLocalBounds());
 
     panel.fadeOutAndHide();
     EXPECT_FALSE (panel.isVisible());
@@ -984,7 +983,7 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
     ports->clearSent();
     e.handleCommandMessage (WarningWindow::retrieveAllCommand);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.isTimerRunning (PanelLibrarian::retrieveTimer); }));
-    EXPECT_TRUE (panel.syncStarted);
+    EXPECT_TRUE (panel.getBankTransfer().hasSyncStarted());
 }
 
 TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCategoriesAndSharePanel)
@@ -1002,7 +1001,7 @@ TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCateg
 
     panel.hardwareBank->rowModified[5] = true;
     panel.lastLoadedPresetFile = panel.getBankFolder().getChildFile (BankDump::slotFileName (2));
-    panel.hardwareConnected = true;
+    panel.slotDumpArrived();   // the instrument answered
     e.setVisible (true);
     libraryButton().setToggleState (true, juce::sendNotificationSync);
     panel.hardwareBank->reloadFolder();

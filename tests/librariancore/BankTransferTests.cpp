@@ -174,8 +174,8 @@ TEST_F (BankTransferTest, ARetrieveAsksTheInstrumentThenTheBankAndHandsTheDumpTo
     EXPECT_EQ (sender.sent, juce::StringArray ({ "notes off", "global request" }));
     EXPECT_EQ (listener.told, juce::StringArray ({ "connection reset", "retrieve started" }));
     EXPECT_EQ (clock.running, (std::map<int, int> { { BankTransfer::retrieveTimer, 1000 } }));
-    EXPECT_TRUE (transfer.syncStarted);
-    EXPECT_FALSE (transfer.hardwareConnected.load());
+    EXPECT_TRUE (transfer.hasSyncStarted());
+    EXPECT_FALSE (transfer.isHardwareConnected());
 
     EXPECT_TRUE (transfer.globalDumpArrived (525));
     fire (BankTransfer::retrieveTimer);
@@ -256,8 +256,8 @@ TEST_F (BankTransferTest, ASilentInstrumentShowsProgressThenTimesOutOnTheElevent
         fire (BankTransfer::progressTimer);
         EXPECT_TRUE (listener.told.joinIntoString (", ").endsWith ("progress 1.00, ended, never arrived"));
         EXPECT_TRUE (clock.running.empty());
-        EXPECT_FALSE (transfer.saveBankRequested);
-        EXPECT_EQ (transfer.tickCount, 0);
+        EXPECT_FALSE (transfer.isSaveRequested());
+        EXPECT_EQ (transfer.getTickCount(), 0);
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F (BankTransferTest, ARestoreSendsTheFileThenRetrievesAndRetriesASilentInst
     EXPECT_EQ (dialogs->fileRequests[0].start, fallbackFolder);
     EXPECT_EQ (listener.told, juce::StringArray ({ "restore preparing", "restore started" }));
     EXPECT_EQ (clock.running, (std::map<int, int> { { BankTransfer::restoreTimer, 250 } }));
-    EXPECT_TRUE (transfer.restoringBank);
+    EXPECT_TRUE (transfer.isRestoring());
     EXPECT_EQ (settings.getValue ("CurrentWorkingDirectoryBank"), file.getParentDirectory().getFullPathName());
 
     fire (BankTransfer::restoreTimer);
@@ -303,8 +303,8 @@ TEST_F (BankTransferTest, ARestoreSendsTheFileThenRetrievesAndRetriesASilentInst
         EXPECT_EQ (clock.isRunning (BankTransfer::retrieveTimer), attempt < BankTransfer::maxRestoreRetries);
     }
 
-    EXPECT_FALSE (transfer.restoringBank);
-    EXPECT_EQ (transfer.restoreRetries, 0);
+    EXPECT_FALSE (transfer.isRestoring());
+    EXPECT_EQ (transfer.getRestoreRetries(), 0);
     EXPECT_EQ (listener.last(), "never arrived");
     EXPECT_EQ (std::count (sender.sent.begin(), sender.sent.end(), "bank request"), BankTransfer::maxRestoreRetries + 1);
 }
@@ -313,7 +313,7 @@ TEST_F (BankTransferTest, EveryWayARestoresRetrieveEndsEndsTheRestore)
 {
     struct Case { const char* name; std::function<void()> afterRetrieveStarts; };
     const Case cases[] = {
-        { "no answer",    [&] { transfer.hardwareConnected = false; fire (BankTransfer::retrieveTimer); } },
+        { "no answer",    [&] { transfer.instrumentLost(); fire (BankTransfer::retrieveTimer); } },
         { "refused dump", [&] { fire (BankTransfer::retrieveTimer); receiveBank (resized (makeBank(), BankDump::size - 1)); } },
         { "bank written", [&] { fire (BankTransfer::retrieveTimer); receiveBank (makeBank (2)); transfer.bankFolderWritten (true); } },
         { "folder not written", [&] { fire (BankTransfer::retrieveTimer); receiveBank (makeBank (2)); transfer.bankFolderWritten (false); } },
@@ -325,8 +325,8 @@ TEST_F (BankTransferTest, EveryWayARestoresRetrieveEndsEndsTheRestore)
         restoreUntilRetrieve (makeBank (5));
         transfer.globalDumpArrived (525);
         c.afterRetrieveStarts();
-        EXPECT_FALSE (transfer.restoringBank);
-        EXPECT_EQ (transfer.restoreRetries, 0);
+        EXPECT_FALSE (transfer.isRestoring());
+        EXPECT_EQ (transfer.getRestoreRetries(), 0);
         EXPECT_FALSE (clock.isRunning (BankTransfer::progressTimer));
     }
 }
@@ -350,8 +350,8 @@ TEST_F (BankTransferTest, BankDumpsThatAreNotACompleteBankAreRefusedAndNeverWrit
         const auto first = listener.told.size();
         receiveBank (c.dump);
 
-        EXPECT_TRUE (transfer.hardwareConnected.load()) << "the instrument answered, however badly";
-        EXPECT_EQ (transfer.invalidSysexLength.load(), (int) c.dump.getSize());
+        EXPECT_TRUE (transfer.isHardwareConnected()) << "the instrument answered, however badly";
+        EXPECT_EQ (transfer.getInvalidSysexLength(), (int) c.dump.getSize());
         EXPECT_EQ (toldSince (first), "refused " + juce::String ((int) c.dump.getSize()));
         EXPECT_TRUE (listener.banksToWrite.empty());
         EXPECT_TRUE (clock.running.empty());
@@ -368,7 +368,7 @@ TEST_F (BankTransferTest, SavingWithTheInstrumentWritesTheReceivedDumpToTheChose
     transfer.globalDumpArrived (525);
 
     transfer.save();
-    EXPECT_TRUE (transfer.saveBankRequested);
+    EXPECT_TRUE (transfer.isSaveRequested());
     EXPECT_EQ (listener.told, juce::StringArray ("save requested"));
     EXPECT_EQ (sender.sent, juce::StringArray ("bank request"));
 
@@ -380,7 +380,7 @@ TEST_F (BankTransferTest, SavingWithTheInstrumentWritesTheReceivedDumpToTheChose
 
     fire (BankTransfer::saveDialogTimer);
     EXPECT_TRUE (clock.running.empty());
-    EXPECT_FALSE (transfer.saveBankRequested);
+    EXPECT_FALSE (transfer.isSaveRequested());
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
     EXPECT_EQ (dialogs->fileRequests[0].title, "Save Bank as ");
     EXPECT_EQ (dialogs->fileRequests[0].start, folder.getChildFile ("Tembrel Bank"));
@@ -443,7 +443,7 @@ TEST_F (BankTransferTest, BankFilesThatAreNotABankAndAClosedOutputSendNothing)
 
         EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|This is not a valid Tembrel bank file."));
         EXPECT_TRUE (clock.running.empty());
-        EXPECT_FALSE (transfer.restoringBank);
+        EXPECT_FALSE (transfer.isRestoring());
     }
 
     // A good file whose output closed before it went out.
@@ -456,7 +456,7 @@ TEST_F (BankTransferTest, BankFilesThatAreNotABankAndAClosedOutputSendNothing)
 
     EXPECT_EQ (listener.last(), "unreachable");
     EXPECT_TRUE (clock.running.empty());
-    EXPECT_FALSE (transfer.restoringBank);
+    EXPECT_FALSE (transfer.isRestoring());
     EXPECT_TRUE (sender.banks.empty());
 }
 
@@ -499,9 +499,9 @@ TEST_F (BankTransferTest, CancelStopsEveryTransferAndTheBankThatStillComesOpensN
 
         transfer.cancel();
         EXPECT_TRUE (clock.running.empty());
-        EXPECT_FALSE (transfer.restoringBank);
-        EXPECT_FALSE (transfer.saveBankRequested);
-        EXPECT_EQ (transfer.tickCount, 0);
+        EXPECT_FALSE (transfer.isRestoring());
+        EXPECT_FALSE (transfer.isSaveRequested());
+        EXPECT_EQ (transfer.getTickCount(), 0);
         EXPECT_EQ (listener.last(), "ended");
     }
 
@@ -546,7 +546,7 @@ TEST_F (BankTransferTest, AnAnswerWhileTheBankFolderIsIncompleteWarnsOnceThreeSe
         EXPECT_EQ (timers.running[BankTransfer::syncWarningTimer], 3000);
         fresh.timerFired (BankTransfer::syncWarningTimer);
         EXPECT_EQ (owner.told, juce::StringArray ("out of sync"));
-        EXPECT_TRUE (fresh.syncStarted);
+        EXPECT_TRUE (fresh.hasSyncStarted());
         EXPECT_TRUE (timers.running.empty());
 
         fresh.checkSyncAfterGlobalDump();
