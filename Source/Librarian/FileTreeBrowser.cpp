@@ -201,7 +201,7 @@ juce::StringArray FileTreeBrowser::dropLibraryFiles (const juce::Array<juce::Fil
 
     // A file gone since the drag began is skipped; the others still move.
     for (auto& file : files)
-        if (file.existsAsFile() && file.getParentDirectory() != folder && ! moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (file.existsAsFile() && file.getParentDirectory() != folder && ! LibraryFiles::moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
             failed.add (file.getFileName());
 
     return failed;
@@ -277,11 +277,6 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
     setIsDraggedOverBackground (false);
 }
 
-//==============================================================================
-bool FileTreeBrowser::moveWithoutReplacing (const juce::File& source, const juce::File& target)
-{
-    return LibraryFiles::moveWithoutReplacing (source, target);
-}
 
 void FileTreeBrowser::reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed)
 {
@@ -289,6 +284,6 @@ void FileTreeBrowser::reportFailures (PanelLibrarian& librarian, const juce::Fil
         return;
 
     librarian.getProcessor().dialogs->showWarning ("Error : Quor Tembrel",
-                                               "These could not be placed in the folder \"" + folder.getFileName()
-                                                   + "\" (nothing there was replaced):\n" + failed.joinIntoString ("\n"));
+                                                   "These could not be placed in the folder \"" + folder.getFileName()
+                                                       + "\" (nothing there was replaced):\n" + failed.joinIntoString ("\n"));
 }

@@ -43,9 +43,6 @@ public:
     /** Only preset files are taken from the desktop. */
     static bool isPresetFile (const juce::File& file);
     static bool containsPresetFile (const juce::StringArray& paths);
-    /** Moves a file or folder to `target` unless something already has that name; false when
-        nothing moved. */
-    static bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
 
     int dropRow = -1;
     bool isDraggedOverBackground = false;

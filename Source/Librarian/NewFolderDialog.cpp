@@ -13,11 +13,11 @@ const char* const NewFolderDialog::takenNameText = "The folder name you are usin
 void NewFolderDialog::open (PanelLibrarian& librarian)
 {
     librarian.getProcessor().dialogs->askText ("New Folder", "Please enter a name for the folder:", {},
-                                           [safe = juce::Component::SafePointer<PanelLibrarian> (&librarian)] (std::optional<juce::String> name)
-                                           {
-                                               if (name.has_value() && safe != nullptr)
-                                                   create (*safe, *name);
-                                           });
+                                               [safe = juce::Component::SafePointer<PanelLibrarian> (&librarian)] (std::optional<juce::String> name)
+                                               {
+                                                   if (name.has_value() && safe != nullptr)
+                                                       create (*safe, *name);
+                                               });
 }
 
 void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& enteredName)

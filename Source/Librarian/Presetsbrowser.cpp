@@ -1,6 +1,7 @@
 #include "Presetsbrowser.h"
 
 #include "FileTreeBrowser.h"
+#include "LibraryFiles.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
@@ -259,7 +260,7 @@ void Presetsbrowser::rename (const juce::File& folder, const juce::String& enter
         return;
     else if (target.exists())
         showError (NewFolderDialog::takenNameText);
-    else if (FileTreeBrowser::moveWithoutReplacing (folder, target))
+    else if (LibraryFiles::moveWithoutReplacing (folder, target))
         letGoOf (folder);
     else
         showError ("The folder \"" + folder.getFileName() + "\" could not be renamed.");

@@ -447,7 +447,7 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
             EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName()) << "the table left the old path";
             EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
             waitForRow (renamed);
-            ASSERT_TRUE (FileTreeBrowser::moveWithoutReplacing (renamed, folder));   // back for the next case
+            ASSERT_TRUE (renamed.moveFileTo (folder));   // back for the next case
             browser->contentsList.refresh();
         }
         else
