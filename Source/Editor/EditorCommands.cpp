@@ -347,7 +347,7 @@ void EditorCommands::choosePresetSource()
         if (chosen == 1)
         {
             settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.hardwareBankFolder.getFullPathName());
-            librarian().hardwareBank->reloadFolder();
+            librarian().getHardwareBank().reloadFolder();
             presetListDirty = true;
         }
         else if (chosen == 2)
@@ -489,7 +489,7 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
         else
         {
             sendRebuilt (preset);
-            librarian().setRowActive (-1, librarian().presetsDisplay->activeRow);
+            librarian().setRowActive (-1, librarian().getPresetsDisplay().activeRow);
         }
     }
     else
@@ -500,8 +500,8 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
 
     presetListDirty = presetSelectionDirty = true;
     processor.parametersChanged = true;
-    librarian().hardwareBank->reloadFolder();
-    librarian().presetsDisplay->reload();
+    librarian().getHardwareBank().reloadFolder();
+    librarian().getPresetsDisplay().reload();
 }
 
 //==============================================================================

@@ -632,7 +632,7 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     if (commandId == WarningWindow::retrieveAllCommand)
     {
-        getLibrarianPanel().retrieveButton->triggerClick();
+        getLibrarianPanel().getButton (PanelLibrarian::PanelButton::retrieve).triggerClick();
     }
     else if (commandId == WarningWindow::makeActiveCommand)
     {

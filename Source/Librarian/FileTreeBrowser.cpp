@@ -180,13 +180,13 @@ void FileTreeBrowser::itemDropped (const SourceDetails& details)
     auto* librarian = browser != nullptr ? browser->librarian : nullptr;
     const auto folder = dropFolder();
 
-    if (librarian != nullptr && librarian->hardwareBank != nullptr && librarian->presetsDisplay != nullptr && folder.isDirectory())
+    if (librarian != nullptr && folder.isDirectory())
     {
         const auto drag = DragDescription::read (details.description);
         const auto failed = drag.source == DragDescription::Source::library ? dropLibraryFiles (drag.files)
-                          : drag.source == DragDescription::Source::bank    ? dropBankSlots (*librarian->hardwareBank, drag.indices)
+                          : drag.source == DragDescription::Source::bank    ? dropBankSlots (librarian->getHardwareBank(), drag.indices)
                                                                             : juce::StringArray();
-        librarian->presetsDisplay->reload();
+        librarian->getPresetsDisplay().reload();
         reportFailures (*librarian, folder, failed);
     }
 
@@ -265,10 +265,10 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
     auto* librarian = browser != nullptr ? browser->librarian : nullptr;
     const auto folder = dropFolder();
 
-    if (librarian != nullptr && librarian->presetsDisplay != nullptr && folder.isDirectory())
+    if (librarian != nullptr && folder.isDirectory())
     {
         const auto failed = dropDesktopFiles (files);
-        librarian->presetsDisplay->reload();
+        librarian->getPresetsDisplay().reload();
         contentsList->refresh();
         reportFailures (*librarian, folder, failed);
     }

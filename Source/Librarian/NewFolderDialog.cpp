@@ -22,7 +22,7 @@ void NewFolderDialog::open (PanelLibrarian& librarian)
 
 void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& enteredName)
 {
-    auto& browser = *librarian.presetsBrowser;
+    auto& browser = librarian.getPresetsBrowser();
     auto& dialogs = *librarian.getProcessor().dialogs;
     const auto name = QuorConverters::createLegalPresetName (enteredName);
     const auto selected = browser.tree->getSelectedFile (0);

@@ -432,6 +432,40 @@ void PanelLibrarian::bankDumpArrived (const juce::uint8* bytes, int size)
     postCommandMessage (complete ? bankDumpArrivedCommand : invalidBankDumpCommand);
 }
 
+juce::ImageButton& PanelLibrarian::getButton (PanelButton which) const noexcept
+{
+    switch (which)
+    {
+        case PanelButton::autoSend:          return *autoSendButton;
+        case PanelButton::saveBank:          return *saveBankButton;
+        case PanelButton::restoreBank:       return *restoreBankButton;
+        case PanelButton::retrieve:          return *retrieveButton;
+        case PanelButton::sendAll:           return *sendAllButton;
+        case PanelButton::searchSubfolders:  return *searchSubfoldersButton;
+        case PanelButton::clearSearch:       return *clearSearchButton;
+        case PanelButton::newFolder:         return *newFolderButton;
+        case PanelButton::close:             return *closeButton;
+        case PanelButton::sortCategory:      return *sortCategoryButton;
+        case PanelButton::sortName:          return *sortNameButton;
+        case PanelButton::categories:        return *categoriesButton;
+        case PanelButton::share:             return *shareButton;
+        case PanelButton::categoryHeader:    return *categoryHeaderButton;
+        case PanelButton::nameHeader:        break;
+    }
+
+    return *nameHeaderButton;
+}
+
+void PanelLibrarian::showSortColumn (bool byCategory)
+{
+    // The library table is built before the arrows.
+    if (sortCategoryButton == nullptr || sortNameButton == nullptr)
+        return;
+
+    sortCategoryButton->setAlpha (byCategory ? 1.0f : 0.4f);
+    sortNameButton->setAlpha (byCategory ? 0.4f : 1.0f);
+}
+
 void PanelLibrarian::handleCommandMessage (int commandId)
 {
     switch (commandId)

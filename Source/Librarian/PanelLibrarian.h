@@ -120,6 +120,26 @@ public:
     /** Whether the bank folder is written behind the progress window (by default only with a display). */
     void setWritesBankBehindProgressWindow (bool behindWindow) noexcept    { writeBankWithProgressWindow = behindWindow; }
 
+    // The panel's parts, which work with each other and with the editor.
+    HardwareBank& getHardwareBank() const noexcept            { return *hardwareBank; }
+    PresetsDisplay& getPresetsDisplay() const noexcept        { return *presetsDisplay; }
+    Presetsbrowser& getPresetsBrowser() const noexcept        { return *presetsBrowser; }
+    CategoriesEditor& getCategoriesEditor() const noexcept    { return *categoriesEditor; }
+    PanelShare& getPanelShare() const noexcept                { return *panelShare; }
+    juce::TextEditor& getSearchEditor() const noexcept        { return *searchEditor; }
+    /** The shade over the editor's lower part while the panel shows. */
+    juce::Label& getShieldLabel() const noexcept              { return *shieldLabel; }
+
+    enum class PanelButton
+    {
+        autoSend, saveBank, restoreBank, retrieve, sendAll, searchSubfolders, clearSearch, newFolder, close,
+        sortCategory, sortName, categories, share, categoryHeader, nameHeader
+    };
+    juce::ImageButton& getButton (PanelButton which) const noexcept;
+
+    /** The library table's sort arrows: the one of the sorted column bright, the other dimmed. */
+    void showSortColumn (bool byCategory);
+
 private:
     PluginAudioProcessor* processor;
     juce::PropertiesFile* properties;
@@ -128,11 +148,6 @@ private:
     BankTransfer transfer;
     bool writeBankWithProgressWindow = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     std::unique_ptr<ProgressWindow> progressWindow;
-
-public:
-    juce::File lastLoadedPresetFile;
-    bool presetListDirty = false, presetSelectionDirty = false;
-    bool& bankSyncedOnce = transfer.bankSyncedOnce;
 
     std::unique_ptr<juce::Label> shieldLabel;
     std::unique_ptr<PresetsDisplay> presetsDisplay;
@@ -147,6 +162,11 @@ public:
     std::unique_ptr<PanelShare> panelShare;
     std::unique_ptr<juce::ImageButton> categoryHeaderButton, nameHeaderButton;
     juce::Image backgroundImage;
+
+public:
+    juce::File lastLoadedPresetFile;
+    bool presetListDirty = false, presetSelectionDirty = false;
+    bool& bankSyncedOnce = transfer.bankSyncedOnce;
 
 private:
     static const char* pushbutton_rectangle_off_png;

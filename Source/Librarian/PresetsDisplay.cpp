@@ -365,11 +365,7 @@ void PresetsDisplay::sortOrderChanged (int columnId, bool forwards)
         LibraryFiles::sortRows (*dataList, getAttributeNameForColumnId (columnId), forwards);
         table.updateContent();
 
-        if (librarian->sortCategoryButton != nullptr && librarian->sortNameButton != nullptr)
-        {
-            librarian->sortCategoryButton->setAlpha (columnId == categoryColumn ? 1.0f : 0.4f);
-            librarian->sortNameButton->setAlpha (columnId == categoryColumn ? 0.4f : 1.0f);
-        }
+        librarian->showSortColumn (columnId == categoryColumn);
     }
 
     selectRowsByPath (selectedPaths);
@@ -842,7 +838,7 @@ void PresetsDisplay::itemDragExit (const SourceDetails&, int)
 
 void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 {
-    librarian->setRowActive (librarian->hardwareBank->activeRow, -1);
+    librarian->setRowActive (librarian->getHardwareBank().activeRow, -1);
     bankDragOver = false;
 
     const auto dragged = DragDescription::read (details.description);
@@ -858,7 +854,7 @@ void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 
 void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
 {
-    librarian->setRowActive (librarian->hardwareBank->activeRow, -1);
+    librarian->setRowActive (librarian->getHardwareBank().activeRow, -1);
 
     // Only preset files come in: anything else would sit unlisted in the folder.
     juce::Array<juce::File> files;
@@ -880,21 +876,17 @@ void PresetsDisplay::copyLibraryFiles (const juce::Array<juce::File>& files)
 
 void PresetsDisplay::copyBankSlots (const juce::Array<int>& slots)
 {
-    auto* bank = librarian->hardwareBank.get();
-
-    if (bank == nullptr)
-        return;
-
+    auto& bank = librarian->getHardwareBank();
     juce::StringArray failed;
 
     for (auto slot : slots)
     {
-        if (! juce::isPositiveAndBelow (slot, bank->presets.size()) || ! juce::isPositiveAndBelow (slot, bank->slotFiles.size()))
+        if (! juce::isPositiveAndBelow (slot, bank.presets.size()) || ! juce::isPositiveAndBelow (slot, bank.slotFiles.size()))
             continue;
 
-        const auto& slotFile = bank->slotFiles.getReference (slot);
+        const auto& slotFile = bank.slotFiles.getReference (slot);
 
-        if (slotFile.existsAsFile() && ! LibraryFiles::copyIn (slotFile, currentFolder, bank->presets[slot]->getPresetName()))
+        if (slotFile.existsAsFile() && ! LibraryFiles::copyIn (slotFile, currentFolder, bank.presets[slot]->getPresetName()))
             failed.add (slotFile.getFileName());
     }
 

@@ -88,7 +88,7 @@ void Presetsbrowser::deselectAllFolders()
 
 void Presetsbrowser::listSelection()
 {
-    auto& display = *librarian->presetsDisplay;
+    auto& display = librarian->getPresetsDisplay();
     auto& settings = librarian->getSettings();
     display.table.deselectAllRows();
 
@@ -123,7 +123,7 @@ void Presetsbrowser::fileClicked (const juce::File& file, const juce::MouseEvent
         deselectAllFolders();
 
         if (! listed)
-            librarian->presetsDisplay->reload();
+            librarian->getPresetsDisplay().reload();
     }
 }
 

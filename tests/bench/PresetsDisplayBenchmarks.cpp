@@ -63,7 +63,7 @@ namespace
             }
         }
 
-        PresetsDisplay& display()    { return *librarian->presetsDisplay; }
+        PresetsDisplay& display()    { return librarian->getPresetsDisplay(); }
 
         /** Lists the folder, sorted by name, with the search text given. */
         void listSortedAndFiltered (benchmark::State& state, const juce::String& search)

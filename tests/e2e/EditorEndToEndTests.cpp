@@ -48,7 +48,7 @@ namespace
 
         PanelLibrarian& librarian() const      { return editor->getLibrarianPanel(); }
         EditorCommands& commands() const       { return editor->getCommands(); }
-        juce::Label& bankStatus() const        { return *librarian().hardwareBank->statusLabel; }
+        juce::Label& bankStatus() const        { return *librarian().getHardwareBank().statusLabel; }
 
         PreferencesWindow& openSetup()
         {
@@ -77,7 +77,7 @@ namespace
         bool retrieve()
         {
             librarian().bankSyncedOnce = false;
-            librarian().buttonClicked (librarian().retrieveButton.get());
+            librarian().buttonClicked (&librarian().getButton (PanelLibrarian::PanelButton::retrieve));
             return testsupport::runMessageLoopUntil ([&] { return librarian().bankSyncedOnce; }, 30000);
         }
     };
@@ -149,7 +149,7 @@ TEST_F (EditorEndToEnd, BankSlotsPickedAndSavedInTheEditorReachTheInstrument)
     ASSERT_TRUE (retrieve());
     // The global settings asked for after the bank report the instrument's slot; let them arrive first.
     testsupport::runMessageLoopFor (1500);
-    auto& autoSend = *librarian().autoSendButton;
+    auto& autoSend = librarian().getButton (PanelLibrarian::PanelButton::autoSend);
     autoSend.setToggleState (false, juce::dontSendNotification);
 
     // The preset selector shows the bank.
@@ -163,14 +163,14 @@ TEST_F (EditorEndToEnd, BankSlotsPickedAndSavedInTheEditorReachTheInstrument)
     selector.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_TRUE (instrument.waitToReceive ("C0 03"));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 06 01 03")) << "the slot is asked for";
-    EXPECT_EQ (librarian().hardwareBank->activeRow, 3);
+    EXPECT_EQ (librarian().getHardwareBank().activeRow, 3);
     EXPECT_EQ (librarian().lastLoadedPresetFile, librarian().getBankFolder().getChildFile (BankDump::slotFileName (3)));
 
     // A plain save sends the slot and every other changed slot, though auto-send is off.
-    librarian().hardwareBank->rowModified[9] = true;
+    librarian().getHardwareBank().rowModified[9] = true;
     commands().save (false);
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 09"));
-    EXPECT_FALSE (librarian().hardwareBank->rowModified[3] || librarian().hardwareBank->rowModified[9]);
+    EXPECT_FALSE (librarian().getHardwareBank().rowModified[3] || librarian().getHardwareBank().rowModified[9]);
     EXPECT_FALSE (autoSend.getToggleState());
 }

@@ -70,11 +70,11 @@ namespace
         bool retrieve()
         {
             panel->bankSyncedOnce = false;
-            panel->buttonClicked (panel->retrieveButton.get());
+            panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
             return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 30000);
         }
 
-        juce::String statusText() const    { return panel->hardwareBank->statusLabel->getText(); }
+        juce::String statusText() const    { return panel->getHardwareBank().statusLabel->getText(); }
     };
 }
 
@@ -90,7 +90,7 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     // Saving with the instrument connected writes its dump as it came: the slot files are its slots.
     auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Saved Bank.syx");
     dialogs->files.push_back (bankFile);
-    panel->buttonClicked (panel->saveBankButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::saveBank));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return bankFile.existsAsFile(); }, 30000));
     auto saved = read (bankFile);
     ASSERT_TRUE (BankDump::isValid (saved));
@@ -107,7 +107,7 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     ASSERT_TRUE (swappedFile.replaceWithData (swapped.getData(), swapped.getSize()));
     dialogs->files.push_back (swappedFile);
     panel->bankSyncedOnce = false;
-    panel->buttonClicked (panel->restoreBankButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::restoreBank));
     ASSERT_TRUE (panel->getBankTransfer().isRestoring());
     ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 40000));
@@ -117,17 +117,17 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     EXPECT_FALSE (panel->getBankTransfer().isRestoring());
 
     // One preset to a slot, one to the edit buffer, and the modified slots by auto-send.
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->slotFiles.size() == BankDump::numSlots; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().slotFiles.size() == BankDump::numSlots; }));
     EXPECT_TRUE (panel->sendPresetToHardware (3));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     panel->sendToPanelSound (slotFile (7));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 04 05"));
 
-    panel->hardwareBank->rowModified[12] = true;
-    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel->getHardwareBank().rowModified[12] = true;
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0C"));
-    EXPECT_FALSE (panel->hardwareBank->rowModified[12]);
+    EXPECT_FALSE (panel->getHardwareBank().rowModified[12]);
 }
 
 TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
@@ -136,7 +136,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     const auto before = slotFiles();
 
     // A truncated bank dump is refused. The fault is set once the connection check was answered.
-    panel->buttonClicked (panel->retrieveButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getBankTransfer().isHardwareConnected(); }, 10000));
     instrument.tell ("truncate 1");
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return statusText().startsWith ("INVALID SYSEX: "); }, 30000));
@@ -144,7 +144,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     EXPECT_EQ (slotFiles(), before);
 
     // The instrument answers the connection check, then stays silent: the transfer times out with a message.
-    panel->buttonClicked (panel->retrieveButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getBankTransfer().isHardwareConnected(); }, 10000));
     instrument.tell ("silent 1");
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"); }, 30000));
@@ -155,7 +155,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     firstSlot.deleteFile();
     ASSERT_TRUE (firstSlot.getChildFile ("inside").create());
     panel->bankSyncedOnce = false;
-    panel->buttonClicked (panel->retrieveButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("could not be written to disk"); }, 30000));
     EXPECT_FALSE (panel->bankSyncedOnce);
     for (int slot = 1; slot < BankDump::numSlots; ++slot)
@@ -167,7 +167,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     dialogs->shown.clear();
     dialogs->closeAll();
     panel->bankSyncedOnce = false;
-    panel->buttonClicked (panel->retrieveButton.get());
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
         return panel->isTimerRunning (PanelLibrarian::progressTimer) && processor->sysexBytesSoFar.load() > 1000;
@@ -184,7 +184,7 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
 {
     panel->addToDesktop (0);
     panel->setVisible (true);
-    auto& library = *panel->presetsDisplay;
+    auto& library = panel->getPresetsDisplay();
     library.loadData (processor->libraryFolder.getChildFile ("Factory Presets"));
     ASSERT_GT (library.getNumRows(), 3);
 

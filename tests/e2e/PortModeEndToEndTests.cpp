@@ -124,24 +124,24 @@ TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
     const LibrarianAttached attached { *p };
 
     panel.bankSyncedOnce = false;
-    panel.buttonClicked (panel.retrieveButton.get());
+    panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.bankSyncedOnce; }, 30000)) << "the bank came in";
-    ASSERT_EQ (panel.hardwareBank->slotFiles.size(), BankDump::numSlots);
+    ASSERT_EQ (panel.getHardwareBank().slotFiles.size(), BankDump::numSlots);
 
-    panel.buttonClicked (panel.sendAllButton.get());
+    panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::sendAll));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 00")) << "send-all, first slot";
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0F")) << "send-all, last slot";
 
-    panel.hardwareBank->rowModified[5] = true;
-    panel.autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel.getHardwareBank().rowModified[5] = true;
+    panel.getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel.autoSync();
-    EXPECT_FALSE (panel.hardwareBank->rowModified[5]) << "auto-send sent the changed slot";
+    EXPECT_FALSE (panel.getHardwareBank().rowModified[5]) << "auto-send sent the changed slot";
 
     auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Bank.syx");
     auto bank = BankDump::assembleFromSlotFiles (panel.getBankFolder());
     ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
     dialogs->files.push_back (bankFile);
-    panel.buttonClicked (panel.restoreBankButton.get());
+    panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::restoreBank));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000)) << "the restored bank went out";
 }
 

@@ -89,12 +89,12 @@ namespace
             for (int slot = 0; slot < 16; ++slot)
                 writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot " + juce::String (slot + 1));
 
-            librarian().hardwareBank->reloadFolder();
+            librarian().getHardwareBank().reloadFolder();
         }
 
         void setAutoSend (bool on)
         {
-            librarian().autoSendButton->setToggleState (on, juce::dontSendNotification);
+            librarian().getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (on, juce::dontSendNotification);
         }
 
         /** A preset as the instrument's edit buffer receives it. */
@@ -227,7 +227,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     openEditor();
     fillBank();
     setAutoSend (false);
-    librarian().hardwareBank->rowModified[2] = true;
+    librarian().getHardwareBank().rowModified[2] = true;
 
     // A file named like a slot file, outside the bank folder: a library file like any other.
     auto lookalike = writePreset (folder.getChildFile ("2-3.syx"), "Lookalike");
@@ -245,8 +245,8 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     commands().save (false);
 
     EXPECT_EQ (sentSlots(), (std::vector<int> { 2, 6 })) << "the slot saved and the slot changed before";
-    EXPECT_FALSE (librarian().hardwareBank->rowModified[2] || librarian().hardwareBank->rowModified[6]);
-    EXPECT_FALSE (librarian().autoSendButton->getToggleState()) << "auto-send is as the user left it";
+    EXPECT_FALSE (librarian().getHardwareBank().rowModified[2] || librarian().getHardwareBank().rowModified[6]);
+    EXPECT_FALSE (librarian().getButton (PanelLibrarian::PanelButton::autoSend).getToggleState()) << "auto-send is as the user left it";
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot 7")));
     EXPECT_EQ (contentOf (slotFile), fileBytes (preset ("Slot 7")));
@@ -254,7 +254,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     // Without an output nothing goes, and the slot stays marked until it does.
     processor->closeMidiPorts();
     commands().save (false);
-    EXPECT_TRUE (librarian().hardwareBank->rowModified[6]);
+    EXPECT_TRUE (librarian().getHardwareBank().rowModified[6]);
 }
 
 TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWritten)
@@ -302,7 +302,7 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
     EXPECT_EQ (commands().lastLoadedPresetFile, file);
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
-    EXPECT_EQ (librarian().hardwareBank->activeRow, -1) << "no bank slot is loaded";
+    EXPECT_EQ (librarian().getHardwareBank().activeRow, -1) << "no bank slot is loaded";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent ("F0040606000000000000000000000000F7"); }))
         << "the instrument's panel sound is read back";
 
@@ -445,15 +445,15 @@ TEST_F (EditorCommandsTest, AHardwareEntryMarksItsRowAndAsksTheInstrumentForAnUn
 
     ports->clearSent();
     selector().setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (librarian().hardwareBank->activeRow, 3) << "the bank table's loaded row follows";
+    EXPECT_EQ (librarian().getHardwareBank().activeRow, 3) << "the bank table's loaded row follows";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent (requestSlot4); }))
         << "the instrument's copy of the slot is asked for";
 
     // A slot changed here is not overwritten by the instrument's older copy.
-    librarian().hardwareBank->rowModified[4] = true;
+    librarian().getHardwareBank().rowModified[4] = true;
     ports->clearSent();
     selector().setSelectedId (5, juce::sendNotificationSync);
-    EXPECT_EQ (librarian().hardwareBank->activeRow, 4);
+    EXPECT_EQ (librarian().getHardwareBank().activeRow, 4);
     testsupport::runMessageLoopFor (400);
     EXPECT_FALSE (wasSent (requestSlot5));
 }
@@ -523,7 +523,7 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
     auto slotFile = PresetSelectorList::slotFile (processor->hardwareBankFolder, 9);
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
-    auto& bank = *librarian().hardwareBank;
+    auto& bank = librarian().getHardwareBank();
 
     for (auto autoSend : { false, true })
     {
@@ -610,7 +610,7 @@ TEST_F (EditorCommandsTest, PresetSourceChoosesAFolderWithoutMovingTheProcess)
     dialogs->menuChoices = { 1 };
     clickCommand ("presetSourceButton");
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
-    EXPECT_EQ (librarian().hardwareBank->getPresetName (0), "Fresh");
+    EXPECT_EQ (librarian().getHardwareBank().getPresetName (0), "Fresh");
     ASSERT_EQ (dialogs->menus.size(), 2u);
     EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "Hardware", "Local folder" }));
 

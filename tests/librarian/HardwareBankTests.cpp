@@ -58,7 +58,7 @@ namespace
             bank().setBounds (0, 0, 290, 322);
         }
 
-        HardwareBank& bank() const    { return *panel->hardwareBank; }
+        HardwareBank& bank() const    { return panel->getHardwareBank(); }
         juce::File slotFile (int slot) const    { return folder.getChildFile (BankDump::slotFileName (slot)); }
         void writeSlot (int slot, const juce::MemoryBlock& bytes) const    { ASSERT_TRUE (slotFile (slot).replaceWithData (bytes.getData(), bytes.getSize())); }
         juce::String nameIn (const juce::File& file) const    { return SysexReader (file).getPresetName(); }
@@ -180,13 +180,13 @@ TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlo
         {
             hostilefiles::HangGuard guard ("the librarian opening beside special files");
             openPanel();
-            panel->presetsDisplay->loadData (libraryFolder);
+            panel->getPresetsDisplay().loadData (libraryFolder);
         }
 
         EXPECT_EQ (bank().getNumRows(), 15) << c.name;
         EXPECT_FALSE (bank().slotFiles.contains (slotFile (3))) << c.name;
         EXPECT_EQ (shownNames()[3], "Slot 4") << c.name;
-        EXPECT_EQ (panel->presetsDisplay->getNumRows(), 1) << c.name;
+        EXPECT_EQ (panel->getPresetsDisplay().getNumRows(), 1) << c.name;
 
         // The bank assembled for the instrument takes what is there and leaves the slot blank.
         auto bankDump = BankDump::assembleFromSlotFiles (folder);
@@ -529,7 +529,7 @@ TEST_F (HardwareBankTest, AFailedSwapIsReportedAndLeavesBothSlotsWhole)
 TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClearTheirMarks)
 {
     processor->chooseActiveInstance();
-    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
 
     // The slots of the preset dumps sent, in order, each checked against its file.
     const auto slotsSent = [this]

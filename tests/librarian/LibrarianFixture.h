@@ -73,14 +73,14 @@ struct LibrarianFixture : ProcessorFixture
     void fillBankFolder (const juce::MemoryBlock& bank)
     {
         ASSERT_TRUE (bankFolder().createDirectory());
-        panel->hardwareBank->slotFiles.clear();
+        panel->getHardwareBank().slotFiles.clear();
 
         for (int slot = 0; slot < BankDump::numSlots; ++slot)
         {
             auto file = bankFolder().getChildFile (BankDump::slotFileName (slot));
             auto dump = BankDump::slotDump (bank, slot);
             ASSERT_TRUE (file.replaceWithData (dump.getData(), dump.getSize()));
-            panel->hardwareBank->slotFiles.add (file);
+            panel->getHardwareBank().slotFiles.add (file);
         }
     }
 
@@ -93,7 +93,7 @@ struct LibrarianFixture : ProcessorFixture
 
     juce::String status() const
     {
-        auto& label = *panel->hardwareBank->statusLabel;
+        auto& label = *panel->getHardwareBank().statusLabel;
         return label.isVisible() ? label.getText() : juce::String();
     }
 

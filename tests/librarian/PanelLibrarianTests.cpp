@@ -33,7 +33,7 @@ namespace
         /** A retrieve up to the request of the whole bank, the instrument having answered. */
         void retrieveUntilRequested()
         {
-            click (*panel->retrieveButton);
+            click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
             answerGlobals();
             fire (T::retrieveTimer);
             ASSERT_TRUE (panel->isTimerRunning (T::progressTimer));
@@ -73,12 +73,12 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
 {
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 1024, 686));
     panel->resized();
-    EXPECT_EQ (panel->hardwareBank->getBounds(), juce::Rectangle<int> (714, 79, 290, 322));
-    EXPECT_EQ (panel->retrieveButton->getBounds(), juce::Rectangle<int> (862, 36, 60, 30));
-    EXPECT_EQ (panel->shieldLabel->getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
-    EXPECT_TRUE (panel->sortNameButton->getToggleState());
-    EXPECT_FALSE (panel->panelShare->isVisible());
-    EXPECT_FALSE (panel->categoriesEditor->isVisible());
+    EXPECT_EQ (panel->getHardwareBank().getBounds(), juce::Rectangle<int> (714, 79, 290, 322));
+    EXPECT_EQ (panel->getButton (PanelLibrarian::PanelButton::retrieve).getBounds(), juce::Rectangle<int> (862, 36, 60, 30));
+    EXPECT_EQ (panel->getShieldLabel().getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
+    EXPECT_TRUE (panel->getButton (PanelLibrarian::PanelButton::sortName).getToggleState());
+    EXPECT_FALSE (panel->getPanelShare().isVisible());
+    EXPECT_FALSE (panel->getCategoriesEditor().isVisible());
 
     panel->setVisible (true);
     auto pressOn = [] (juce::Component& target, juce::Point<float> at)
@@ -86,7 +86,7 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                  &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
     };
-    panel->mouseDown (pressOn (*panel->shieldLabel, { 10.0f, 10.0f }));
+    panel->mouseDown (pressOn (panel->getShieldLabel(), { 10.0f, 10.0f }));
     EXPECT_TRUE (panel->isVisible()) << "a click in the upper part does not close the panel";
 
     panel->mouseDown (pressOn (*panel, { 500.0f, 500.0f }));
@@ -97,23 +97,23 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
 TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSettings)
 {
     // The text editor tells its listeners asynchronously.
-    panel->searchEditor->setText ("bass", true);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText == "bass"; }));
-    click (*panel->clearSearchButton);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->presetsDisplay->searchText.isEmpty(); }));
+    panel->getSearchEditor().setText ("bass", true);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().searchText == "bass"; }));
+    click (panel->getButton (PanelLibrarian::PanelButton::clearSearch));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().searchText.isEmpty(); }));
 
-    panel->categoriesButton->setToggleState (true, juce::dontSendNotification);
-    click (*panel->categoriesButton);
-    EXPECT_TRUE (panel->categoriesEditor->isVisible());
-    EXPECT_FALSE (panel->presetsDisplay->isVisible());
-    EXPECT_FALSE (panel->shareButton->isEnabled());
-    click (*panel->categoriesButton);
-    EXPECT_FALSE (panel->categoriesEditor->isVisible());
-    EXPECT_TRUE (panel->shareButton->isEnabled());
+    panel->getButton (PanelLibrarian::PanelButton::categories).setToggleState (true, juce::dontSendNotification);
+    click (panel->getButton (PanelLibrarian::PanelButton::categories));
+    EXPECT_TRUE (panel->getCategoriesEditor().isVisible());
+    EXPECT_FALSE (panel->getPresetsDisplay().isVisible());
+    EXPECT_FALSE (panel->getButton (PanelLibrarian::PanelButton::share).isEnabled());
+    click (panel->getButton (PanelLibrarian::PanelButton::categories));
+    EXPECT_FALSE (panel->getCategoriesEditor().isVisible());
+    EXPECT_TRUE (panel->getButton (PanelLibrarian::PanelButton::share).isEnabled());
 
-    panel->searchSubfoldersButton->setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (panel->presetsDisplay->searchSubfolders);
-    panel->autoSendButton->setToggleState (true, juce::sendNotificationSync);
+    panel->getButton (PanelLibrarian::PanelButton::searchSubfolders).setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (panel->getPresetsDisplay().searchSubfolders);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::sendNotificationSync);
 
     // A new panel takes both toggles from the settings.
     struct Case { const char* searchSubfolders; const char* autoSend; bool subfoldersOn, autoSendOn; };
@@ -123,9 +123,9 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
         processor->settings->setValue ("SearchSubfolders", c.searchSubfolders);
         processor->settings->setValue ("AutoSend", c.autoSend);
         PanelLibrarian fresh (processor.get());
-        EXPECT_EQ (fresh.searchSubfoldersButton->getToggleState(), c.subfoldersOn);
-        EXPECT_EQ (fresh.presetsDisplay->searchSubfolders, c.subfoldersOn);
-        EXPECT_EQ (fresh.autoSendButton->getToggleState(), c.autoSendOn);
+        EXPECT_EQ (fresh.getButton (PanelLibrarian::PanelButton::searchSubfolders).getToggleState(), c.subfoldersOn);
+        EXPECT_EQ (fresh.getPresetsDisplay().searchSubfolders, c.subfoldersOn);
+        EXPECT_EQ (fresh.getButton (PanelLibrarian::PanelButton::autoSend).getToggleState(), c.autoSendOn);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAt
         EXPECT_EQ (panel->getBankTransfer().getInvalidSysexLength(), c.invalid);
     }
 
-    click (*panel->retrieveButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
     receive (instrumentSysex (0x07, 300));
     fire (T::retrieveTimer);
     EXPECT_EQ (status(), "INVALID SYSEX : 300");
@@ -152,7 +152,7 @@ TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAt
 
 TEST_F (PanelLibrarianTest, ARetrieveWithoutAnAnswerSaysTheInstrumentIsDisconnected)
 {
-    click (*panel->retrieveButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
     EXPECT_TRUE (sentHexStartingWith (requestGlobals));
     EXPECT_TRUE (panel->getBankTransfer().hasSyncStarted());
 
@@ -167,7 +167,7 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
 {
     bankFolder().createDirectory();
     bankFolder().getChildFile ("stray.syx").replaceWithText ("x");
-    panel->hardwareBank->rowModified.fill (true);
+    panel->getHardwareBank().rowModified.fill (true);
 
     retrieveUntilRequested();
     EXPECT_TRUE (progressShown());
@@ -181,8 +181,8 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
         EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (bank, slot)) << slot;
 
     EXPECT_FALSE (bankFolder().getChildFile ("stray.syx").exists());
-    EXPECT_TRUE (panel->hardwareBank->bankSynced);
-    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 0);
+    EXPECT_TRUE (panel->getHardwareBank().bankSynced);
+    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 0);
     EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
     EXPECT_TRUE (panel->presetListDirty && panel->presetSelectionDirty);
 }
@@ -248,7 +248,7 @@ TEST_F (PanelLibrarianTest, ARestoreSendsTheCheckedFileThenRetrievesAndGivesUpAf
     auto bank = makeBank (7);
     answerGlobals();
     dialogs->files.push_back (writeFile ("restore.syx", bank));
-    click (*panel->restoreBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::restoreBank));
 
     ASSERT_TRUE (panel->getBankTransfer().isRestoring());
     EXPECT_TRUE (progressShown());
@@ -301,7 +301,7 @@ TEST_F (PanelLibrarianTest, BankFilesThatAreNotABankAreRefusedAndNothingIsSent)
         dialogs->closeAll();
         dialogs->shown.clear();
         dialogs->files.push_back (writeFile ("bad" + juce::String (n++) + ".syx", *bad));
-        click (*panel->restoreBankButton);
+        click (panel->getButton (PanelLibrarian::PanelButton::restoreBank));
 
         EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|This is not a valid Tembrel bank file."));
         EXPECT_FALSE (panel->isTimerRunning (T::restoreTimer));
@@ -323,7 +323,7 @@ TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoT
     target.deleteFile();
     dialogs->files.push_back (target);
 
-    click (*panel->saveBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
 
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
     EXPECT_EQ (dialogs->fileRequests[0].title, "Save Bank as ");
@@ -333,7 +333,7 @@ TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoT
     ASSERT_TRUE (target.loadFileAsData (written));
     EXPECT_EQ (written, BankDump::assembleFromSlotFiles (bankFolder()));
     EXPECT_TRUE (BankDump::isValid (written));
-    EXPECT_FALSE (panel->hardwareBank->bankSynced) << "the flag is put back";
+    EXPECT_FALSE (panel->getHardwareBank().bankSynced) << "the flag is put back";
     EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectoryBank"), folder.getFullPathName());
 }
 
@@ -344,7 +344,7 @@ TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheS
     target.deleteFile();
     dialogs->files.push_back (target);
 
-    click (*panel->saveBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     EXPECT_TRUE (panel->getBankTransfer().isSaveRequested());
     EXPECT_EQ (panel->getProgressWindow().barText, "Creating bank");
     EXPECT_TRUE (sentHexStartingWith (requestAll));
@@ -372,7 +372,7 @@ TEST_F (PanelLibrarianTest, SaveFailuresAreReported)
     fillBankFolder (makeBank());
     auto blocked = writeFile ("blocked/Bank.syx/inside", juce::MemoryBlock ("x", 1)).getParentDirectory();
     dialogs->files.push_back (blocked);
-    click (*panel->saveBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("The bank could not be written."));
     EXPECT_TRUE (blocked.isDirectory());
 
@@ -384,7 +384,7 @@ TEST_F (PanelLibrarianTest, SaveFailuresAreReported)
     ASSERT_TRUE (readOnly.setReadOnly (true));
     const auto requestsBefore = dialogs->fileRequests.size();
     dialogs->files.push_back (readOnly.getChildFile ("Bank.syx"));
-    click (*panel->saveBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     readOnly.setReadOnly (false);
 
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("The destination is read-only.\nPlease select another destination."));
@@ -406,7 +406,7 @@ TEST_F (PanelLibrarianTest, ABankFolderThatCannotBeWrittenIsReportedAndKeepsItsF
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.size() > 0; }));
 
     EXPECT_TRUE (dialogs->shown[0].contains ("could not be written to disk"));
-    EXPECT_FALSE (panel->hardwareBank->bankSynced);
+    EXPECT_FALSE (panel->getHardwareBank().bankSynced);
     EXPECT_FALSE (progressShown());
     EXPECT_TRUE (firstSlot.isDirectory());
 
@@ -424,8 +424,8 @@ TEST_F (PanelLibrarianTest, CancelStopsTheTransferAndNothingOfItGoesOnLater)
     const Case cases[] = {
         { "retrieve", [&] { retrieveUntilRequested(); fire (T::progressTimer, 2); } },
         // Cancelled before the second firing, which would send the file.
-        { "restore", [&] { dialogs->files.push_back (bankFile); click (*panel->restoreBankButton); fire (T::restoreTimer); } },
-        { "save", [&] { click (*panel->saveBankButton); } },
+        { "restore", [&] { dialogs->files.push_back (bankFile); click (panel->getButton (PanelLibrarian::PanelButton::restoreBank)); fire (T::restoreTimer); } },
+        { "save", [&] { click (panel->getButton (PanelLibrarian::PanelButton::saveBank)); } },
     };
 
     for (auto& c : cases)
@@ -485,7 +485,7 @@ TEST_F (PanelLibrarianTest, EveryWayARestoresRetrieveEndsEndsTheRestore)
         SCOPED_TRACE (c.name);
         answerGlobals();
         dialogs->files.push_back (bankFile);
-        click (*panel->restoreBankButton);
+        click (panel->getButton (PanelLibrarian::PanelButton::restoreBank));
         fire (T::restoreTimer, 21);
         ASSERT_TRUE (panel->isTimerRunning (T::retrieveTimer));
 
@@ -503,7 +503,7 @@ TEST_F (PanelLibrarianTest, ARestoreWhoseRetrieveIsRefusedDuringABankWriteEnds)
     panel->setWritesBankBehindProgressWindow (true);
     answerGlobals();
     dialogs->files.push_back (writeFile ("restored.syx", makeBank (5)));
-    click (*panel->restoreBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::restoreBank));
     fire (T::restoreTimer, 20);
     {
         const juce::ScopedLock hold (HardwareBankWriter::folderLock());
@@ -533,7 +533,7 @@ TEST_F (PanelLibrarianTest, TheSavedBankIsTheOneCheckedAsTheDialogOpened)
     const auto checked = BankDump::assembleFromSlotFiles (bankFolder());
     auto chooser = std::make_shared<HeldChooser>();
     processor->dialogs = chooser;
-    click (*panel->saveBankButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     ASSERT_NE (chooser->answer, nullptr);
 
     receive (asMessage (makeBank (8)));
@@ -550,12 +550,12 @@ TEST_F (PanelLibrarianTest, TheSavedBankIsTheOneCheckedAsTheDialogOpened)
 TEST_F (PanelLibrarianTest, SlotFilesThatCannotBeWrittenAreReported)
 {
     fillBankFolder (makeBank (9));
-    panel->hardwareBank->reloadFolder();
+    panel->getHardwareBank().reloadFolder();
 
     struct Case { const char* name; int slot; std::function<void (int)> write; };
     const Case cases[] = {
         { "slot sent by the instrument", 3, [&] (int slot) { panel->bankSlotArrived (slot, SysexReader (bankFolder().getChildFile (BankDump::slotFileName (0)))); } },
-        { "slot renamed", 7, [&] (int slot) { panel->hardwareBank->setPresetName (slot, "Renamed"); } },
+        { "slot renamed", 7, [&] (int slot) { panel->getHardwareBank().setPresetName (slot, "Renamed"); } },
     };
 
     for (auto& c : cases)
@@ -586,7 +586,7 @@ TEST_F (PanelLibrarianTest, ARetrieveIsRefusedWhileTheBankIsBeingWritten)
         ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->isWritingBank(); }));
 
         ports->clearSent();
-        click (*panel->retrieveButton);
+        click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
         EXPECT_FALSE (sentHexStartingWith (requestGlobals));
         EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
     }
@@ -608,13 +608,13 @@ TEST_F (PanelLibrarianTest, OnlyValidSlotFilesGoToTheirSlotAndOnlyThroughAnOpenO
     EXPECT_TRUE (sentHex()[0].startsWith ("F0040605010B" + juce::String::repeatedString ("00", 16) + "01"));
     EXPECT_EQ (std::memcmp (sent[0].getRawData() + 23, BankDump::slotDump (bank, 11).begin() + 23, 396), 0);
 
-    auto shortFile = panel->hardwareBank->slotFiles[2];
+    auto shortFile = panel->getHardwareBank().slotFiles[2];
     shortFile.replaceWithText ("F0");
-    auto highByte = panel->hardwareBank->slotFiles[3];
+    auto highByte = panel->getHardwareBank().slotFiles[3];
     auto dump = BankDump::slotDump (bank, 3);
     static_cast<juce::uint8*> (dump.getData())[50] = 0xa0;
     highByte.replaceWithData (dump.getData(), dump.getSize());
-    panel->hardwareBank->slotFiles.set (4, bankFolder().getChildFile ("missing.syx"));
+    panel->getHardwareBank().slotFiles.set (4, bankFolder().getChildFile ("missing.syx"));
 
     ports->clearSent();
     for (int slot : { 2, 3, 4, 16, -1 })
@@ -628,22 +628,22 @@ TEST_F (PanelLibrarianTest, OnlyValidSlotFilesGoToTheirSlotAndOnlyThroughAnOpenO
 TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotWentOut)
 {
     fillBankFolder (makeBank());
-    panel->hardwareBank->slotFiles.getReference (5).replaceWithText ("not a preset");
-    panel->hardwareBank->rowModified.fill (true);
+    panel->getHardwareBank().slotFiles.getReference (5).replaceWithText ("not a preset");
+    panel->getHardwareBank().rowModified.fill (true);
 
-    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
-    EXPECT_TRUE (panel->hardwareBank->rowModified[5]);
-    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 1);
+    EXPECT_TRUE (panel->getHardwareBank().rowModified[5]);
+    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 1);
 
     processor->closeMidiPorts();
-    panel->hardwareBank->rowModified.fill (true);
-    click (*panel->sendAllButton);
-    EXPECT_EQ (std::count (panel->hardwareBank->rowModified.begin(), panel->hardwareBank->rowModified.end(), true), 16)
+    panel->getHardwareBank().rowModified.fill (true);
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 16)
         << "nothing went out, so every slot stays modified";
 
-    panel->autoSendButton->setToggleState (true, juce::dontSendNotification);
-    click (*panel->autoSendButton);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
+    click (panel->getButton (PanelLibrarian::PanelButton::autoSend));
     EXPECT_EQ (processor->settings->getValue ("AutoSend"), "1");
 }
 
@@ -690,9 +690,9 @@ TEST_F (PanelLibrarianTest, AGlobalDumpWithAFullBankStartsNoWarning)
 
 TEST_F (PanelLibrarianTest, TheShareButtonNeedsASelection)
 {
-    click (*panel->shareButton);
+    click (panel->getButton (PanelLibrarian::PanelButton::share));
     EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Please select some presets first !"));
-    EXPECT_FALSE (panel->panelShare->isVisible());
+    EXPECT_FALSE (panel->getPanelShare().isVisible());
 }
 
 //==============================================================================
@@ -705,7 +705,7 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
     b[3] = 0x05; b[4] = 0x05; b[5] = 0x06;   // the instrument's dump of bank slot 6
 
     ports->deliver (asMessage (slotDump));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->activeRow == 6; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().activeRow == 6; }));
     EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
     EXPECT_EQ (panel->lastLoadedPresetFile, bankFolder().getChildFile ("2-3.syx"));
     SysexReader arrived;
@@ -713,7 +713,7 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
     EXPECT_EQ (SysexReader (panel->lastLoadedPresetFile).words, arrived.words);
 
     ports->deliver (juce::MidiMessage::programChange (1, 9));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->activeRow == 9; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().activeRow == 9; }));
     EXPECT_TRUE (sentHexStartingWith ("F004060601090000"));
 }
 
@@ -721,14 +721,14 @@ TEST_F (PanelLibrarianTest, AProgramChangeUnderLogicLoadsTheSlotThroughTheBankTa
 {
     host->logic = true;
     fillBankFolder (makeBank (4));
-    panel->hardwareBank->reloadFolder();
+    panel->getHardwareBank().reloadFolder();
     const auto slotFile = bankFolder().getChildFile ("3-2.syx");
     ports->clearSent();
 
     ports->deliver (juce::MidiMessage::programChange (1, 9));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->lastLoadedPresetFile == slotFile; }));
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), SysexReader (slotFile).getPresetName());
-    EXPECT_EQ (panel->hardwareBank->activeRow, 9);
+    EXPECT_EQ (panel->getHardwareBank().activeRow, 9);
     EXPECT_FALSE (sentHexStartingWith ("F0040606")) << "Logic reloads by itself: nothing is asked of the instrument";
 }
 
@@ -747,8 +747,8 @@ TEST_F (PanelLibrarianTest, LoadingAPresetFileMakesItTheLibrariansLoadedFile)
 TEST_F (PanelLibrarianTest, AProgramChangeToAnUnchangedSlotAsksForItAQuarterSecondLater)
 {
     fillBankFolder (makeBank());
-    panel->hardwareBank->reloadFolder();
-    auto& bank = *panel->hardwareBank;
+    panel->getHardwareBank().reloadFolder();
+    auto& bank = panel->getHardwareBank();
 
     bank.rowModified[3] = true;
     bank.sendProgramChange (3);
@@ -771,9 +771,9 @@ TEST_F (PanelLibrarianTest, EveryEndOfABankTransferShowsTheSlotFilesOnDiskAgain)
     {
         SCOPED_TRACE ((int) end);
         fillBankFolder (makeBank (1));
-        panel->hardwareBank->reloadFolder();
+        panel->getHardwareBank().reloadFolder();
         retrieveUntilRequested();
-        ASSERT_EQ (panel->hardwareBank->getNumRows(), 0) << "the table is emptied while the bank comes in";
+        ASSERT_EQ (panel->getHardwareBank().getNumRows(), 0) << "the table is emptied while the bank comes in";
 
         if (end == End::timeOut)
         {
@@ -792,9 +792,9 @@ TEST_F (PanelLibrarianTest, EveryEndOfABankTransferShowsTheSlotFilesOnDiskAgain)
             receive (asMessage (makeBank (5)));
         }
 
-        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->hardwareBank->getNumRows() == 16 && ! progressShown(); }));
-        EXPECT_EQ (panel->hardwareBank->getPresetName (0), SysexReader (bankFolder().getChildFile ("1-1.syx")).getPresetName());
-        EXPECT_EQ (panel->hardwareBank->slotFiles.size(), 16);
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().getNumRows() == 16 && ! progressShown(); }));
+        EXPECT_EQ (panel->getHardwareBank().getPresetName (0), SysexReader (bankFolder().getChildFile ("1-1.syx")).getPresetName());
+        EXPECT_EQ (panel->getHardwareBank().slotFiles.size(), 16);
     }
 }
 
@@ -811,7 +811,7 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
         ASSERT_TRUE (folder.createDirectory() && record.writePresetToFile (files.getLast()));
     }
 
-    auto& library = *panel->presetsDisplay;
+    auto& library = panel->getPresetsDisplay();
     library.loadData (folder);
     ASSERT_EQ (library.getNumRows(), 3);
     juce::SparseSet<int> rows;
@@ -819,9 +819,9 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
     rows.addRange ({ 2, 3 });
     library.table.setSelectedRows (rows);
 
-    click (*panel->shareButton);
-    EXPECT_TRUE (panel->panelShare->isVisible());
-    EXPECT_EQ (panel->panelShare->filesToShare, juce::Array<juce::File> ({ files[0], files[2] }));
+    click (panel->getButton (PanelLibrarian::PanelButton::share));
+    EXPECT_TRUE (panel->getPanelShare().isVisible());
+    EXPECT_EQ (panel->getPanelShare().filesToShare, juce::Array<juce::File> ({ files[0], files[2] }));
     EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
@@ -838,7 +838,7 @@ TEST_F (PanelLibrarianTest, TheLoadedLibraryPresetIsScrolledIntoView)
     }
 
     panel->resized();
-    auto& library = *panel->presetsDisplay;
+    auto& library = panel->getPresetsDisplay();
     library.loadData (folder);
     auto& viewport = *library.table.getViewport();
     const auto rowShown = [&] (int row)
@@ -918,8 +918,8 @@ TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwit
 
     // The tables and the folder browser are where the editor's clicks find them, above its controls.
     e.setVisible (true);
-    for (juce::Component* child : { (juce::Component*) panel.hardwareBank.get(), (juce::Component*) panel.presetsDisplay.get(),
-                                    (juce::Component*) panel.presetsBrowser.get() })
+    for (juce::Component* child : { (juce::Component*) &panel.getHardwareBank(), (juce::Component*) &panel.getPresetsDisplay(),
+                                    (juce::Component*) &panel.getPresetsBrowser() })
     {
         const auto centre = e.getLocalPoint (child, child->getLocalBounds().getCentre());
         auto* reached = e.getComponentAt (centre);
@@ -999,26 +999,26 @@ TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCateg
     for (int slot = 0; slot < 16; ++slot)
         ASSERT_TRUE (sounds[slot].copyFileTo (panel.getBankFolder().getChildFile (BankDump::slotFileName (slot))));
 
-    panel.hardwareBank->rowModified[5] = true;
+    panel.getHardwareBank().rowModified[5] = true;
     panel.lastLoadedPresetFile = panel.getBankFolder().getChildFile (BankDump::slotFileName (2));
     panel.slotDumpArrived();   // the instrument answered
     e.setVisible (true);
     libraryButton().setToggleState (true, juce::sendNotificationSync);
-    panel.hardwareBank->reloadFolder();
+    panel.getHardwareBank().reloadFolder();
 
-    auto& tree = *panel.presetsBrowser->tree;
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.presetsBrowser->contentsList.isStillLoading(); }, 10000));
+    auto& tree = *panel.getPresetsBrowser().tree;
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.getPresetsBrowser().contentsList.isStillLoading(); }, 10000));
     testsupport::runMessageLoopFor (700);
     tree.setSelectedFile (factory);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.presetsDisplay->numRows >= 16; }, 10000));
-    panel.presetsDisplay->table.selectRow (1);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getPresetsDisplay().numRows >= 16; }, 10000));
+    panel.getPresetsDisplay().table.selectRow (1);
     testsupport::runMessageLoopFor (300);
 
     struct Shot { const char* name; std::function<void()> show; };
     const Shot shots[] = {
         { "librarian-open",       [] {} },
-        { "librarian-categories", [&] { panel.categoriesButton->triggerClick(); } },
-        { "librarian-share",      [&] { panel.categoriesButton->triggerClick(); panel.shareButton->triggerClick(); } },
+        { "librarian-categories", [&] { panel.getButton (PanelLibrarian::PanelButton::categories).triggerClick(); } },
+        { "librarian-share",      [&] { panel.getButton (PanelLibrarian::PanelButton::categories).triggerClick(); panel.getButton (PanelLibrarian::PanelButton::share).triggerClick(); } },
     };
 
     for (const auto& shot : shots)

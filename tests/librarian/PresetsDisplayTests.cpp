@@ -75,7 +75,7 @@ namespace
             processor = std::make_unique<PluginAudioProcessor> (s);
             librarian = std::make_unique<PanelLibrarian> (processor.get());
             processor->setLibrarian (librarian.get());
-            display = librarian->presetsDisplay.get();
+            display = &librarian->getPresetsDisplay();
             display->setBounds (0, 0, 340, 342);
             display->sendToEditBuffer = [this] (const SysexReader& record) { sent.push_back (record); };
 
@@ -236,7 +236,7 @@ TEST_F (PresetsDisplayTest, ABrokenCategoryFileLeavesRowsWithoutCategory)
 // The table names categories by "Name" only; the editor also shows a lower-case "name".
 TEST_F (PresetsDisplayTest, TheTableAndTheCategoryEditorShowWhatTheCategoryFileHolds)
 {
-    auto& editor = *librarian->categoriesEditor;
+    auto& editor = librarian->getCategoriesEditor();
     editor.setBounds (0, 0, 340, 342);
     const auto editorRows = [&]
     {
@@ -722,7 +722,7 @@ TEST_F (PresetsDisplayTest, DropsOfLibraryFilesCopyFromOtherFoldersOnly)
 
 TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
 {
-    auto& bank = *librarian->hardwareBank;
+    auto& bank = librarian->getHardwareBank();
     const auto bankFolder = processor->appFolder.getChildFile ("bank for test");
     ASSERT_TRUE (bankFolder.createDirectory());
     bank.slotFiles.clear();

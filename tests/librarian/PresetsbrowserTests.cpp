@@ -123,7 +123,7 @@ namespace
             s.fileManager = fileManager;
             processor = std::make_unique<PluginAudioProcessor> (s);
             panel = std::make_unique<PanelLibrarian> (processor.get());
-            browser = panel->presetsBrowser.get();   // where the panel lays it out, among its neighbours
+            browser = &panel->getPresetsBrowser();   // where the panel lays it out, among its neighbours
             tree = browser->tree.get();
 
             for (auto& folder : extraFolders)
@@ -621,7 +621,7 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
 {
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
-    auto& bank = *panel->hardwareBank;
+    auto& bank = panel->getHardwareBank();
     const auto bankFolder = processor->hardwareBankFolder;
 
     for (int slot = 0; slot < HardwareBank::numSlots; ++slot)
@@ -656,7 +656,7 @@ TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
 {
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
-    auto& bank = *panel->hardwareBank;
+    auto& bank = panel->getHardwareBank();
     bank.slotFiles.add (writeFile (processor->hardwareBankFolder.getChildFile ("slot.syx"), "slot"));
     bank.presets.add (new SysexReader());
 

@@ -166,7 +166,7 @@ TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeW
     librarian.bankSyncedOnce = false;
     guitest::click (*editor.getControl ("librarianButton"));
     ASSERT_TRUE (librarian.isVisible());
-    guitest::click (*librarian.retrieveButton);
+    guitest::click (librarian.getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.bankSyncedOnce; }, 30000));
 
     juce::MemoryBlock bank;
