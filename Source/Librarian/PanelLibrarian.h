@@ -6,6 +6,7 @@
 
 #include "BankFileChooser.h"
 #include "BankTransfer.h"
+#include "LibrarianState.h"
 #include "LibrarianHandle.h"
 #include "SysexReader.h"
 
@@ -110,12 +111,20 @@ public:
     /** Whether a bank is being written into the bank folder now. */
     bool isWritingBank() const noexcept    { return transfer.isWritingBank(); }
 
+    /** The loaded preset file, the loaded rows, the changed slots, the bank's sync and the
+        preset selector's requests: the tables, the editor and the processor go through it. */
+    LibrarianState& getState() noexcept                { return state; }
+    const LibrarianState& getState() const noexcept    { return state; }
+
     //==============================================================================
     PluginAudioProcessor* processor;
     juce::PropertiesFile* properties;
-    juce::File lastLoadedPresetFile;
+private:
+    // Made before everything that reads or changes it, and gone after them.
+    LibrarianState state;
+
+public:
     juce::ComponentAnimator animator;
-    bool presetListDirty = false, presetSelectionDirty = false;
     BankFileChooser bankFiles;
     BankTransfer transfer;
     // The transfer's state, under the names the editor and the processor know it by.
@@ -124,7 +133,6 @@ public:
     std::atomic<bool>& hardwareConnected = transfer.hardwareConnected;   // written by the MIDI thread
     std::atomic<int>& invalidSysexLength = transfer.invalidSysexLength;  // written by the MIDI thread
     bool& syncStarted = transfer.syncStarted;
-    bool& bankSyncedOnce = transfer.bankSyncedOnce;
     int& tickCount = transfer.tickCount;
     int& restoreRetries = transfer.restoreRetries;
     /** Whether the bank folder is written behind a progress window; without a display it is written at once. */

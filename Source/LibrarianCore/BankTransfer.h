@@ -4,6 +4,7 @@
 #include "BankTransferClock.h"
 #include "BankTransferListener.h"
 #include "BankTransferSender.h"
+#include "LibrarianState.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -35,6 +36,7 @@ public:
         BankTransferSender& sender;
         BankTransferListener& listener;
         BankFileChooser& files;
+        LibrarianState& state;
     };
 
     /** Everything in the context outlives the transfer. */
@@ -76,7 +78,7 @@ public:
     // Read and written by the editor and the processor through the librarian.
     std::atomic<bool> hardwareConnected { false };   // written by the MIDI thread
     std::atomic<int> invalidSysexLength { 0 };       // written by the MIDI thread
-    bool syncStarted = false, bankSyncedOnce = false;
+    bool syncStarted = false;
     bool saveBankRequested = false, restoringBank = false;
     int tickCount = 0;                               // firings of the progress or restore timer
     int restoreRetries = 0;
@@ -102,6 +104,7 @@ private:
     BankTransferSender& sender;
     BankTransferListener& listener;
     BankFileChooser& files;
+    LibrarianState& state;
 
     mutable juce::SpinLock bankLock;   // the bank is written by the MIDI thread
     juce::MemoryBlock bank;      // the last complete bank received, assembled or read from a file
