@@ -12,8 +12,9 @@
 /** The librarian's exchanges of the whole bank with the instrument: retrieving it into the bank
     folder, saving it to a bank file, restoring a bank file into the instrument, and the notice
     that the bank folder is not in step. Its owner's timers drive it (BankTransferClock), it
-    sends through BankTransferSender and tells its owner through BankTransferListener; it has no
-    timer, thread or window of its own.
+    sends through BankTransferSender and tells its owner through BankTransferListener; a bank
+    written into the folder is marked in the librarian's state. It has no timer, thread or window
+    of its own.
     Message thread, except the calls that take the instrument's dumps on the MIDI thread. */
 class BankTransfer
 {
