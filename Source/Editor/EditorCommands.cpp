@@ -33,17 +33,19 @@ namespace
 }
 
 EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p)
-    : lastLoadedPresetFile (e.getLibrarianPanel().lastLoadedPresetFile),
-      presetListDirty (e.getLibrarianPanel().presetListDirty),
-      presetSelectionDirty (e.getLibrarianPanel().presetSelectionDirty),
-      editor (e), processor (p)
+    : editor (e), processor (p)
 {
+    state().addListener (this);
 }
 
-EditorCommands::~EditorCommands() = default;
+EditorCommands::~EditorCommands()
+{
+    state().removeListener (this);
+}
 
 juce::PropertiesFile& EditorCommands::settings() const    { return *processor.settings; }
 PanelLibrarian& EditorCommands::librarian() const        { return editor.getLibrarianPanel(); }
+LibrarianState& EditorCommands::state() const            { return librarian().getState(); }
 QuorDialogs& EditorCommands::dialogs() const             { return *processor.dialogs; }
 juce::ComboBox& EditorCommands::presetSelector() const   { return *dynamic_cast<juce::ComboBox*> (editor.getControl ("presetSelector")); }
 juce::Label& EditorCommands::presetNameLabel() const     { return *dynamic_cast<juce::Label*> (editor.getControl ("presetNameLabel")); }
@@ -125,23 +127,25 @@ bool EditorCommands::mouseDown (const juce::MouseEvent& event)
 //==============================================================================
 void EditorCommands::save (bool askForName)
 {
-    if (askForName || ! lastLoadedPresetFile.existsAsFile())
+    const auto loaded = state().getLoadedPresetFile();
+
+    if (askForName || ! loaded.existsAsFile())
         return saveUnderNewName();
 
     auto preset = processor.getCurrentPreset();
 
-    if (! writeOrReport (preset, lastLoadedPresetFile))
+    if (! writeOrReport (preset, loaded))
         return;
 
     // Over a slot file of the hardware bank, the instrument's bank gets the preset too.
-    if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder); slot >= 0)
+    if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.hardwareBankFolder); slot >= 0)
     {
         librarian().bankSlotSaved (slot);
-        loadIntoPanel (preset, lastLoadedPresetFile);
+        loadIntoPanel (preset, loaded);
         sendRebuilt (preset);
     }
 
-    presetListDirty = true;
+    state().presetListChanged();
 }
 
 void EditorCommands::saveUnderNewName()
@@ -241,8 +245,9 @@ void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File&
     processor.presetSelectorFolder = file.getParentDirectory();
     settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.presetSelectorFolder.getFullPathName());
     processor.loadPreset (preset, false);
-    lastLoadedPresetFile = file;
-    presetListDirty = presetSelectionDirty = true;
+    state().setLoadedPresetFile (file);
+    state().presetListChanged();
+    state().presetSelectionChanged();
     // The poll then refreshes the controls and the selector, even for a preset of equal values.
     processor.parametersChanged = true;
 }
@@ -348,7 +353,7 @@ void EditorCommands::choosePresetSource()
         {
             settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.hardwareBankFolder.getFullPathName());
             librarian().getHardwareBank().reloadFolder();
-            presetListDirty = true;
+            state().presetListChanged();
         }
         else if (chosen == 2)
         {
@@ -374,17 +379,18 @@ void EditorCommands::useLocalFolder()
             settings().setValue (TembrelSettingsKeys::presetSelectorFolder, chosen.getFullPathName());
         }
 
-        presetSelectionDirty = presetListDirty = true;
+        state().presetSelectionChanged();
+        state().presetListChanged();
     }));
 }
 
 //==============================================================================
 void EditorCommands::updateCategoryAndPresetSelectors()
 {
-    if (presetListDirty)
+    if (presetListPending)
         rebuildSelectorList();
 
-    if (presetSelectionDirty)
+    if (presetSelectionPending)
         reselectCurrentFile();
 }
 
@@ -408,20 +414,21 @@ void EditorCommands::rebuildSelectorList()
         }
     }
 
-    presetListDirty = false;
-    presetSelectionDirty = true;
+    presetListPending = false;
+    presetSelectionPending = true;
 }
 
 void EditorCommands::reselectCurrentFile()
 {
     auto& selector = presetSelector();
-    presetSelectionDirty = false;
+    const auto loaded = state().getLoadedPresetFile();
+    presetSelectionPending = false;
 
     if (selector.getNumItems() > 0)
     {
         for (int j = 0; j < processor.selectorPresets.size(); ++j)
         {
-            if (processor.selectorPresets[j]->file == lastLoadedPresetFile)
+            if (processor.selectorPresets[j]->file == loaded)
             {
                 selector.setSelectedId (juce::jmin (j + 1, selector.getNumItems()), juce::dontSendNotification);
                 return;
@@ -429,7 +436,7 @@ void EditorCommands::reselectCurrentFile()
         }
     }
 
-    auto shown = lastLoadedPresetFile.existsAsFile() ? SysexReader (lastLoadedPresetFile) : processor.getCurrentPreset();
+    auto shown = loaded.existsAsFile() ? SysexReader (loaded) : processor.getCurrentPreset();
     selector.setText (PresetSelectorList::displayName (shown), juce::dontSendNotification);
 }
 
@@ -447,11 +454,12 @@ void EditorCommands::askForNewName()
 void EditorCommands::showPresetMenu()
 {
     auto& selector = presetSelector();
+    const auto loaded = state().getLoadedPresetFile();
     juce::PopupMenu menu;
 
     for (int i = 0; i < processor.selectorPresets.size(); ++i)
     {
-        auto ticked = selector.getNumItems() > 0 && processor.selectorPresets[i]->file == lastLoadedPresetFile;
+        auto ticked = selector.getNumItems() > 0 && processor.selectorPresets[i]->file == loaded;
         menu.addItem (i + 1, selector.getItemText (i), true, ticked);
     }
 
@@ -473,23 +481,24 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
 {
     auto preset = processor.getCurrentPreset();
     preset.setPresetName (name);
+    const auto loaded = state().getLoadedPresetFile();
 
-    if (lastLoadedPresetFile.existsAsFile())
+    if (loaded.existsAsFile())
     {
-        if (! writeOrReport (preset, lastLoadedPresetFile))
+        if (! writeOrReport (preset, loaded))
             return;
 
-        loadIntoPanel (preset, lastLoadedPresetFile);
+        loadIntoPanel (preset, loaded);
 
         // A renamed bank slot waits for auto-send like any changed slot; a library file is sent now.
-        if (auto slot = PresetSelectorList::slotOfFile (lastLoadedPresetFile, processor.hardwareBankFolder); slot >= 0)
+        if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.hardwareBankFolder); slot >= 0)
         {
             librarian().bankSlotRenamed (slot);
         }
         else
         {
             sendRebuilt (preset);
-            librarian().setRowActive (-1, librarian().getPresetsDisplay().activeRow);
+            librarian().setRowActive (-1, state().getActiveLibraryRow());
         }
     }
     else
@@ -498,7 +507,8 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
         sendRebuilt (preset);
     }
 
-    presetListDirty = presetSelectionDirty = true;
+    state().presetListChanged();
+    state().presetSelectionChanged();
     processor.parametersChanged = true;
     librarian().getHardwareBank().reloadFolder();
     librarian().getPresetsDisplay().reload();

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "LibrarianStateListener.h"
 #include "SysexReader.h"
 
+class LibrarianState;
 class PanelLibrarian;
 class PluginAudioProcessor;
 class PluginAudioProcessorEditor;
@@ -15,9 +17,10 @@ class QuorDialogs;
 
 /** What the editor does besides moving parameters: save, save as, load, rename, randomize, the
     preset selector and its list, the preset source, the arrow keys, the preset menu, the Setup
-    page and the start-up check. Every question goes through the processor's dialogs. Message
-    thread only; owned by the editor. */
-class EditorCommands
+    page and the start-up check. Every question goes through the processor's dialogs. It keeps
+    the preset selector's pending work from the librarian's requests until timer 4 serves it.
+    Message thread only; owned by the editor. */
+class EditorCommands : private LibrarianStateListener
 {
 public:
     static constexpr const char* errorTitle = "Error : Quor Tembrel";
@@ -51,6 +54,10 @@ public:
 
     /** Rebuilds the selector's list and selection when asked to (timer 4). */
     void updateCategoryAndPresetSelectors();
+    /** The selector's list waits to be rebuilt. */
+    bool isPresetListPending() const noexcept         { return presetListPending; }
+    /** The selector waits to show the loaded preset again. */
+    bool isPresetSelectionPending() const noexcept    { return presetSelectionPending; }
 
     /** Once after start-up: the no-connection overlay, or the sync warning. */
     void runStartupCheck();
@@ -61,12 +68,11 @@ public:
     /** The device watch rescanned the ports: an open Setup page lists them afresh. */
     void midiPortsRescanned();
 
-    // The librarian panel's own fields, reached under the names the commands have always used.
-    juce::File& lastLoadedPresetFile;
-    bool& presetListDirty;
-    bool& presetSelectionDirty;
-
 private:
+    // LibrarianStateListener: the librarian's requests become pending work.
+    void presetListRequested() override         { presetListPending = true; }
+    void presetSelectionRequested() override    { presetSelectionPending = true; }
+
     void saveUnderNewName();
     void writeChosenFile (const juce::File& chosen);
     void writeAndLoad (SysexReader preset, const juce::File& target);
@@ -82,6 +88,7 @@ private:
     /** Sends a preset to the instrument's edit buffer, its dump rebuilt from its words. */
     void sendRebuilt (SysexReader preset);
     PanelLibrarian& librarian() const;
+    LibrarianState& state() const;
     juce::File dialogFolder (const juce::File& fallback) const;
     juce::PropertiesFile& settings() const;
     QuorDialogs& dialogs() const;
@@ -108,6 +115,8 @@ private:
     PluginAudioProcessor& processor;
     std::unique_ptr<PreferencesPageHolder> setupPage;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // The librarian listed its tables as it was built, before these commands listened.
+    bool presetListPending = true, presetSelectionPending = true;
 
     JUCE_DECLARE_NON_COPYABLE (EditorCommands)
 };

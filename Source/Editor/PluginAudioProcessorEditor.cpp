@@ -139,10 +139,10 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
 
     processor->setLibrarian (&getLibrarianPanel());
     // A sound loaded before this librarian existed marked no selector: this new one shows the current preset.
-    getLibrarianPanel().presetSelectionDirty = true;
+    getLibrarianPanel().getState().presetSelectionChanged();
 
     if (processor->presetSelectorFolder != getLibrarianPanel().getBankFolder())
-        getLibrarianPanel().presetListDirty = true;
+        getLibrarianPanel().getState().presetListChanged();
 
     processor->requestGlobal();
     // The standalone's processor asked for the panel sound as it was built.
@@ -616,8 +616,7 @@ void PluginAudioProcessorEditor::updateCategoryAndPresetSelectors()
 
 bool PluginAudioProcessorEditor::selectorsOutOfDate() const
 {
-    const auto& librarian = getLibrarianPanel();
-    return librarian.presetListDirty || librarian.presetSelectionDirty;
+    return commands->isPresetListPending() || commands->isPresetSelectionPending();
 }
 
 void PluginAudioProcessorEditor::refreshSelectors()

@@ -6,7 +6,6 @@
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
-#include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorFileReader.h"
@@ -88,7 +87,7 @@ void HardwareBank::ValueCustomComponent::setRowAndColumn (int newRow, int newCol
     const auto name = owner.getPresetName (row);
     label.setText (name.isEmpty() ? juce::String ("(no name)") : name, juce::dontSendNotification);
 
-    const bool modified = juce::isPositiveAndBelow (row, numSlots) && owner.rowModified[(size_t) row];
+    const bool modified = owner.state().isSlotModified (row);
     auto font = modified ? ComboboxFuturaFont::arialFont (15.0f, juce::Font::italic)
                          : owner.cellFont.withHeight ((float) getHeight() * 13.0f / 20.0f);
     label.setFont (font);
@@ -172,50 +171,21 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
     bankFolder.createDirectory();
     setSize (600, 400);
 
-    readModifiedRows();
     reloadFolder();
-    activeRow = -1;
 }
 
 HardwareBank::~HardwareBank()
 {
-    storeModifiedRows();
     table.setModel (nullptr);
 }
 
 PluginAudioProcessor& HardwareBank::processor() const    { return librarian->getProcessor(); }
-juce::PropertiesFile& HardwareBank::settings() const     { return *processor().settings; }
+LibrarianState& HardwareBank::state() const              { return librarian->getState(); }
 
 //==============================================================================
-void HardwareBank::readModifiedRows()
-{
-    auto stored = settings().getXmlValue (TembrelSettingsKeys::modifiedRows);
-
-    for (int row = 0; row < numSlots; ++row)
-        rowModified[(size_t) row] = stored != nullptr && stored->getBoolAttribute (juce::String (row), false);
-}
-
-void HardwareBank::storeModifiedRows()
-{
-    juce::XmlElement flags (TembrelSettingsKeys::modifiedRows);
-
-    for (int row = 0; row < numSlots; ++row)
-        flags.setAttribute (juce::String (row), rowModified[(size_t) row] ? 1 : 0);
-
-    settings().setValue (TembrelSettingsKeys::modifiedRows, &flags);
-    settings().saveIfNeeded();
-}
-
 void HardwareBank::setRowModified (int row, bool modified)
 {
-    auto flags = settings().getXmlValue (TembrelSettingsKeys::modifiedRows);
-
-    if (flags == nullptr)
-        flags = std::make_unique<juce::XmlElement> (TembrelSettingsKeys::modifiedRows);
-
-    flags->setAttribute (juce::String (row), modified ? 1 : 0);
-    settings().setValue (TembrelSettingsKeys::modifiedRows, flags.get());
-    settings().saveIfNeeded();
+    state().storeSlotModified (row, modified);
 }
 
 //==============================================================================
@@ -262,8 +232,8 @@ void HardwareBank::loadData (const juce::File& folder)
     }
 
     numRows = dataList->getNumChildElements();
-    librarian->presetListDirty = true;
-    librarian->presetSelectionDirty = true;
+    state().presetListChanged();
+    state().presetSelectionChanged();
     table.updateContent();
     table.repaint();
 }
@@ -396,7 +366,7 @@ void HardwareBank::setPresetName (int row, const juce::String& name)
     bool written = false;
 
     // The slot loaded in the editor takes the editor's sound, so that it keeps what is being edited.
-    if (slotFile.existsAsFile() && slotFile == librarian->lastLoadedPresetFile)
+    if (slotFile.existsAsFile() && slotFile == state().getLoadedPresetFile())
     {
         auto sound = processor().getCurrentPreset();
         sound.setPresetName (legalName);
@@ -417,13 +387,13 @@ void HardwareBank::setPresetName (int row, const juce::String& name)
 
     if (! written)
         librarian->warnBankFolderNotWritten (row);
-    else if (juce::isPositiveAndBelow (row, numSlots))
-        rowModified[(size_t) row] = true;
+    else
+        state().setSlotModified (row, true);
 }
 
 bool HardwareBank::rowMatchLoadedFile (int fileId) const
 {
-    return juce::isPositiveAndBelow (fileId, slotFiles.size()) && slotFiles[fileId] == librarian->lastLoadedPresetFile;
+    return juce::isPositiveAndBelow (fileId, slotFiles.size()) && slotFiles[fileId] == state().getLoadedPresetFile();
 }
 
 void HardwareBank::panelLibrarianAutoSync()    { librarian->autoSync(); }
@@ -440,19 +410,19 @@ void HardwareBank::returnKeyPressed (int lastRowSelected)
 void HardwareBank::loadSlot (int row)
 {
     loadHardwarePreset (row);
-    sendProgramChange (activeRow);
+    sendProgramChange (state().getActiveBankRow());
 }
 
 void HardwareBank::loadHardwarePreset (int row)
 {
-    activeRow = row;
+    state().setActiveBankRow (row);
 
     if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->file.existsAsFile())
         return;
 
     processor().loadPreset (presets[row]->file, false);
     librarian->setRowActive (row, -1);
-    librarian->presetListDirty = true;
+    state().presetListChanged();
 }
 
 void HardwareBank::sendProgramChange (int row)
@@ -460,13 +430,13 @@ void HardwareBank::sendProgramChange (int row)
     if (! juce::isPositiveAndBelow (row, numSlots))
         return;
 
-    activeRow = row;
+    state().setActiveBankRow (row);
     processor().sendMidiMessage (juce::MidiMessage::programChange (processor().getMidiChannel(), row));
 
     if (auto* record = presets[row])
-        librarian->lastLoadedPresetFile = record->file;
+        state().setLoadedPresetFile (record->file);
 
-    librarian->setRowActive (activeRow, -1);
+    librarian->setRowActive (row, -1);
 
     if (asksInstrumentAfterProgramChange (row))
         librarian->syncUiFromHardware();
@@ -474,7 +444,7 @@ void HardwareBank::sendProgramChange (int row)
 
 bool HardwareBank::asksInstrumentAfterProgramChange (int row) const
 {
-    return juce::isPositiveAndBelow (row, numSlots) && ! rowModified[(size_t) row] && ! processor().host->isLogic();
+    return juce::isPositiveAndBelow (row, numSlots) && ! state().isSlotModified (row) && ! processor().host->isLogic();
 }
 
 //==============================================================================
@@ -518,7 +488,7 @@ void HardwareBank::copyLibraryFiles (const juce::Array<juce::File>& files, int f
             continue;
 
         if (isSlotRow (row) && slotFileWork.copyOver (files[i], slotFiles[row]))
-            rowModified[(size_t) row] = true;
+            state().setSlotModified (row, true);
         else
             reportCopyFailure();
     }
@@ -535,7 +505,10 @@ void HardwareBank::swapSlots (const juce::Array<int>& sources, int firstRow)
             continue;
 
         if (slotFileWork.swap (slotFiles[source], slotFiles[target]))
-            rowModified[(size_t) source] = rowModified[(size_t) target] = true;
+        {
+            state().setSlotModified (source, true);
+            state().setSlotModified (target, true);
+        }
         else
             reportCopyFailure();
 

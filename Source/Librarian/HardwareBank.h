@@ -1,13 +1,13 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <array>
 
 #include "BankDump.h"
 #include "DragAndDropTableListBox.h"
 #include "HardwareBankSlotFiles.h"
 #include "SysexReader.h"
 
+class LibrarianState;
 class PanelLibrarian;
 class PluginAudioProcessor;
 
@@ -93,9 +93,6 @@ public:
     juce::File bankFolder;
     juce::OwnedArray<SysexReader> presets;
     juce::Array<juce::File> slotFiles;
-    bool bankSynced = false;
-    std::array<bool, numSlots> rowModified {};
-    int activeRow = -1;
     std::unique_ptr<juce::XmlElement> tableXml;
     juce::XmlElement* dataList = nullptr;
     int numRows = numSlots;
@@ -104,10 +101,8 @@ public:
 
 private:
     PluginAudioProcessor& processor() const;
-    juce::PropertiesFile& settings() const;
+    LibrarianState& state() const;
     void loadSlot (int row);
-    void readModifiedRows();
-    void storeModifiedRows();
     /** A row listed with a slot file, within the 16 slots: only these take part in drops. */
     bool isSlotRow (int row) const;
     void copyLibraryFiles (const juce::Array<juce::File>& files, int firstRow);

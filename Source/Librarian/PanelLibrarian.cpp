@@ -43,9 +43,9 @@ namespace
 
 //==============================================================================
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
-    : processor (p), properties (p->settings.get()),
+    : processor (p), properties (p->settings.get()), state (*p->settings),
       bankFiles (p->dialogs, *p->settings, p->userFolder),
-      transfer ({ *this, *this, *this, bankFiles })
+      transfer ({ *this, *this, *this, bankFiles, state })
 {
     // The editor places the overlay over itself; without an editor it stays unplaced.
     progressWindow = std::make_unique<ProgressWindow> (processor);
@@ -238,7 +238,7 @@ void PanelLibrarian::fadeOutAndHide()
 {
     animator.fadeOut (this, fadeMs);
     setVisible (false);
-    presetListDirty = true;
+    state.presetListChanged();
     properties->setValue (TembrelSettingsKeys::currentPanel, "Editor");
     properties->saveIfNeeded();
 
@@ -258,8 +258,8 @@ void PanelLibrarian::display()
     startTimer (browseBackTimer, 600);
     showStatus (! transfer.isHardwareConnected());
 
-    if (hardwareBank->activeRow >= 0)
-        hardwareBank->table.scrollToEnsureRowIsOnscreen (hardwareBank->activeRow);
+    if (state.getActiveBankRow() >= 0)
+        hardwareBank->table.scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
 }
 
 void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
@@ -353,7 +353,7 @@ void PanelLibrarian::sendAll()
 {
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
         if (sendPresetToHardware (slot))
-            hardwareBank->rowModified[(size_t) slot] = false;
+            state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
 }
@@ -363,7 +363,7 @@ bool PanelLibrarian::markSlotModified (int slot)
     if (! juce::isPositiveAndBelow (slot, BankDump::numSlots))
         return false;
 
-    hardwareBank->rowModified[(size_t) slot] = true;
+    state.setSlotModified (slot, true);
     hardwareBank->setRowModified (slot, true);
     return true;
 }
@@ -378,7 +378,7 @@ void PanelLibrarian::bankSlotSaved (int slot)
     autoSendButton->setToggleState (true, juce::dontSendNotification);
     autoSync();
     autoSendButton->setToggleState (autoSend, juce::dontSendNotification);
-    hardwareBank->setRowModified (slot, hardwareBank->rowModified[(size_t) slot]);
+    hardwareBank->setRowModified (slot, state.isSlotModified (slot));
 }
 
 void PanelLibrarian::bankSlotRenamed (int slot)
@@ -402,8 +402,8 @@ void PanelLibrarian::autoSync()
 
     // A slot stays marked modified until its preset really went out.
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (hardwareBank->rowModified[(size_t) slot] && sendPresetToHardware (slot))
-            hardwareBank->rowModified[(size_t) slot] = false;
+        if (state.isSlotModified (slot) && sendPresetToHardware (slot))
+            state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
 }
@@ -521,10 +521,10 @@ void PanelLibrarian::timerCallback (int timerId)
     {
         case syncUiTimer:
             stopTimer (syncUiTimer);
-            if (hardwareBank->activeRow < 0)
+            if (state.getActiveBankRow() < 0)
                 processor->requestPanelSound();
             else
-                processor->requestPreset (hardwareBank->activeRow);
+                processor->requestPreset (state.getActiveBankRow());
             break;
         case browseBackTimer:   browseBack(); break;
         case dragOverTimer:     endDragOver(); break;
@@ -585,38 +585,32 @@ void PanelLibrarian::syncUiFromHardware()
 
 void PanelLibrarian::setRowActive (int bankRow, int libraryRow)
 {
-    hardwareBank->activeRow = bankRow;
-    presetsDisplay->activeRow = libraryRow;
+    state.setActiveRows (bankRow, libraryRow);
     startTimer (activeRowTimer, 100);
 }
 
 void PanelLibrarian::repaintRowActive()
 {
-    // Drawn once with no active row, so the row marked before loses its gold.
-    auto refreshWithoutActiveRow = [] (auto& table)
+    auto refresh = [] (juce::TableListBox& table)
     {
-        const auto active = std::exchange (table.activeRow, -1);
-        table.table.updateContent();
-        table.table.repaint();
-        table.activeRow = active;
+        table.updateContent();
+        table.repaint();
     };
 
-    refreshWithoutActiveRow (*hardwareBank);
-    refreshWithoutActiveRow (*presetsDisplay);
+    // Both tables drop the old marks before either scrolls to its new one.
+    refresh (hardwareBank->table);
+    refresh (presetsDisplay->table);
+    refresh (hardwareBank->table);
 
-    hardwareBank->table.updateContent();
-    hardwareBank->table.repaint();
+    if (state.getActiveBankRow() != -1)
+        hardwareBank->table.scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
 
-    if (hardwareBank->activeRow != -1)
-        hardwareBank->table.scrollToEnsureRowIsOnscreen (hardwareBank->activeRow);
+    refresh (presetsDisplay->table);
 
-    presetsDisplay->table.updateContent();
-    presetsDisplay->table.repaint();
-
-    if (presetsDisplay->activeRow == -1)
+    if (state.getActiveLibraryRow() == -1)
         return;
 
-    const auto path = lastLoadedPresetFile.getFullPathName();
+    const auto path = state.getLoadedPresetFile().getFullPathName();
     int row = 0, found = 0;
 
     for (auto* entry : presetsDisplay->dataList->getChildIterator())
@@ -696,17 +690,18 @@ void PanelLibrarian::loadHardwarePreset (int slot)
 
 void PanelLibrarian::presetFileLoaded (const juce::File& file)
 {
-    lastLoadedPresetFile = file;
+    state.setLoadedPresetFile (file);
 }
 
 void PanelLibrarian::presetLoaded()
 {
-    presetListDirty = presetSelectionDirty = true;
+    state.presetListChanged();
+    state.presetSelectionChanged();
 }
 
 bool PanelLibrarian::isBankSynced() const
 {
-    return hardwareBank->bankSynced;
+    return state.isBankSynced();
 }
 
 void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
@@ -719,7 +714,7 @@ void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
 
         if (file.existsAsFile())
         {
-            if (! bankSyncedOnce && SysexReader (file).getPresetName() != record.getPresetName())
+            if (! state.isBankSyncedOnce() && SysexReader (file).getPresetName() != record.getPresetName())
                 postCommandMessage (warnAboutSyncCommand);
 
             reloadTable = true;
@@ -740,20 +735,21 @@ void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
         postCommandMessage (transferEndedCommand);
 
     processor->loadPreset (file, false);
-    presetSelectionDirty = true;
+    state.presetSelectionChanged();
     setRowActive (slot, -1);
 }
 
 void PanelLibrarian::currentSlotReported (int slot)
 {
-    hardwareBank->activeRow = slot;
+    state.setActiveBankRow (slot);
 
     if (processor->presetSelectorFolder != getBankFolder())
         return;
 
-    lastLoadedPresetFile = getBankFolder().getChildFile (BankDump::slotFileName (slot));
+    state.setLoadedPresetFile (getBankFolder().getChildFile (BankDump::slotFileName (slot)));
     setRowActive (slot, -1);
-    presetListDirty = presetSelectionDirty = true;
+    state.presetListChanged();
+    state.presetSelectionChanged();
     properties->saveIfNeeded();
 }
 
@@ -919,11 +915,11 @@ void PanelLibrarian::bankDumpRefused (int size)
 
 void PanelLibrarian::bankFolderWritten()
 {
-    hardwareBank->rowModified.fill (false);
-    hardwareBank->bankSynced = true;
-    presetListDirty = true;
+    state.clearModifiedSlots();
+    state.setBankSynced (true);
+    state.presetListChanged();
     postCommandMessage (transferEndedCommand);
-    presetSelectionDirty = true;
+    state.presetSelectionChanged();
 }
 
 void PanelLibrarian::bankFolderNotWritten()

@@ -6,6 +6,7 @@
 
 #include "BankFileChooser.h"
 #include "BankTransfer.h"
+#include "LibrarianState.h"
 #include "LibrarianHandle.h"
 #include "SysexReader.h"
 
@@ -110,6 +111,11 @@ public:
     /** Whether a bank is being written into the bank folder now. */
     bool isWritingBank() const noexcept    { return transfer.isWritingBank(); }
 
+    /** The loaded preset file, the loaded rows, the changed slots, the bank's sync and the
+        preset selector's requests: the tables, the editor and the processor go through it. */
+    LibrarianState& getState() noexcept                { return state; }
+    const LibrarianState& getState() const noexcept    { return state; }
+
     PluginAudioProcessor& getProcessor() const noexcept    { return *processor; }
     /** The processor's settings file. */
     juce::PropertiesFile& getSettings() const noexcept     { return *properties; }
@@ -143,6 +149,8 @@ public:
 private:
     PluginAudioProcessor* processor;
     juce::PropertiesFile* properties;
+    // Made before everything that reads or changes it, and gone after them.
+    LibrarianState state;
     juce::ComponentAnimator animator;
     BankFileChooser bankFiles;
     BankTransfer transfer;
@@ -163,12 +171,6 @@ private:
     std::unique_ptr<juce::ImageButton> categoryHeaderButton, nameHeaderButton;
     juce::Image backgroundImage;
 
-public:
-    juce::File lastLoadedPresetFile;
-    bool presetListDirty = false, presetSelectionDirty = false;
-    bool& bankSyncedOnce = transfer.bankSyncedOnce;
-
-private:
     static const char* pushbutton_rectangle_off_png;
     static const int pushbutton_rectangle_off_pngSize;
     static const char* pushbutton_rectangle_on_png;

@@ -178,8 +178,8 @@ private:
             return;
 
         owner.setCategoryId (owner.getFileIdOfRow (row), comboBox.getSelectedId() - 1);
-        owner.librarian->presetListDirty = true;
-        owner.librarian->presetSelectionDirty = true;
+        owner.librarian->getState().presetListChanged();
+        owner.librarian->getState().presetSelectionChanged();
     }
 
     PresetsDisplay& owner;
@@ -322,8 +322,8 @@ void PresetsDisplay::loadData (const juce::File& folder)
     else
         table.updateContent();
 
-    librarian->presetListDirty = true;
-    librarian->presetSelectionDirty = true;
+    librarian->getState().presetListChanged();
+    librarian->getState().presetSelectionChanged();
 }
 
 juce::XmlElement* PresetsDisplay::createRow (int fileId) const
@@ -482,7 +482,7 @@ juce::String PresetsDisplay::getPresetName (int fileId) const
 
 bool PresetsDisplay::isLoadedFile (const juce::File& file) const
 {
-    return file == librarian->lastLoadedPresetFile;
+    return file == librarian->getState().getLoadedPresetFile();
 }
 
 bool PresetsDisplay::rowMatchLoadedFile (int fileId) const
@@ -491,7 +491,7 @@ bool PresetsDisplay::rowMatchLoadedFile (int fileId) const
         return false;
 
     const auto path = presetFiles[fileId].getFullPathName();
-    const auto loaded = librarian->lastLoadedPresetFile.getFullPathName();
+    const auto loaded = librarian->getState().getLoadedPresetFile().getFullPathName();
     return path == loaded || path.replace ("Quor Inc.", "Quor Inc") == loaded;
 }
 
@@ -781,7 +781,7 @@ void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
     if (askInstrumentBack && ! processor().host->isLogic())
         librarian->syncUiFromHardware();
 
-    librarian->presetListDirty = true;
+    librarian->getState().presetListChanged();
 }
 
 void PresetsDisplay::cellDoubleClicked (int row, int, const juce::MouseEvent&)
@@ -838,7 +838,7 @@ void PresetsDisplay::itemDragExit (const SourceDetails&, int)
 
 void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 {
-    librarian->setRowActive (librarian->getHardwareBank().activeRow, -1);
+    librarian->setRowActive (librarian->getState().getActiveBankRow(), -1);
     bankDragOver = false;
 
     const auto dragged = DragDescription::read (details.description);
@@ -854,7 +854,7 @@ void PresetsDisplay::itemDropped (const SourceDetails& details, int)
 
 void PresetsDisplay::filesDropped (const juce::StringArray& paths, int, int)
 {
-    librarian->setRowActive (librarian->getHardwareBank().activeRow, -1);
+    librarian->setRowActive (librarian->getState().getActiveBankRow(), -1);
 
     // Only preset files come in: anything else would sit unlisted in the folder.
     juce::Array<juce::File> files;

@@ -98,7 +98,6 @@ public:
     juce::XmlElement* columnList = nullptr;
     juce::XmlElement* dataList = nullptr;
     int numRows = 0;
-    int activeRow = -1;
     juce::Component* menuNameCell = nullptr;
     juce::Component* menuCategoryCell = nullptr;
 

@@ -10,7 +10,8 @@ namespace
 }
 
 BankTransfer::BankTransfer (Context context)
-    : clock (context.clock), sender (context.sender), listener (context.listener), files (context.files) {}
+    : clock (context.clock), sender (context.sender), listener (context.listener), files (context.files),
+      state (context.state) {}
 
 //==============================================================================
 void BankTransfer::connect()
@@ -318,7 +319,7 @@ void BankTransfer::bankFolderWritten (bool succeeded)
     }
     else
     {
-        bankSyncedOnce = true;
+        state.setBankSyncedOnce (true);
         endRestore();
         listener.bankFolderWritten();
         sender.requestGlobalSettings();

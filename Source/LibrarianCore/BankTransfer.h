@@ -4,6 +4,7 @@
 #include "BankTransferClock.h"
 #include "BankTransferListener.h"
 #include "BankTransferSender.h"
+#include "LibrarianState.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -11,8 +12,9 @@
 /** The librarian's exchanges of the whole bank with the instrument: retrieving it into the bank
     folder, saving it to a bank file, restoring a bank file into the instrument, and the notice
     that the bank folder is not in step. Its owner's timers drive it (BankTransferClock), it
-    sends through BankTransferSender and tells its owner through BankTransferListener; it has no
-    timer, thread or window of its own.
+    sends through BankTransferSender and tells its owner through BankTransferListener; a bank
+    written into the folder is marked in the librarian's state. It has no timer, thread or window
+    of its own.
     Message thread, except the calls that take the instrument's dumps on the MIDI thread. */
 class BankTransfer
 {
@@ -35,6 +37,7 @@ public:
         BankTransferSender& sender;
         BankTransferListener& listener;
         BankFileChooser& files;
+        LibrarianState& state;
     };
 
     /** Everything in the context outlives the transfer. */
@@ -88,8 +91,6 @@ public:
     int getTickCount() const noexcept            { return tickCount; }
     int getRestoreRetries() const noexcept       { return restoreRetries; }
 
-    bool bankSyncedOnce = false;
-
 private:
     void retrieveAfterAnswer();
     void progressTick();
@@ -111,6 +112,7 @@ private:
     BankTransferSender& sender;
     BankTransferListener& listener;
     BankFileChooser& files;
+    LibrarianState& state;
 
     mutable juce::SpinLock bankLock;   // the bank is written by the MIDI thread
     juce::MemoryBlock bank;      // the last complete bank received, assembled or read from a file

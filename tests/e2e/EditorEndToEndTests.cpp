@@ -76,9 +76,9 @@ namespace
 
         bool retrieve()
         {
-            librarian().bankSyncedOnce = false;
+            librarian().getState().setBankSyncedOnce (false);
             librarian().buttonClicked (&librarian().getButton (PanelLibrarian::PanelButton::retrieve));
-            return testsupport::runMessageLoopUntil ([&] { return librarian().bankSyncedOnce; }, 30000);
+            return testsupport::runMessageLoopUntil ([&] { return librarian().getState().isBankSyncedOnce(); }, 30000);
         }
     };
 }
@@ -163,14 +163,14 @@ TEST_F (EditorEndToEnd, BankSlotsPickedAndSavedInTheEditorReachTheInstrument)
     selector.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_TRUE (instrument.waitToReceive ("C0 03"));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 06 01 03")) << "the slot is asked for";
-    EXPECT_EQ (librarian().getHardwareBank().activeRow, 3);
-    EXPECT_EQ (librarian().lastLoadedPresetFile, librarian().getBankFolder().getChildFile (BankDump::slotFileName (3)));
+    EXPECT_EQ (librarian().getState().getActiveBankRow(), 3);
+    EXPECT_EQ (librarian().getState().getLoadedPresetFile(), librarian().getBankFolder().getChildFile (BankDump::slotFileName (3)));
 
     // A plain save sends the slot and every other changed slot, though auto-send is off.
-    librarian().getHardwareBank().rowModified[9] = true;
+    librarian().getState().setSlotModified (9, true);
     commands().save (false);
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 09"));
-    EXPECT_FALSE (librarian().getHardwareBank().rowModified[3] || librarian().getHardwareBank().rowModified[9]);
+    EXPECT_FALSE (librarian().getState().isSlotModified (3) || librarian().getState().isSlotModified (9));
     EXPECT_FALSE (autoSend.getToggleState());
 }

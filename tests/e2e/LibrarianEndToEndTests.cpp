@@ -69,9 +69,9 @@ namespace
         /** Clicks GET and waits until the bank folder was written from the instrument's dump. */
         bool retrieve()
         {
-            panel->bankSyncedOnce = false;
+            panel->getState().setBankSyncedOnce (false);
             panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
-            return testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 30000);
+            return testsupport::runMessageLoopUntil ([&] { return panel->getState().isBankSyncedOnce(); }, 30000);
         }
 
         juce::String statusText() const    { return panel->getHardwareBank().statusLabel->getText(); }
@@ -106,11 +106,11 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     auto swappedFile = bankFile.getSiblingFile ("Swapped Bank.syx");
     ASSERT_TRUE (swappedFile.replaceWithData (swapped.getData(), swapped.getSize()));
     dialogs->files.push_back (swappedFile);
-    panel->bankSyncedOnce = false;
+    panel->getState().setBankSyncedOnce (false);
     panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::restoreBank));
     ASSERT_TRUE (panel->getBankTransfer().isRestoring());
     ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 01 06 00", 10000));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }, 40000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getState().isBankSyncedOnce(); }, 40000));
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
         EXPECT_EQ (read (slotFile (slot)), BankDump::slotDump (swapped, slot)) << slot;
@@ -123,11 +123,11 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     panel->sendToPanelSound (slotFile (7));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 04 05"));
 
-    panel->getHardwareBank().rowModified[12] = true;
+    panel->getState().setSlotModified (12, true);
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0C"));
-    EXPECT_FALSE (panel->getHardwareBank().rowModified[12]);
+    EXPECT_FALSE (panel->getState().isSlotModified (12));
 }
 
 TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
@@ -154,10 +154,10 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     auto firstSlot = slotFile (0);
     firstSlot.deleteFile();
     ASSERT_TRUE (firstSlot.getChildFile ("inside").create());
-    panel->bankSyncedOnce = false;
+    panel->getState().setBankSyncedOnce (false);
     panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.joinIntoString ("\n").contains ("could not be written to disk"); }, 30000));
-    EXPECT_FALSE (panel->bankSyncedOnce);
+    EXPECT_FALSE (panel->getState().isBankSyncedOnce());
     for (int slot = 1; slot < BankDump::numSlots; ++slot)
         EXPECT_EQ (read (slotFile (slot)), before[(size_t) slot]);
     firstSlot.deleteRecursively();
@@ -166,7 +166,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     // The instrument vanishes in the middle of the bank dump: nothing hangs, nothing is written.
     dialogs->shown.clear();
     dialogs->closeAll();
-    panel->bankSyncedOnce = false;
+    panel->getState().setBankSyncedOnce (false);
     panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
@@ -175,7 +175,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     instrument.stop();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isTimerRunning (PanelLibrarian::progressTimer); }, 30000));
     EXPECT_EQ (slotFiles(), before);
-    EXPECT_FALSE (panel->bankSyncedOnce);
+    EXPECT_FALSE (panel->getState().isBankSyncedOnce());
     EXPECT_FALSE (panel->getProgressWindow().isVisible());
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
 }
@@ -208,6 +208,6 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
     EXPECT_TRUE (editBufferDumps[0].substring (23 * 3).equalsIgnoreCase (sound));
     const auto log = instrument.log.loadFileAsString();
     EXPECT_TRUE (log.contains ("preset to edit buffer") && ! log.contains ("preset to edit buffer refused"));
-    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+    EXPECT_EQ (panel->getState().getLoadedPresetFile(), file);
     panel->removeFromDesktop();
 }

@@ -123,19 +123,19 @@ TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
     p->setLibrarian (&panel);
     const LibrarianAttached attached { *p };
 
-    panel.bankSyncedOnce = false;
+    panel.getState().setBankSyncedOnce (false);
     panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::retrieve));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.bankSyncedOnce; }, 30000)) << "the bank came in";
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getState().isBankSyncedOnce(); }, 30000)) << "the bank came in";
     ASSERT_EQ (panel.getHardwareBank().slotFiles.size(), BankDump::numSlots);
 
     panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::sendAll));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 00")) << "send-all, first slot";
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0F")) << "send-all, last slot";
 
-    panel.getHardwareBank().rowModified[5] = true;
+    panel.getState().setSlotModified (5, true);
     panel.getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel.autoSync();
-    EXPECT_FALSE (panel.getHardwareBank().rowModified[5]) << "auto-send sent the changed slot";
+    EXPECT_FALSE (panel.getState().isSlotModified (5)) << "auto-send sent the changed slot";
 
     auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Bank.syx");
     auto bank = BankDump::assembleFromSlotFiles (panel.getBankFolder());

@@ -82,6 +82,7 @@ namespace
         }
 
         PanelLibrarian& librarian() const    { return editor->getLibrarianPanel(); }
+        LibrarianState& state() const    { return librarian().getState(); }
 
         /** A full bank folder, "Slot 1" to "Slot 16", as a retrieve leaves it, shown in the bank table. */
         void fillBank()
@@ -116,7 +117,7 @@ namespace
         void showFolderInSelector (const juce::File& shown)
         {
             processor->settings->setValue ("PresetSelectorFolder", shown.getFullPathName());
-            commands().presetListDirty = true;
+            state().presetListChanged();
             editor->updateCategoryAndPresetSelectors();
         }
 
@@ -150,7 +151,7 @@ TEST_F (EditorCommandsTest, SaveAsWritesTheSyxFileItNamesAndRemembersIt)
     auto written = folder.getChildFile ("Lead.syx");
     EXPECT_FALSE (folder.getChildFile ("Lead").exists());
     EXPECT_EQ (contentOf (written), fileBytes (preset ("Lead")));
-    EXPECT_EQ (commands().lastLoadedPresetFile, written);
+    EXPECT_EQ (state().getLoadedPresetFile(), written);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Lead");
     EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getFullPathName());
     ASSERT_EQ (sentPresets().size(), 1u);
@@ -192,13 +193,13 @@ TEST_F (EditorCommandsTest, SaveAsAsksBeforeReplacingTheFileItWillWrite)
     ASSERT_EQ (dialogs->asked.size(), 2);
     EXPECT_TRUE (dialogs->asked[1].contains ("Lead.syx"));
     EXPECT_EQ (contentOf (existing), before) << "declined: the file keeps its preset";
-    EXPECT_NE (commands().lastLoadedPresetFile, existing);
+    EXPECT_NE (state().getLoadedPresetFile(), existing);
 
     dialogs->files = { folder.getChildFile ("Lead.syx") };
     dialogs->confirmations = { true };
     commands().save (true);
     EXPECT_EQ (contentOf (existing), fileBytes (preset ("Lead")));
-    EXPECT_EQ (commands().lastLoadedPresetFile, existing);
+    EXPECT_EQ (state().getLoadedPresetFile(), existing);
 }
 
 TEST_F (EditorCommandsTest, AFailedWriteSaysSoAndStops)
@@ -217,7 +218,7 @@ TEST_F (EditorCommandsTest, AFailedWriteSaysSoAndStops)
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Error : Quor Tembrel|The preset could not be saved"));
     EXPECT_TRUE (folder.getChildFile ("Lead.syx").isDirectory());
-    EXPECT_EQ (commands().lastLoadedPresetFile, juce::File());
+    EXPECT_EQ (state().getLoadedPresetFile(), juce::File());
     EXPECT_TRUE (sentPresets().empty());
     EXPECT_EQ (fileBytes (processor->getCurrentPreset()), panelBefore) << "the panel keeps its name";
 }
@@ -227,7 +228,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     openEditor();
     fillBank();
     setAutoSend (false);
-    librarian().getHardwareBank().rowModified[2] = true;
+    state().setSlotModified (2, true);
 
     // A file named like a slot file, outside the bank folder: a library file like any other.
     auto lookalike = writePreset (folder.getChildFile ("2-3.syx"), "Lookalike");
@@ -245,7 +246,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     commands().save (false);
 
     EXPECT_EQ (sentSlots(), (std::vector<int> { 2, 6 })) << "the slot saved and the slot changed before";
-    EXPECT_FALSE (librarian().getHardwareBank().rowModified[2] || librarian().getHardwareBank().rowModified[6]);
+    EXPECT_FALSE (state().isSlotModified (2) || state().isSlotModified (6));
     EXPECT_FALSE (librarian().getButton (PanelLibrarian::PanelButton::autoSend).getToggleState()) << "auto-send is as the user left it";
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Slot 7")));
@@ -254,7 +255,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     // Without an output nothing goes, and the slot stays marked until it does.
     processor->closeMidiPorts();
     commands().save (false);
-    EXPECT_TRUE (librarian().getHardwareBank().rowModified[6]);
+    EXPECT_TRUE (state().isSlotModified (6));
 }
 
 TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWritten)
@@ -300,9 +301,9 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     EXPECT_EQ (processor->getCurrentPreset().words[40], 3000);
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
-    EXPECT_EQ (commands().lastLoadedPresetFile, file);
+    EXPECT_EQ (state().getLoadedPresetFile(), file);
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
-    EXPECT_EQ (librarian().getHardwareBank().activeRow, -1) << "no bank slot is loaded";
+    EXPECT_EQ (state().getActiveBankRow(), -1) << "no bank slot is loaded";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent ("F0040606000000000000000000000000F7"); }))
         << "the instrument's panel sound is read back";
 
@@ -345,7 +346,7 @@ TEST_F (EditorCommandsTest, LoadRefusesAnythingButAValidPresetDump)
         EXPECT_EQ (dialogs->shown, juce::StringArray { "Error : Quor Tembrel|This is not a valid Tembrel Preset" });
         EXPECT_TRUE (ports->allSent().empty());
         EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Before");
-        EXPECT_EQ (commands().lastLoadedPresetFile, juce::File());
+        EXPECT_EQ (state().getLoadedPresetFile(), juce::File());
     }
 
     // Cancelled: nothing at all.
@@ -371,14 +372,14 @@ TEST_F (EditorCommandsTest, SelectorListsValidPresetsInNaturalOrder)
 
     EXPECT_EQ (selectorItems(), (juce::StringArray { "1 One", "2 (no name)", "3 Ten" }));
     EXPECT_EQ (processor->selectorPresets.size(), 3);
-    EXPECT_FALSE (commands().presetListDirty);
+    EXPECT_FALSE (commands().isPresetListPending());
     EXPECT_EQ (selector().getSelectedId(), 0) << "no file loaded: nothing selected";
     EXPECT_EQ (selector().getText(), "Panel") << "the panel's name is shown";
 
     // A folder that is gone leaves the list as it was.
     showFolderInSelector (folder.getChildFile ("gone"));
     EXPECT_EQ (selector().getNumItems(), 3);
-    EXPECT_TRUE (commands().presetListDirty);
+    EXPECT_TRUE (commands().isPresetListPending());
 }
 
 TEST_F (EditorCommandsTest, SelectorEntrySendsItsPresetAndArrowsStayInRange)
@@ -390,7 +391,7 @@ TEST_F (EditorCommandsTest, SelectorEntrySendsItsPresetAndArrowsStayInRange)
     ports->clearSent();
 
     clickCommand ("presetDownButton");
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return commands().lastLoadedPresetFile.existsAsFile(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().getLoadedPresetFile().existsAsFile(); }));
     EXPECT_EQ (selector().getSelectedId(), 1);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "One");
     ASSERT_EQ (sentPresets().size(), 1u);
@@ -445,15 +446,15 @@ TEST_F (EditorCommandsTest, AHardwareEntryMarksItsRowAndAsksTheInstrumentForAnUn
 
     ports->clearSent();
     selector().setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (librarian().getHardwareBank().activeRow, 3) << "the bank table's loaded row follows";
+    EXPECT_EQ (state().getActiveBankRow(), 3) << "the bank table's loaded row follows";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent (requestSlot4); }))
         << "the instrument's copy of the slot is asked for";
 
     // A slot changed here is not overwritten by the instrument's older copy.
-    librarian().getHardwareBank().rowModified[4] = true;
+    state().setSlotModified (4, true);
     ports->clearSent();
     selector().setSelectedId (5, juce::sendNotificationSync);
-    EXPECT_EQ (librarian().getHardwareBank().activeRow, 4);
+    EXPECT_EQ (state().getActiveBankRow(), 4);
     testsupport::runMessageLoopFor (400);
     EXPECT_FALSE (wasSent (requestSlot5));
 }
@@ -539,7 +540,7 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
         EXPECT_EQ (bank.getPresetName (9), name) << "the bank table shows the new name";
         EXPECT_TRUE (ports->allSent().empty() != autoSend) << "nothing reaches the instrument unless auto-send is on";
         EXPECT_EQ (sentSlots(), autoSend ? std::vector<int> { 9 } : std::vector<int> {});
-        EXPECT_EQ (bank.rowModified[9], ! autoSend) << "marked until it went out";
+        EXPECT_EQ (state().isSlotModified (9), ! autoSend) << "marked until it went out";
 
         if (! autoSend)
             EXPECT_EQ (processor->settings->getXmlValue ("modifiedRows")->getIntAttribute ("9"), 1) << "the mark is stored";
@@ -603,7 +604,7 @@ TEST_F (EditorCommandsTest, PresetSourceChoosesAFolderWithoutMovingTheProcess)
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingDirectory);
     EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
     EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getParentDirectory().getFullPathName());
-    EXPECT_TRUE (commands().presetListDirty && commands().presetSelectionDirty);
+    EXPECT_TRUE (commands().isPresetListPending() && commands().isPresetSelectionPending());
 
     // The bank table is read again, so a slot file written meanwhile is listed.
     writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 0), "Fresh");
@@ -741,7 +742,7 @@ TEST_F (EditorCommandsTest, ThePresetSelectorFollowsListingsWithItsTimerRestingI
     for (auto* name : { "One", "Two" })
     {
         writePreset (folder.getChildFile (juce::String (name) + ".syx"), name);
-        librarian.presetListDirty = true;   // as a listing of the library leaves it, with no parameter changed
+        librarian.getState().presetListChanged();   // as a listing of the library leaves it, with no parameter changed
 
         EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return selector->getItemText (selector->getNumItems() - 1) == name; })) << name;
         EXPECT_TRUE (timerRests()) << name;

@@ -7,6 +7,7 @@
 #include "PresetCategoryFile.h"
 #include "PresetsDisplay.h"
 #include "ProcessorFixture.h"
+#include "RecordingStateListener.h"
 #include "HostileFiles.h"
 
 #include <atomic>
@@ -40,6 +41,7 @@ namespace
         std::unique_ptr<PluginAudioProcessor> processor = make();
         juce::File folder = processor->hardwareBankFolder;
         std::unique_ptr<PanelLibrarian> panel;
+        std::unique_ptr<RecordingStateListener> told;
 
         HardwareBankTest()
         {
@@ -54,11 +56,14 @@ namespace
 
         void openPanel()
         {
+            told.reset();
             panel = std::make_unique<PanelLibrarian> (processor.get());
+            told = std::make_unique<RecordingStateListener> (state());
             bank().setBounds (0, 0, 290, 322);
         }
 
         HardwareBank& bank() const    { return panel->getHardwareBank(); }
+        LibrarianState& state() const    { return panel->getState(); }
         juce::File slotFile (int slot) const    { return folder.getChildFile (BankDump::slotFileName (slot)); }
         void writeSlot (int slot, const juce::MemoryBlock& bytes) const    { ASSERT_TRUE (slotFile (slot).replaceWithData (bytes.getData(), bytes.getSize())); }
         juce::String nameIn (const juce::File& file) const    { return SysexReader (file).getPresetName(); }
@@ -150,8 +155,8 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
     EXPECT_EQ (shownNames()[6], "Slot 7");     // 2-4.syx
     EXPECT_EQ (bank().slotFiles[6], slotFile (7));
     EXPECT_EQ (shownNames()[14], "Slot 15");
-    EXPECT_TRUE (panel->presetListDirty);
-    EXPECT_TRUE (panel->presetSelectionDirty);
+    EXPECT_TRUE (told->heard ("list"));
+    EXPECT_TRUE (told->heard ("selection"));
 
     // A file that is no preset still gets a row, without a name.
     writeSlot (6, juce::MemoryBlock (10, true));
@@ -207,7 +212,7 @@ TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
     for (const auto& c : cases)
     {
         writeSlot (4, presetDump ("Slot 4", 4));
-        bank().rowModified = {};
+        state().clearModifiedSlots();
         bank().reloadFolder();
 
         bank().enterEditing (&cell (4));
@@ -223,7 +228,7 @@ TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
         EXPECT_EQ (nameIn (slotFile (4)), c.stored) << c.typed;
         EXPECT_EQ (cell (4).label.getText(), c.stored) << c.typed;
         EXPECT_EQ (SysexReader (slotFile (4)).words[markerWord], 4) << "the slot keeps its sound: " << c.typed;
-        EXPECT_EQ (bank().rowModified[4], c.modified) << c.typed;
+        EXPECT_EQ (state().isSlotModified (4), c.modified) << c.typed;
         EXPECT_FALSE (cell (4).editor.isVisible()) << c.typed;
         EXPECT_TRUE (cell (4).label.isVisible()) << c.typed;
     }
@@ -241,7 +246,7 @@ TEST_F (HardwareBankTest, ReturnWithAnUnchangedNameKeepsEditingUntilEscapeOrANew
 
     EXPECT_TRUE (cell (2).editor.isVisible());
     EXPECT_EQ (bytesOf (slotFile (2)), before);
-    EXPECT_FALSE (bank().rowModified[2]);
+    EXPECT_FALSE (state().isSlotModified (2));
 
     pressInEditor (2, juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (cell (2).editor.isVisible());
@@ -291,7 +296,7 @@ TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
     SysexReader edited (slotFile (3));
     edited.words[markerWord] = 12345;   // the sound as changed in the editor, not yet saved
     processor->loadPreset (edited, false);
-    panel->lastLoadedPresetFile = slotFile (3);
+    state().setLoadedPresetFile (slotFile (3));
 
     bank().setPresetName (3, "Edited");
 
@@ -299,7 +304,7 @@ TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
     EXPECT_EQ (stored.getPresetName(), "Edited");
     EXPECT_EQ (stored.words[markerWord], 12345);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
-    EXPECT_TRUE (bank().rowModified[3]);
+    EXPECT_TRUE (state().isSlotModified (3));
 
     // Another slot keeps its own sound.
     bank().setPresetName (8, "Other");
@@ -309,8 +314,8 @@ TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 
 TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
 {
-    panel->lastLoadedPresetFile = slotFile (5);
-    bank().rowModified[9] = true;
+    state().setLoadedPresetFile (slotFile (5));
+    state().setSlotModified (9, true);
     bank().reloadFolder();
 
     EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::gold);
@@ -320,7 +325,7 @@ TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
     EXPECT_FALSE (cell (5).label.getFont().isItalic());
 
     // Changed wins over loaded.
-    bank().rowModified[5] = true;
+    state().setSlotModified (5, true);
     bank().reloadFolder();
     EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
     EXPECT_EQ (cell (5).label.getFont().getHeight(), 15.0f);
@@ -351,9 +356,9 @@ TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 10");
     EXPECT_EQ (processor->getCurrentPreset().words[markerWord], 10);
     EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C40A" });
-    EXPECT_EQ (bank().activeRow, 10);
-    EXPECT_EQ (panel->lastLoadedPresetFile, slotFile (10));
-    EXPECT_TRUE (panel->presetListDirty);
+    EXPECT_EQ (state().getActiveBankRow(), 10);
+    EXPECT_EQ (state().getLoadedPresetFile(), slotFile (10));
+    EXPECT_TRUE (told->heard ("list"));
 
     // Return loads the selected row the same way.
     ports->clearSent();
@@ -370,7 +375,7 @@ TEST_F (HardwareBankTest, AsksTheInstrumentForTheSlotOnlyForAnUnchangedSlotOutsi
     for (const auto& c : cases)
     {
         host->logic = c.logic;
-        bank().rowModified[6] = c.modified;
+        state().setSlotModified (6, c.modified);
         ports->clearSent();
         bank().sendProgramChange (6);
 
@@ -391,11 +396,11 @@ TEST_F (HardwareBankTest, LoadingASlotWithoutAFileOnlyMarksTheRow)
     ASSERT_TRUE (slotFile (12).deleteFile());   // gone since the table was listed
 
     bank().loadHardwarePreset (12);
-    EXPECT_EQ (bank().activeRow, 12);
+    EXPECT_EQ (state().getActiveBankRow(), 12);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), before);
 
     bank().loadHardwarePreset (40);
-    EXPECT_EQ (bank().activeRow, 40);
+    EXPECT_EQ (state().getActiveBankRow(), 40);
 }
 
 //==============================================================================
@@ -414,8 +419,8 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
     EXPECT_EQ (bytesOf (slotFile (9)), third);
     EXPECT_EQ (shownNames()[2], "Slot 9");
     EXPECT_EQ (shownNames()[9], "Slot 2");
-    EXPECT_TRUE (bank().rowModified[2]);
-    EXPECT_TRUE (bank().rowModified[9]);
+    EXPECT_TRUE (state().isSlotModified (2));
+    EXPECT_TRUE (state().isSlotModified (9));
     EXPECT_EQ (bank().table.getNumSelectedRows(), 0);
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
@@ -424,7 +429,7 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
     drop ("HardwareBank14 HardwareBank15", 15);
     EXPECT_EQ (bytesOf (slotFile (15)), fourteenth);
     EXPECT_EQ (bytesOf (slotFile (14)), fifteenth);
-    EXPECT_FALSE (bank().rowModified[13]);
+    EXPECT_FALSE (state().isSlotModified (13));
 
     // A drop below the rows and other descriptions change nothing.
     const auto seventh = bytesOf (slotFile (7));
@@ -432,13 +437,13 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
     drop ("CategoriesEditor:3", 7);
     drop ("HardwareBank99", 7);
     EXPECT_EQ (bytesOf (slotFile (7)), seventh);
-    EXPECT_FALSE (bank().rowModified[7]);
+    EXPECT_FALSE (state().isSlotModified (7));
     EXPECT_EQ (bank().getNumRows(), 16);
 
     // A slot dropped on its own row keeps its file and is marked, to be sent again.
     drop ("HardwareBank7", 7);
     EXPECT_EQ (bytesOf (slotFile (7)), seventh);
-    EXPECT_TRUE (bank().rowModified[7]);
+    EXPECT_TRUE (state().isSlotModified (7));
     EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
@@ -453,9 +458,9 @@ TEST_F (HardwareBankTest, LibraryPresetsDroppedOnRow14FillOnlyTheLastTwoSlots)
     EXPECT_EQ (bytesOf (slotFile (13)), thirteenth);
     EXPECT_EQ (shownNames()[14], "Pad");
     EXPECT_EQ (shownNames()[15], "Bass");
-    EXPECT_TRUE (bank().rowModified[14]);
-    EXPECT_TRUE (bank().rowModified[15]);
-    EXPECT_FALSE (bank().rowModified[13]);
+    EXPECT_TRUE (state().isSlotModified (14));
+    EXPECT_TRUE (state().isSlotModified (15));
+    EXPECT_FALSE (state().isSlotModified (13));
     EXPECT_EQ (bank().getNumRows(), 16);
     EXPECT_TRUE (dialogs->shown.isEmpty());
     EXPECT_TRUE (files[2].existsAsFile()) << "a library drop copies";
@@ -473,18 +478,18 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     drop (DragDescription::forLibraryFiles (files), -1);
     EXPECT_EQ (dialogs->shown.size(), 2);
     EXPECT_EQ (bytesOf (slotFile (0)), bytesOf (files[1]));
-    EXPECT_TRUE (bank().rowModified[0]);
-    EXPECT_FALSE (bank().rowModified[1]);
+    EXPECT_TRUE (state().isSlotModified (0));
+    EXPECT_FALSE (state().isSlotModified (1));
     dialogs->closeAll();
     writeSlot (0, before);
-    bank().rowModified[0] = false;
+    state().setSlotModified (0, false);
 
     // A file that is no preset dump never replaces a slot.
     auto bankFile = processor->libraryFolder.getChildFile ("My Sounds/Whole bank.syx");
     ASSERT_TRUE (bankFile.replaceWithData (juce::MemoryBlock (BankDump::size, true).getData(), BankDump::size));
     drop (DragDescription::forLibraryFiles ({ bankFile }), 0);
     EXPECT_EQ (bytesOf (slotFile (0)), before);
-    EXPECT_FALSE (bank().rowModified[0]);
+    EXPECT_FALSE (state().isSlotModified (0));
     EXPECT_EQ (dialogs->shown.size(), 3);
     dialogs->closeAll();
 
@@ -493,9 +498,9 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     const auto description = DragDescription::forLibraryFiles ({ gone, files[1] });
     ASSERT_TRUE (gone.deleteFile());
     drop (description, 2);
-    EXPECT_FALSE (bank().rowModified[2]);
+    EXPECT_FALSE (state().isSlotModified (2));
     EXPECT_EQ (bytesOf (slotFile (3)), bytesOf (files[1]));
-    EXPECT_TRUE (bank().rowModified[3]);
+    EXPECT_TRUE (state().isSlotModified (3));
     EXPECT_EQ (dialogs->shown.size(), 4);
     dialogs->closeAll();
 
@@ -505,9 +510,9 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     ASSERT_TRUE (slotFile (5).getChildFile ("inside").create());
     drop (DragDescription::forLibraryFiles (files), 5);   // row 5 is still listed as 2-2.syx
     EXPECT_TRUE (slotFile (5).getChildFile ("inside").existsAsFile());
-    EXPECT_FALSE (bank().rowModified[5]);
+    EXPECT_FALSE (state().isSlotModified (5));
     EXPECT_EQ (bytesOf (slotFile (6)), bytesOf (files[1]));
-    EXPECT_TRUE (bank().rowModified[6]);
+    EXPECT_TRUE (state().isSlotModified (6));
     EXPECT_EQ (dialogs->shown.size(), 5);
     EXPECT_TRUE (dialogs->shown[4] == copyFailure());
 }
@@ -522,8 +527,8 @@ TEST_F (HardwareBankTest, AFailedSwapIsReportedAndLeavesBothSlotsWhole)
 
     EXPECT_EQ (dialogs->shown, juce::StringArray { copyFailure() });
     EXPECT_EQ (bytesOf (slotFile (2)), third);
-    EXPECT_FALSE (bank().rowModified[2]);
-    EXPECT_FALSE (bank().rowModified[9]);
+    EXPECT_FALSE (state().isSlotModified (2));
+    EXPECT_FALSE (state().isSlotModified (9));
 }
 
 TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClearTheirMarks)
@@ -550,7 +555,13 @@ TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClear
         ports->clearSent();
         return slots;
     };
-    const auto noneMarked = [this] { return std::none_of (bank().rowModified.begin(), bank().rowModified.end(), [] (bool m) { return m; }); };
+    const auto noneMarked = [this]
+    {
+        for (int slot = 0; slot < 16; ++slot)
+            if (state().isSlotModified (slot))
+                return false;
+        return true;
+    };
 
     bank().enterEditing (&cell (4));
     cell (4).editor.selectAll();
@@ -575,14 +586,15 @@ TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClear
     processor->closeMidiPorts();
     drop ("HardwareBank0", 1);
     EXPECT_TRUE (slotsSent().empty());
-    EXPECT_TRUE (bank().rowModified[0] && bank().rowModified[1]);
+    EXPECT_TRUE (state().isSlotModified (0) && state().isSlotModified (1));
 }
 
 //==============================================================================
 TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
 {
-    bank().rowModified[0] = true;
-    bank().rowModified[15] = true;
+    state().setSlotModified (0, true);
+    state().setSlotModified (15, true);
+    told.reset();
     panel.reset();
 
     auto stored = processor->settings->getXmlValue ("modifiedRows");
@@ -596,14 +608,14 @@ TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
 
     openPanel();
     for (int row = 0; row < 16; ++row)
-        EXPECT_EQ (bank().rowModified[(size_t) row], row == 0 || row == 15) << row;
+        EXPECT_EQ (state().isSlotModified (row), row == 0 || row == 15) << row;
 
     // The editor's one-flag store changes only that flag in the setting.
     bank().setRowModified (3, true);
     stored = processor->settings->getXmlValue ("modifiedRows");
     EXPECT_TRUE (stored->getBoolAttribute ("3"));
     EXPECT_TRUE (stored->getBoolAttribute ("15"));
-    EXPECT_FALSE (bank().rowModified[3]) << "the caller sets the table's own flag";
+    EXPECT_FALSE (state().isSlotModified (3)) << "the caller sets the table's own flag";
 }
 
 //==============================================================================

@@ -30,6 +30,21 @@ struct LibrarianFixture : ProcessorFixture
     }
 
     juce::File bankFolder() const    { return panel->getBankFolder(); }
+    LibrarianState& state() const    { return panel->getState(); }
+
+    void markEverySlotModified() const
+    {
+        for (int slot = 0; slot < BankDump::numSlots; ++slot)
+            state().setSlotModified (slot, true);
+    }
+
+    int countModifiedSlots() const
+    {
+        int count = 0;
+        for (int slot = 0; slot < BankDump::numSlots; ++slot)
+            count += state().isSlotModified (slot) ? 1 : 0;
+        return count;
+    }
 
     /** A complete bank whose every slot differs: record byte j of slot i is (i * 5 + j) % 128. */
     static juce::MemoryBlock makeBank (int seed = 0)

@@ -11,6 +11,7 @@
 #include "PluginAudioProcessorEditor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
+#include "RecordingStateListener.h"
 #include "WarningWindow.h"
 
 #include <thread>
@@ -167,7 +168,8 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
 {
     bankFolder().createDirectory();
     bankFolder().getChildFile ("stray.syx").replaceWithText ("x");
-    panel->getHardwareBank().rowModified.fill (true);
+    markEverySlotModified();
+    RecordingStateListener told (state());
 
     retrieveUntilRequested();
     EXPECT_TRUE (progressShown());
@@ -175,16 +177,16 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
 
     auto bank = makeBank();
     receive (asMessage (bank));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce && ! progressShown(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().isBankSyncedOnce() && ! progressShown(); }));
 
     for (int slot = 0; slot < 16; ++slot)
         EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (bank, slot)) << slot;
 
     EXPECT_FALSE (bankFolder().getChildFile ("stray.syx").exists());
-    EXPECT_TRUE (panel->getHardwareBank().bankSynced);
-    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 0);
+    EXPECT_TRUE (state().isBankSynced());
+    EXPECT_EQ (countModifiedSlots(), 0);
     EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
-    EXPECT_TRUE (panel->presetListDirty && panel->presetSelectionDirty);
+    EXPECT_TRUE (told.heard ("list") && told.heard ("selection"));
 }
 
 TEST_F (PanelLibrarianTest, WrongBankDumpsAreRefusedAndLeaveTheFilesAsTheyWere)
@@ -212,7 +214,7 @@ TEST_F (PanelLibrarianTest, WrongBankDumpsAreRefusedAndLeaveTheFilesAsTheyWere)
         EXPECT_EQ (status(), "INVALID SYSEX: " + juce::String ((int) bad->getSize()));
         EXPECT_FALSE (progressShown());
         EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
-        EXPECT_FALSE (panel->bankSyncedOnce);
+        EXPECT_FALSE (state().isBankSyncedOnce());
 
         for (int slot = 0; slot < 16; ++slot)
             EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (good, slot));
@@ -333,7 +335,7 @@ TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoT
     ASSERT_TRUE (target.loadFileAsData (written));
     EXPECT_EQ (written, BankDump::assembleFromSlotFiles (bankFolder()));
     EXPECT_TRUE (BankDump::isValid (written));
-    EXPECT_FALSE (panel->getHardwareBank().bankSynced) << "the flag is put back";
+    EXPECT_FALSE (state().isBankSynced()) << "the flag is put back";
     EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectoryBank"), folder.getFullPathName());
 }
 
@@ -406,7 +408,7 @@ TEST_F (PanelLibrarianTest, ABankFolderThatCannotBeWrittenIsReportedAndKeepsItsF
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->shown.size() > 0; }));
 
     EXPECT_TRUE (dialogs->shown[0].contains ("could not be written to disk"));
-    EXPECT_FALSE (panel->getHardwareBank().bankSynced);
+    EXPECT_FALSE (state().isBankSynced());
     EXPECT_FALSE (progressShown());
     EXPECT_TRUE (firstSlot.isDirectory());
 
@@ -451,7 +453,7 @@ TEST_F (PanelLibrarianTest, CancelStopsTheTransferAndNothingOfItGoesOnLater)
     // The bank the instrument had already started sending is kept, but the cancelled save asks for no file.
     const auto requestsBefore = dialogs->fileRequests.size();
     receive (asMessage (bank));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().isBankSyncedOnce(); }));
     testsupport::runMessageLoopFor (50);
     EXPECT_EQ (dialogs->fileRequests.size(), requestsBefore);
 }
@@ -544,7 +546,7 @@ TEST_F (PanelLibrarianTest, TheSavedBankIsTheOneCheckedAsTheDialogOpened)
     juce::MemoryBlock written;
     ASSERT_TRUE (target.loadFileAsData (written));
     EXPECT_EQ (written, checked);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->bankSyncedOnce; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().isBankSyncedOnce(); }));
 }
 
 TEST_F (PanelLibrarianTest, SlotFilesThatCannotBeWrittenAreReported)
@@ -591,7 +593,7 @@ TEST_F (PanelLibrarianTest, ARetrieveIsRefusedWhileTheBankIsBeingWritten)
         EXPECT_FALSE (panel->isTimerRunning (T::retrieveTimer));
     }
 
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isWritingBank() && panel->bankSyncedOnce; }, 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isWritingBank() && state().isBankSyncedOnce(); }, 10000));
     EXPECT_EQ (slotFileBytes (0), BankDump::slotDump (bank, 0));
 }
 
@@ -629,17 +631,17 @@ TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotW
 {
     fillBankFolder (makeBank());
     panel->getHardwareBank().slotFiles.getReference (5).replaceWithText ("not a preset");
-    panel->getHardwareBank().rowModified.fill (true);
+    markEverySlotModified();
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
-    EXPECT_TRUE (panel->getHardwareBank().rowModified[5]);
-    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 1);
+    EXPECT_TRUE (state().isSlotModified (5));
+    EXPECT_EQ (countModifiedSlots(), 1);
 
     processor->closeMidiPorts();
-    panel->getHardwareBank().rowModified.fill (true);
+    markEverySlotModified();
     click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
-    EXPECT_EQ (std::count (panel->getHardwareBank().rowModified.begin(), panel->getHardwareBank().rowModified.end(), true), 16)
+    EXPECT_EQ (countModifiedSlots(), 16)
         << "nothing went out, so every slot stays modified";
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
@@ -705,15 +707,15 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
     b[3] = 0x05; b[4] = 0x05; b[5] = 0x06;   // the instrument's dump of bank slot 6
 
     ports->deliver (asMessage (slotDump));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().activeRow == 6; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().getActiveBankRow() == 6; }));
     EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
-    EXPECT_EQ (panel->lastLoadedPresetFile, bankFolder().getChildFile ("2-3.syx"));
+    EXPECT_EQ (state().getLoadedPresetFile(), bankFolder().getChildFile ("2-3.syx"));
     SysexReader arrived;
     arrived.fillPresetFromMemory (slotDump);
-    EXPECT_EQ (SysexReader (panel->lastLoadedPresetFile).words, arrived.words);
+    EXPECT_EQ (SysexReader (state().getLoadedPresetFile()).words, arrived.words);
 
     ports->deliver (juce::MidiMessage::programChange (1, 9));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().activeRow == 9; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().getActiveBankRow() == 9; }));
     EXPECT_TRUE (sentHexStartingWith ("F004060601090000"));
 }
 
@@ -726,9 +728,9 @@ TEST_F (PanelLibrarianTest, AProgramChangeUnderLogicLoadsTheSlotThroughTheBankTa
     ports->clearSent();
 
     ports->deliver (juce::MidiMessage::programChange (1, 9));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->lastLoadedPresetFile == slotFile; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().getLoadedPresetFile() == slotFile; }));
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), SysexReader (slotFile).getPresetName());
-    EXPECT_EQ (panel->getHardwareBank().activeRow, 9);
+    EXPECT_EQ (state().getActiveBankRow(), 9);
     EXPECT_FALSE (sentHexStartingWith ("F0040606")) << "Logic reloads by itself: nothing is asked of the instrument";
 }
 
@@ -737,11 +739,11 @@ TEST_F (PanelLibrarianTest, LoadingAPresetFileMakesItTheLibrariansLoadedFile)
     fillBankFolder (makeBank (2));
     const auto file = bankFolder().getChildFile ("1-2.syx");
     processor->loadPreset (file, false);
-    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+    EXPECT_EQ (state().getLoadedPresetFile(), file);
 
     // A file that is no preset loads nothing and leaves the mark where it was.
     processor->loadPreset (writeFile ("short.syx", juce::MemoryBlock (10, true)), false);
-    EXPECT_EQ (panel->lastLoadedPresetFile, file);
+    EXPECT_EQ (state().getLoadedPresetFile(), file);
 }
 
 TEST_F (PanelLibrarianTest, AProgramChangeToAnUnchangedSlotAsksForItAQuarterSecondLater)
@@ -750,7 +752,7 @@ TEST_F (PanelLibrarianTest, AProgramChangeToAnUnchangedSlotAsksForItAQuarterSeco
     panel->getHardwareBank().reloadFolder();
     auto& bank = panel->getHardwareBank();
 
-    bank.rowModified[3] = true;
+    state().setSlotModified (3, true);
     bank.sendProgramChange (3);
     EXPECT_FALSE (panel->isTimerRunning (T::syncUiTimer)) << "a changed slot's file is newer than the instrument's";
 
@@ -855,7 +857,7 @@ TEST_F (PanelLibrarianTest, TheLoadedLibraryPresetIsScrolledIntoView)
     EXPECT_TRUE (rowShown (50));
 
     // A loaded file that the table does not list brings the first row back.
-    panel->lastLoadedPresetFile = folder.getSiblingFile ("gone.syx");
+    state().setLoadedPresetFile (folder.getSiblingFile ("gone.syx"));
     panel->setRowActive (-1, 3);
     fire (T::activeRowTimer);
     EXPECT_TRUE (rowShown (0));
@@ -975,9 +977,12 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
     EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
 
-    panel.presetListDirty = false;
-    e.getCommands().presetListDirty = true;
-    EXPECT_TRUE (panel.presetListDirty) << "one flag, read and written by both";
+    // The selector's work done, over a folder that exists.
+    processor->settings->setValue ("PresetSelectorFolder", panel.getBankFolder().getFullPathName());
+    e.updateCategoryAndPresetSelectors();
+    ASSERT_FALSE (e.getCommands().isPresetListPending());
+    panel.getState().presetListChanged();
+    EXPECT_TRUE (e.getCommands().isPresetListPending()) << "the librarian's request reaches the editor";
 
     // The sync warning's "OK" starts a retrieve in the librarian.
     ports->clearSent();
@@ -999,8 +1004,8 @@ TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCateg
     for (int slot = 0; slot < 16; ++slot)
         ASSERT_TRUE (sounds[slot].copyFileTo (panel.getBankFolder().getChildFile (BankDump::slotFileName (slot))));
 
-    panel.getHardwareBank().rowModified[5] = true;
-    panel.lastLoadedPresetFile = panel.getBankFolder().getChildFile (BankDump::slotFileName (2));
+    panel.getState().setSlotModified (5, true);
+    panel.getState().setLoadedPresetFile (panel.getBankFolder().getChildFile (BankDump::slotFileName (2)));
     panel.slotDumpArrived();   // the instrument answered
     e.setVisible (true);
     libraryButton().setToggleState (true, juce::sendNotificationSync);

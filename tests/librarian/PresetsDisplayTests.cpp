@@ -6,6 +6,7 @@
 #include "PanelLibrarian.h"
 #include "PresetsDisplay.h"
 #include "ProcessorFixture.h"
+#include "RecordingStateListener.h"
 #include "QuorFileManager.h"
 
 #include <cstdlib>
@@ -193,10 +194,11 @@ TEST_F (PresetsDisplayTest, ListsOnlyPresetFilesOfTheRightSizeAndName)
     list();
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Good", "Upper" }));   // the panel opens sorted by name
 
+    RecordingStateListener told (librarian->getState());
     display->searchSubfolders = true;
     display->reload();
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Deep", "Good", "Upper" }));
-    EXPECT_TRUE (librarian->presetListDirty);
+    EXPECT_TRUE (told.heard ("list"));
 }
 
 TEST_F (PresetsDisplayTest, ShowsCategoriesAndPlaceholderNames)
@@ -471,7 +473,7 @@ TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt
 {
     const auto file = preset ("Loaded");
     processor->loadPreset (editedSound ("Loaded"), false);
-    librarian->lastLoadedPresetFile = file;
+    librarian->getState().setLoadedPresetFile (file);
     const auto current = processor->getCurrentPreset();
     ASSERT_NE (SysexReader (file).words, current.words);
     list();
@@ -485,7 +487,7 @@ TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt
     for (int word = 18; word < 120; ++word)
         EXPECT_EQ (written.words[(size_t) word], current.words[(size_t) word]) << word;
 
-    EXPECT_EQ (librarian->lastLoadedPresetFile, target);
+    EXPECT_EQ (librarian->getState().getLoadedPresetFile(), target);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Renamed");
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].getPresetName(), "Renamed");
@@ -554,19 +556,19 @@ TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
     // Picking a category in the row's box does the same.
-    librarian->presetListDirty = librarian->presetSelectionDirty = false;
+    RecordingStateListener told (librarian->getState());
     auto* cell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Other"));
     ASSERT_NE (cell, nullptr);
     dynamic_cast<juce::ComboBox*> (cell->getChildComponent (0))->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (SysexReader (other).getPresetCategory(), 2);
-    EXPECT_TRUE (librarian->presetListDirty && librarian->presetSelectionDirty);
+    EXPECT_TRUE (told.heard ("list") && told.heard ("selection"));
 }
 
 TEST_F (PresetsDisplayTest, ChangingTheLoadedPresetsCategorySendsTheEditedSound)
 {
     const auto file = preset ("Loaded", 0);
     processor->loadPreset (editedSound ("Loaded"), false);
-    librarian->lastLoadedPresetFile = file;
+    librarian->getState().setLoadedPresetFile (file);
     const auto edited = processor->getCurrentPreset();
     list();
 
@@ -607,7 +609,7 @@ TEST_F (PresetsDisplayTest, DoubleClickSendsAndLoadsAValidPreset)
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].getPresetName(), "Lead");
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Lead");
-    EXPECT_EQ (librarian->lastLoadedPresetFile, folder.getChildFile ("Lead.syx"));
+    EXPECT_EQ (librarian->getState().getLoadedPresetFile(), folder.getChildFile ("Lead.syx"));
     EXPECT_TRUE (display->rowMatchLoadedFile (display->getFileIdOfRow (rowOf ("Lead"))));
     EXPECT_FALSE (display->rowMatchLoadedFile (display->getFileIdOfRow (rowOf ("Bass"))));
 
@@ -635,7 +637,7 @@ TEST_F (PresetsDisplayTest, AFileOfPresetSizeThatIsNoPresetIsListedButNeverSent)
 
     EXPECT_TRUE (sent.empty());
     EXPECT_EQ (processor->getCurrentPreset().words, before.words);
-    EXPECT_EQ (librarian->lastLoadedPresetFile, juce::File());
+    EXPECT_EQ (librarian->getState().getLoadedPresetFile(), juce::File());
     EXPECT_EQ (dialogs->shown.size(), 2);
 }
 

@@ -120,7 +120,8 @@ namespace
         juce::PropertiesFile settings { homeFile ("settings/test.prefs"), juce::PropertiesFile::Options() };
         juce::File fallbackFolder = homeFile ("User/placeholder").getParentDirectory();
         BankFileChooser files { ownersDialogs, settings, fallbackFolder };
-        BankTransfer transfer { { clock, sender, listener, files } };
+        LibrarianState state { settings };
+        BankTransfer transfer { { clock, sender, listener, files, state } };
 
         void fire (int timerId, int times = 1)
         {
@@ -190,7 +191,7 @@ TEST_F (BankTransferTest, ARetrieveAsksTheInstrumentThenTheBankAndHandsTheDumpTo
 
     transfer.bankFolderWritten (true);
     EXPECT_FALSE (transfer.isWritingBank());
-    EXPECT_TRUE (transfer.bankSyncedOnce);
+    EXPECT_TRUE (state.isBankSyncedOnce());
     EXPECT_TRUE (clock.running.empty()) << "no save dialog for a plain retrieve";
     EXPECT_EQ (listener.told.joinIntoString (", "), "connection reset, retrieve started, bank requested, write folder, folder written");
     EXPECT_EQ (sender.sent.joinIntoString (", "), "notes off, global request, bank request, global request");
@@ -355,7 +356,7 @@ TEST_F (BankTransferTest, BankDumpsThatAreNotACompleteBankAreRefusedAndNeverWrit
         EXPECT_EQ (toldSince (first), "refused " + juce::String ((int) c.dump.getSize()));
         EXPECT_TRUE (listener.banksToWrite.empty());
         EXPECT_TRUE (clock.running.empty());
-        EXPECT_FALSE (transfer.bankSyncedOnce);
+        EXPECT_FALSE (state.isBankSyncedOnce());
     }
 }
 
@@ -528,7 +529,7 @@ TEST_F (BankTransferTest, AnAnswerWhileTheBankFolderIsIncompleteWarnsOnceThreeSe
         RecordingListener owner;
         FakeClock timers;
         RecordingSender midi;
-        BankTransfer fresh ({ timers, midi, owner, files });
+        BankTransfer fresh ({ timers, midi, owner, files, state });
         owner.slotFiles = c.slotFiles;
         midi.instanceActive = c.active;
 

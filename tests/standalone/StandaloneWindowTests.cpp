@@ -160,14 +160,14 @@ TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeW
     auto& librarian = editor.getLibrarianPanel();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return editor.getOverlay() != nullptr; }, 20000));
     guitest::click (guitest::button (*editor.getOverlay(), "OK"));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.bankSyncedOnce; }, 30000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.getState().isBankSyncedOnce(); }, 30000));
 
     // GET in the librarian: the 16 slot files become the instrument's slots.
-    librarian.bankSyncedOnce = false;
+    librarian.getState().setBankSyncedOnce (false);
     guitest::click (*editor.getControl ("librarianButton"));
     ASSERT_TRUE (librarian.isVisible());
     guitest::click (librarian.getButton (PanelLibrarian::PanelButton::retrieve));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.bankSyncedOnce; }, 30000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.getState().isBankSyncedOnce(); }, 30000));
 
     juce::MemoryBlock bank;
     for (auto& hex : sentBy (instrument))
