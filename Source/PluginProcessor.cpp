@@ -8,6 +8,7 @@
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
+#include "TembrelPortHandlerNames.h"
 #include "TembrelSettingsKeys.h"
 
 namespace
@@ -38,7 +39,8 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFactory editorFactory)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", named (std::move (setup))),
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0",
+                                tembrelPortHandlerNames(), named (std::move (setup))),
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
