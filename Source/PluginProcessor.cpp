@@ -692,7 +692,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
             stateRestored = true;
 
             if (active == 0)
-                setPluginActive (false, false);
+                setPluginActive (false);
         }
 
         if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
@@ -724,7 +724,7 @@ void PluginAudioProcessor::chooseActiveInstance()
         openSavedPorts();
 }
 
-void PluginAudioProcessor::setPluginActive (bool active, bool)
+void PluginAudioProcessor::setPluginActive (bool active)
 {
     if (active)
         return;
