@@ -140,7 +140,8 @@ bool QuorPluginAudioProcessor::isSendingMidi() noexcept
 
 //==============================================================================
 QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_t tableSize,
-                                                    const juce::String& handlerVersion, QuorProcessorSetup setup)
+                                                    const juce::String& handlerVersion, QuorPortHandlerNames handlerNames,
+                                                    QuorProcessorSetup setup)
     : parametersManager (tableData, tableSize),
       host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
       midiPorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
@@ -149,6 +150,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
       buildName (setup.buildName),
       isStandalone (setup.isStandalone),
       portHandlerVersion (handlerVersion),
+      portHandlerNames (std::move (handlerNames)),
       inputGate (std::make_unique<MidiDeliveryGate> (*this))
 {
     productName = buildName.upToFirstOccurrenceOf (" Editor", false, true);
@@ -245,7 +247,7 @@ void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
     callbacks.partialSysex = [this] (int bytesSoFar) { inputGate->handlePartialSysexMessage (nullptr, nullptr, bytesSoFar, 0.0); };
     callbacks.programRestarted = [this] { openSavedPorts(); };
 
-    portHandler = QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size }, std::move (callbacks));
+    portHandler = QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size, portHandlerNames }, std::move (callbacks));
 
     if (mode == QuorPortHandlerClient::Mode::pipeConnection && (portHandler == nullptr || ! portHandler->isConnected())
         && settings->getBoolValue (QuorSettingsKeys::midiPortWarnings, true))

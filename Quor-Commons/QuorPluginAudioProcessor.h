@@ -12,6 +12,7 @@
 #include "QuorHostInfo.h"
 #include "QuorParametersManager.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
+#include "PortSharing/QuorPortHandlerNames.h"
 
 class MidiDeliveryGate;
 class QuorPortHandlerClient;
@@ -47,7 +48,7 @@ class QuorPluginAudioProcessor : public juce::AudioProcessor,
 {
 public:
     QuorPluginAudioProcessor (const void* tableData, size_t tableSize, const juce::String& portHandlerVersion,
-                              QuorProcessorSetup setup);
+                              QuorPortHandlerNames portHandlerNames, QuorProcessorSetup setup);
     ~QuorPluginAudioProcessor() override;
 
     //==============================================================================
@@ -192,6 +193,7 @@ public:
     const juce::String buildName;
     const bool isStandalone;
     const juce::String portHandlerVersion;
+    const QuorPortHandlerNames portHandlerNames;
 
     static juce::File getApplicationFolder (const juce::String& productName);
     juce::File getPortHandlerFile() const;

@@ -21,9 +21,6 @@ public:
         int maxDepth;      // elements inside one another, the document element counting 1
     };
 
-    /** "PresetCategories.xml", shared by its readers: 32 elements one level below the root. */
-    static constexpr Limits categoryFileLimits { 1 << 20, 16 };
-
     struct Problem
     {
         enum Kind { none, tooLarge, tooDeep, malformed, unreadable };

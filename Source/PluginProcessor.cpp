@@ -8,6 +8,7 @@
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
+#include "TembrelPortHandlerNames.h"
 #include "TembrelSettingsKeys.h"
 
 namespace
@@ -38,7 +39,8 @@ namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFactory editorFactory)
-    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0", named (std::move (setup))),
+    : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0",
+                                tembrelPortHandlerNames(), named (std::move (setup))),
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
@@ -690,7 +692,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
             stateRestored = true;
 
             if (active == 0)
-                setPluginActive (false, false);
+                setPluginActive (false);
         }
 
         if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
@@ -722,7 +724,7 @@ void PluginAudioProcessor::chooseActiveInstance()
         openSavedPorts();
 }
 
-void PluginAudioProcessor::setPluginActive (bool active, bool)
+void PluginAudioProcessor::setPluginActive (bool active)
 {
     if (active)
         return;

@@ -60,7 +60,7 @@ public:
 
     /** Decides, as an editor opens, whether this instance is the one that talks to the instrument. */
     void chooseActiveInstance();
-    void setPluginActive (bool active, bool sendPanelSound);
+    void setPluginActive (bool active);
 
     //==============================================================================
     // The open editor's librarian, which goes with the editor. getLibrarian is for the message

@@ -13,7 +13,7 @@ void MidiPortHandlerApplication::initialise (const juce::String& commandLine)
     const auto arguments = getCommandLineParameterArray();
 
     if (arguments.isEmpty())
-        servePipe (Messages::pipeName);
+        servePipe (names.pipeName);
     else if (arguments.size() == 1 && arguments[0].startsWith (Messages::pipeArgument))
         servePipe (arguments[0].substring (Messages::pipeArgument.length()));
     else
@@ -44,7 +44,7 @@ void MidiPortHandlerApplication::serveAsWorker (const juce::String& commandLine)
         [this] { sendToPlugin (Messages::createEmpty (Messages::slaveConnected)); },
         [this] { quit(); } });
 
-    if (! worker->initialiseFromCommandLine (commandLine, Messages::childProcessUID))
+    if (! worker->initialiseFromCommandLine (commandLine, names.childProcessId))
         quit();   // no plug-in to serve, and nothing else would ever end the program
 }
 
@@ -117,7 +117,7 @@ bool MidiPortHandlerApplication::sendPayload (const juce::MemoryBlock& payload)
 void MidiPortHandlerApplication::timerCallback()
 {
     // The pipe tells of no peer leaving; a keep-alive that no longer gets through does.
-    if (! sendPayload (Messages::createKeepAlive()))
+    if (! sendPayload (Messages::createKeepAlive (names.keepAliveText)))
     {
         stopTimer();
         quit();

@@ -3,6 +3,7 @@
 #include "MidiPortHandlerPorts.h"
 #include "MidiPortHandlerWorker.h"
 #include "PortSharing/QuorInterprocessConnection.h"
+#include "TembrelPortHandlerNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,6 +39,7 @@ private:
     bool sendPayload (const juce::MemoryBlock& payload);
     void timerCallback() override;
 
+    const QuorPortHandlerNames names = tembrelPortHandlerNames();
     bool childProcessMode = false;
     std::unique_ptr<MidiPortHandlerPorts> ports;
 

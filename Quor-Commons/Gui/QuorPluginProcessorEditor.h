@@ -24,8 +24,10 @@ class QuorPluginProcessorEditor : public juce::AudioProcessorEditor,
                                   public QuorEditorHandle
 {
 public:
-    /** Timer ids: 1 and 2 are the product editor's; 3 the standalone's probe; 11 one delayed
-        repaint; 12 a once-a-second tick that keeps the editor pipe served (and repaints on Windows). */
+    /** Timer ids: 1 the start-up ticks (setUiActive) and 2 the refresh after global settings
+        arrive, which the base starts and stops and the product editor acts on; 3 the standalone's
+        probe; 11 one delayed repaint; 12 a once-a-second tick that keeps the editor pipe served
+        (and repaints on Windows). */
     enum TimerId { startupTimer = 1, settingsTimer = 2, probeTimer = 3, repaintOnceTimer = 11, secondTimer = 12 };
 
     static constexpr int uiActiveTickMs = 500, probeIntervalMs = 1000;

@@ -1,5 +1,4 @@
 #include "QuorMasterProcess.h"
-#include "QuorPortSharingMessages.h"
 
 #include <mutex>
 
@@ -34,8 +33,8 @@ namespace
 }
 
 //==============================================================================
-QuorMasterProcess::QuorMasterProcess (PayloadHandler messageHandler, std::function<void()> lossHandler)
-    : onMessage (std::move (messageHandler)), onConnectionLost (std::move (lossHandler))
+QuorMasterProcess::QuorMasterProcess (juce::String processId, PayloadHandler messageHandler, std::function<void()> lossHandler)
+    : childProcessId (std::move (processId)), onMessage (std::move (messageHandler)), onConnectionLost (std::move (lossHandler))
 {
 }
 
@@ -52,7 +51,7 @@ bool QuorMasterProcess::launch (const juce::File& executable)
     {
         const ScopedUserOnlyFiles userOnly;
         // No output streams: nobody would read them, and a full pipe would stall the program.
-        isUp = launchWorkerProcess (executable, QuorPortSharingMessages::childProcessUID, 0, 0);
+        isUp = launchWorkerProcess (executable, childProcessId, 0, 0);
     }
 
     setLaunched (isUp);

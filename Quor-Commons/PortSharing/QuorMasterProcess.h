@@ -16,9 +16,9 @@ class QuorMasterProcess  : public juce::ChildProcessCoordinator
 public:
     using PayloadHandler = std::function<void (const juce::MemoryBlock&)>;
 
-    /** onMessage runs on the connection's thread; onConnectionLost on whichever thread the
-        framework notices the loss. */
-    QuorMasterProcess (PayloadHandler onMessage, std::function<void()> onConnectionLost);
+    /** childProcessId is the id the program expects on its command line. onMessage runs on the
+        connection's thread; onConnectionLost on whichever thread the framework notices the loss. */
+    QuorMasterProcess (juce::String childProcessId, PayloadHandler onMessage, std::function<void()> onConnectionLost);
     ~QuorMasterProcess() override;
 
     /** Ends any worker, then starts the program with the child-process id and waits for its connection. */
@@ -34,6 +34,7 @@ private:
     void handleConnectionLost() override;
     void setLaunched (bool isUp);
 
+    const juce::String childProcessId;
     PayloadHandler onMessage;
     std::function<void()> onConnectionLost;
     juce::CriticalSection lock;   // guards `launched` and every send

@@ -3,7 +3,8 @@
 
 QuorPortHandlerChildClient::QuorPortHandlerChildClient (const Program& programToRun, Callbacks callbacksToUse)
     : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
-      master ([this] (const juce::MemoryBlock& payload) { handlePayload (payload); },
+      master (program.names.childProcessId,
+              [this] (const juce::MemoryBlock& payload) { handlePayload (payload); },
               [this] { if (! closing) triggerAsyncUpdate(); })   // the loss may be reported more than once
 {
 }

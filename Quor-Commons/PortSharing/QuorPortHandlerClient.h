@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "QuorPortHandlerNames.h"
+
 class QueuedMidiOutputPort;
 
 /** A plug-in's way to the MIDI ports through the port-handler program, over a pipe of its own or
@@ -32,12 +34,13 @@ public:
         std::function<void()> programRestarted;                        // child mode, on the message thread
     };
 
-    /** The program's file, and the bytes it must hold (which must outlive the client). */
+    /** The program's file, the bytes it must hold (which must outlive the client) and the names it answers to. */
     struct Program
     {
         juce::File executable;
         const void* expectedData = nullptr;
         size_t expectedSize = 0;
+        QuorPortHandlerNames names;
     };
 
     /** Starts the program and connects to it; null in direct access. In the pipe mode this takes up

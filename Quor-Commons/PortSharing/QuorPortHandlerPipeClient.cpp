@@ -3,7 +3,7 @@
 
 QuorPortHandlerPipeClient::QuorPortHandlerPipeClient (const Program& programToRun, Callbacks callbacksToUse)
     : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
-      pipeName (QuorPortSharingMessages::pipeName + " " + juce::Uuid().toString()),
+      pipeName (program.names.pipeName + " " + juce::Uuid().toString()),
       connection ([this] (const juce::MemoryBlock& payload) { handlePayload (payload); })
 {
 }

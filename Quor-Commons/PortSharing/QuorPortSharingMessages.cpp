@@ -161,9 +161,9 @@ juce::ValueTree QuorPortSharingMessages::memoryBlockToValueTree (const juce::Mem
     return FlatTreeReader (payload).read();
 }
 
-juce::MemoryBlock QuorPortSharingMessages::createKeepAlive()
+juce::MemoryBlock QuorPortSharingMessages::createKeepAlive (const juce::String& text)
 {
-    return { keepAliveText.toRawUTF8(), keepAliveText.getNumBytesAsUTF8() };
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
 //==============================================================================

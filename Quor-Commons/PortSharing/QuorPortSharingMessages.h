@@ -15,9 +15,6 @@ class QuorPortSharingMessages
 public:
     static constexpr juce::uint32 magic = 0xf2b49e2c;
 
-    inline static const juce::String pipeName { "Tembrel MidiPorthandler pipe" };
-    inline static const juce::String childProcessUID { "TembrelEditorUID" };
-    inline static const juce::String keepAliveText { "TembrelMidiPortHandler : activeSense" };
     /** Tells the program the pipe to serve, followed by the pipe's name in the same argument. */
     inline static const juce::String pipeArgument { "--pipe=" };
 
@@ -38,7 +35,8 @@ public:
         of text and integer properties (the keep-alive text among them). */
     static juce::ValueTree memoryBlockToValueTree (const juce::MemoryBlock& payload);
 
-    static juce::MemoryBlock createKeepAlive();
+    /** The text's UTF-8 bytes without a terminating zero: no tree. */
+    static juce::MemoryBlock createKeepAlive (const juce::String& text);
 
     //==============================================================================
     /** "MidiMessage" with the message's bytes: from the program to the plug-in. */

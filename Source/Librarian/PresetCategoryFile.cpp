@@ -17,7 +17,7 @@ PresetCategoryFile::PresetCategoryFile (juce::File fileToUse)
 
 std::unique_ptr<juce::XmlElement> PresetCategoryFile::read (const juce::File& categoryFile)
 {
-    return categoryFile.existsAsFile() ? QuorXmlGuard::parse (categoryFile, QuorXmlGuard::categoryFileLimits) : nullptr;
+    return categoryFile.existsAsFile() ? QuorXmlGuard::parse (categoryFile, xmlLimits) : nullptr;
 }
 
 void PresetCategoryFile::reload()

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
+#include "QuorXmlGuard.h"
+
 /** The category names of the application folder's "PresetCategories.xml", as the file holds them.
 
     A preset's category number k names the root's child at index k, whatever the tags. A file
@@ -12,6 +14,9 @@
 class PresetCategoryFile
 {
 public:
+    /** Shared by every reader of the file: it holds 32 elements one level below the root. */
+    static constexpr QuorXmlGuard::Limits xmlLimits { 1 << 20, 16 };
+
     explicit PresetCategoryFile (juce::File file);
 
     /** The root element of a category file, null when it is missing or cannot be read: the one

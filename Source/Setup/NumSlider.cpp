@@ -39,7 +39,7 @@ void NumSlider::setColours (juce::Colour background, juce::Colour text, juce::Co
     valueLabel.setColour (juce::TextEditor::backgroundColourId, editorBackground);
 }
 
-void NumSlider::setValue (float newValue, bool)
+void NumSlider::setValue (float newValue)
 {
     value = juce::jmin (juce::jmax (newValue, minimum), maximum);
 

@@ -18,7 +18,7 @@ public:
                      juce::Colour editorText, juce::Colour editorHighlight, juce::Colour editorBackground);
 
     /** Limits the value to minimum..maximum and shows it; never broadcasts. */
-    void setValue (float newValue, bool notify = false);
+    void setValue (float newValue);
     void setRange (float newMinimum, float newMaximum);
 
     void mouseDown (const juce::MouseEvent&) override;

@@ -290,7 +290,7 @@ void MainComponent::updateButton (const juce::String& componentId, const juce::S
     }
 }
 
-void MainComponent::print (const juce::String& text, bool)
+void MainComponent::print (const juce::String& text)
 {
     std::cout << text << std::endl;
 }

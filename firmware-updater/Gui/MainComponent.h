@@ -45,7 +45,7 @@ public:
     void stateChanged (const juce::String& from, const juce::String& to) override;
     void updateTextField (const juce::String& componentId, const juce::String& text, bool visible) override;
     void updateButton (const juce::String& componentId, const juce::String& text, bool enabled) override;
-    void print (const juce::String& text, bool flag) override;
+    void print (const juce::String& text) override;
     void downloadingProgress (double fraction) override;
 
     void paint (juce::Graphics&) override;

@@ -329,7 +329,7 @@ void FirmwareUpdater::processInstruction (const State::Instruction& instruction)
     }
     else if (auto* print = dynamic_cast<const State::PrintInstruction*> (&instruction))
     {
-        callBack ([&] (FirmwareUpdaterCallback& c) { c.print (print->text, print->flag); });
+        callBack ([&] (FirmwareUpdaterCallback& c) { c.print (print->text); });
     }
     else if (auto* wait = dynamic_cast<const State::WaitInstruction*> (&instruction))
     {

@@ -12,6 +12,6 @@ public:
     virtual void stateChanged (const juce::String& from, const juce::String& to) = 0;
     virtual void updateTextField (const juce::String& componentId, const juce::String& text, bool visible) = 0;
     virtual void updateButton (const juce::String& componentId, const juce::String& text, bool enabled) = 0;
-    virtual void print (const juce::String& text, bool flag) = 0;
+    virtual void print (const juce::String& text) = 0;
     virtual void downloadingProgress (double fraction) = 0;
 };

@@ -226,7 +226,7 @@ TEST_F (PluginState, EditorsChooseTheActiveInstance)
 TEST_F (PluginState, ASoleInstanceMadeInactiveByItsProjectBecomesActiveAgain)
 {
     auto p = make();
-    p->setPluginActive (false, false);
+    p->setPluginActive (false);
     EXPECT_FALSE (p->pluginInstanceIsActive.load());
     p->chooseActiveInstance();
     EXPECT_TRUE (p->pluginInstanceIsActive.load());

@@ -268,7 +268,7 @@ TEST_F (EditorWindow, TheProcessorReachesItsEditorOnTheMessageThread)
     EXPECT_EQ (processor->pitchWheel.load(), 12000);
 
     // A restored state that makes the instance inactive shows the overlay once the message thread runs.
-    processor->setPluginActive (false, false);
+    processor->setPluginActive (false);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
     EXPECT_EQ (e.getOverlay()->kind, WarningWindow::instanceDisabled);
 }

@@ -109,7 +109,7 @@ TEST (MidiPortHandlerProgram, OpensPortsRepliesAndSendsOnlyGoodMidiWithItsChanne
     EXPECT_TRUE (instrument.waitForConnections (1, 1));
 
     const juce::MemoryBlock badPayloads[] {
-        Messages::createKeepAlive(),
+        Messages::createKeepAlive (tembrelPortHandlerNames().keepAliveText),
         textBlock ("no tree at all"),
         Messages::valueTreeToMemoryBlock (midiTree ({ 0xb0, 0x07, 0x64 }, 17)),
         Messages::valueTreeToMemoryBlock (midiTree ({ 0x90, 0x3c })),
@@ -173,7 +173,7 @@ TEST (MidiPortHandlerProgram, CarriesLargeSysexIntoASlowInstrumentAndWhatComesAf
 TEST (MidiPortHandlerProgram, EndsByItselfWhenNoPluginComes)
 {
     StartedProgram defaultPipe, namedPipe (juce::StringArray { Messages::pipeArgument + uniquePipeName() }),
-                   unreachableMaster (juce::StringArray { "--" + Messages::childProcessUID + ":no-such-pipe" }),
+                   unreachableMaster (juce::StringArray { "--" + tembrelPortHandlerNames().childProcessId + ":no-such-pipe" }),
                    strangeCommandLine (juce::StringArray { "--what", "is this" });
 
     // A pipe server gives up at its first keep-alive, 5 s after the start (plus the bounded write).
@@ -192,11 +192,23 @@ TEST (MidiPortHandlerProgram, EndsByItselfWhenNoPluginComes)
     }
 }
 
+TEST (MidiPortHandlerProgram, WithoutArgumentsItServesTheFixedPipeAndSendsTheFixedKeepAlive)
+{
+    // Written out here, not taken from the product's header: plug-ins and programs of other builds meet by them.
+    StartedProgram program;
+    RecordingConnection connection;
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return connection.connectToPipe ("Tembrel MidiPorthandler pipe"); }));
+
+    ASSERT_TRUE (connection.inbox.waitFor (1, 10000));
+    EXPECT_EQ (connection.inbox.get()[0], textBlock ("TembrelMidiPortHandler : activeSense"));
+}
+
 TEST (MidiPortHandlerProgram, WorkerAnnouncesItselfAndIgnoresRescanAndQuit)
 {
     Instrument instrument;
     Inbox<juce::ValueTree> received;
-    QuorMasterProcess master ([&] (const juce::MemoryBlock& payload) { received.add (Messages::memoryBlockToValueTree (payload)); },
+    QuorMasterProcess master (tembrelPortHandlerNames().childProcessId,
+                              [&] (const juce::MemoryBlock& payload) { received.add (Messages::memoryBlockToValueTree (payload)); },
                               [] {});
 
     ASSERT_TRUE (master.launch (programFile()));

@@ -216,7 +216,7 @@ TEST (PortHandlerClient, ChildConnectionFilesAreTheUsersAlone)
 
     std::ifstream commandLineFile ("/proc/" + std::to_string (programs[0]) + "/cmdline");
     std::string commandLine ((std::istreambuf_iterator<char> (commandLineFile)), std::istreambuf_iterator<char>());
-    const auto prefix = "--" + QuorPortSharingMessages::childProcessUID.toStdString() + ":";
+    const auto prefix = "--" + tembrelPortHandlerNames().childProcessId.toStdString() + ":";
     const auto start = commandLine.find (prefix);
     ASSERT_NE (start, std::string::npos);
     const juce::String pipeName (commandLine.substr (start + prefix.size()).c_str());   // up to the argument's end
@@ -227,6 +227,24 @@ TEST (PortHandlerClient, ChildConnectionFilesAreTheUsersAlone)
         ASSERT_EQ (stat (("/tmp/" + pipeName + suffix).toRawUTF8(), &info), 0) << suffix;
         EXPECT_TRUE (S_ISFIFO (info.st_mode));
         EXPECT_EQ (info.st_mode & 0777, 0600u) << suffix;
+    }
+}
+
+TEST (PortHandlerClient, StartsTheProgramWithTheProductsFixedTexts)
+{
+    // Written out here, not taken from the product's header: plug-ins and programs of other builds meet by them.
+    const std::pair<Mode, std::string> cases[] { { Mode::pipeConnection, std::string ("--pipe=Tembrel MidiPorthandler pipe ") },
+                                                 { Mode::childProcess, std::string ("--TembrelEditorUID:") } };
+
+    for (const auto& [mode, argumentStart] : cases)
+    {
+        ConnectedClient c (mode);
+        auto programs = runningPrograms();
+        ASSERT_EQ (programs.size(), 1u);
+
+        std::ifstream commandLineFile ("/proc/" + std::to_string (programs[0]) + "/cmdline");
+        std::string commandLine ((std::istreambuf_iterator<char> (commandLineFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE (commandLine.find (std::string (1, '\0') + argumentStart), std::string::npos) << argumentStart;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "PortSharingTestSupport.h"
 #include "PortSharing/QuorPortHandlerClient.h"
+#include "TembrelPortHandlerNames.h"
 #include "TestSupport.h"
 #include "VirtualMidiDevice.h"
 
@@ -53,7 +54,7 @@ namespace portsharing
 
         QuorPortHandlerClient::Program at (const juce::File& file) const
         {
-            return { file, bytes.getData(), bytes.getSize() };
+            return { file, bytes.getData(), bytes.getSize(), tembrelPortHandlerNames() };
         }
 
         juce::MemoryBlock bytes;

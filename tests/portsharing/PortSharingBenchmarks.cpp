@@ -2,6 +2,7 @@
 
 #include "MidiPorts/QuorMidiPortSystem.h"
 #include "PortSharing/QuorPortHandlerClient.h"
+#include "TembrelPortHandlerNames.h"
 #include "VirtualMidiDevice.h"
 
 #include <stdexcept>
@@ -99,7 +100,8 @@ namespace
         explicit PortHandlerRig (Mode mode)
         {
             juce::File (TEMBREL_MIDIPORTHANDLER_PATH).loadFileAsData (image);
-            client = QuorPortHandlerClient::create (mode, { juce::File (TEMBREL_MIDIPORTHANDLER_PATH), image.getData(), image.getSize() },
+            client = QuorPortHandlerClient::create (mode, { juce::File (TEMBREL_MIDIPORTHANDLER_PATH), image.getData(), image.getSize(),
+                                                            tembrelPortHandlerNames() },
                                                     { [this] (const juce::MidiMessage& m) { handleIncomingMidiMessage (nullptr, m); }, {}, {} });
 
             if (client == nullptr || ! client->isConnected() || ! client->openMidiIn ("Quor Tembrel") || ! client->openMidiOut ("Quor Tembrel"))

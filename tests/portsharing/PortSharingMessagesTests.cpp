@@ -2,6 +2,7 @@
 
 #include "PortSharing/QuorPortNames.h"
 #include "PortSharing/QuorPortSharingMessages.h"
+#include "TembrelPortHandlerNames.h"
 
 using Messages = QuorPortSharingMessages;
 
@@ -188,7 +189,7 @@ TEST (PortSharingMessages, PayloadsThatAreNoFlatTreeAreRefused)
 {
     const juce::MemoryBlock payloads[] {
         {},
-        Messages::createKeepAlive(),
+        Messages::createKeepAlive (tembrelPortHandlerNames().keepAliveText),
         blockOf ({ 'i', 'n', 'i', 't', 0 }),                                // counts missing
         blockOf ({ 'i', 'n', 'i', 't', 0, 0, 0, 0 }),                       // a byte too many
         blockOf ({ 0, 0, 0 }),                                              // no type

@@ -83,7 +83,7 @@ TEST_F (NumSliderTest, SetValueLimitsAndShowsTheTruncatedValueWithoutBroadcastin
 
     for (const auto& [set, shown] : cases)
     {
-        field.setValue (set, true);
+        field.setValue (set);
         EXPECT_EQ (field.valueLabel.getText(), shown) << set;
     }
 

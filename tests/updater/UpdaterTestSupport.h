@@ -159,7 +159,7 @@ namespace updatertest
         }
 
         void updateButton (const juce::String& id, const juce::String& text, bool enabled) override    { buttons[id] = { text, enabled }; }
-        void print (const juce::String& text, bool) override    { prints.add (text); }
+        void print (const juce::String& text) override    { prints.add (text); }
         void downloadingProgress (double fraction) override    { progress.push_back (fraction); }
 
         juce::String state() const    { return changes.empty() ? juce::String() : changes.back().second; }

@@ -1,6 +1,6 @@
 #include "FactoryPresetTable.h"
+#include "Librarian/PresetCategoryFile.h"
 #include "QuorConverters.h"
-#include "QuorXmlGuard.h"
 
 namespace
 {
@@ -195,7 +195,7 @@ juce::StringArray FactoryPresetTable::readCategoryNames (const juce::String& cat
 {
     juce::StringArray names;
 
-    if (auto root = QuorXmlGuard::parse (categoryFileText, QuorXmlGuard::categoryFileLimits))
+    if (auto root = QuorXmlGuard::parse (categoryFileText, PresetCategoryFile::xmlLimits))
         for (auto* category : root->getChildIterator())
             names.add (category->getStringAttribute ("Name"));
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "PortSharing/QuorPortHandlerNames.h"
+
+/** The Tembrel's port-handler texts. Plug-ins and programs of other builds meet by them: never change one. */
+inline QuorPortHandlerNames tembrelPortHandlerNames()
+{
+    return { "Tembrel MidiPorthandler pipe", "TembrelEditorUID", "TembrelMidiPortHandler : activeSense" };
+}
