@@ -214,13 +214,11 @@ juce::StringArray FileTreeBrowser::dropBankSlots (const HardwareBank& bank, cons
 
     for (auto slot : slots)
     {
-        auto* record = bank.presets[slot];
-
-        if (record == nullptr)
+        if (! bank.hasPreset (slot))
             continue;   // an empty slot has nothing to copy
 
-        const auto slotFile = bank.slotFiles[slot];
-        auto base = juce::File::createLegalFileName (record->getPresetName()).trim();
+        const auto slotFile = bank.getSlotFiles()[slot];
+        auto base = juce::File::createLegalFileName (bank.getPresetName (slot)).trim();
 
         if (base.isEmpty())
             base = "Untitled";

@@ -240,6 +240,36 @@ void HardwareBank::loadData (const juce::File& folder)
 
 int HardwareBank::getNumRows()    { return numRows; }
 
+void HardwareBank::listSlotFileNamesIfNoneListed()
+{
+    if (slotFiles.isEmpty())
+        for (int slot = 0; slot < numSlots; ++slot)
+            slotFiles.add (bankFolder.getChildFile (BankDump::slotFileName (slot)));
+}
+
+void HardwareBank::listSlot (const juce::File& slotFile, std::unique_ptr<SysexReader> record)
+{
+    slotFiles.add (slotFile);
+    presets.add (record.release());
+}
+
+void HardwareBank::showNoRows()
+{
+    numRows = 0;
+    table.updateContent();
+}
+
+void HardwareBank::setStatus (const juce::String& text, bool shown)
+{
+    statusLabel->setText (text, juce::dontSendNotification);
+    showStatus (shown);
+}
+
+void HardwareBank::showStatus (bool shown)
+{
+    statusLabel->setVisible (shown);
+}
+
 void HardwareBank::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
 {
     if (selected)

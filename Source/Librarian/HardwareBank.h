@@ -86,7 +86,28 @@ public:
     /** The name cell of a row, when the table shows it. */
     ValueCustomComponent* nameCell (int row) const;
 
-    //==============================================================================
+    /** The list box; the panel refreshes it and scrolls it to the loaded slot. */
+    DragAndDropTableListBox& getTable() noexcept                       { return table; }
+    const juce::File& getBankFolder() const noexcept                    { return bankFolder; }
+    /** The listed slot files, in row order. */
+    const juce::Array<juce::File>& getSlotFiles() const noexcept        { return slotFiles; }
+    /** Whether the row has a preset record: slot files named before the folder was read have none. */
+    bool hasPreset (int row) const                                     { return presets[row] != nullptr; }
+    /** Before any slot file is listed, lists the 16 slot file names of the bank folder, so that the
+        bank counts as present once a slot from the instrument is written there. */
+    void listSlotFileNamesIfNoneListed();
+    /** Lists one more slot file with its record (none for a slot without a preset), leaving the rows
+        as they are: for cases where the record differs from the file, which reading the folder cannot make. */
+    void listSlot (const juce::File& slotFile, std::unique_ptr<SysexReader> record);
+    /** While a bank is on its way the table shows no rows, until the next reload. */
+    void showNoRows();
+
+    /** The status text over the table ("HARDWARE DISCONNECTED", "PROCESSING", ...), set by the panel. */
+    void setStatus (const juce::String& text, bool shown);
+    void showStatus (bool shown);
+    const juce::Label& getStatusLabel() const noexcept                 { return *statusLabel; }
+
+private:
     PanelLibrarian* librarian;
     DragAndDropTableListBox table;
     juce::Font cellFont;
@@ -99,7 +120,6 @@ public:
     juce::Component* menuCell = nullptr;
     std::unique_ptr<juce::Label> statusLabel;
 
-private:
     PluginAudioProcessor& processor() const;
     LibrarianState& state() const;
     void loadSlot (int row);

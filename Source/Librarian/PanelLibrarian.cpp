@@ -259,7 +259,7 @@ void PanelLibrarian::display()
     showStatus (! transfer.isHardwareConnected());
 
     if (state.getActiveBankRow() >= 0)
-        hardwareBank->table.scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
+        hardwareBank->getTable().scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
 }
 
 void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
@@ -598,12 +598,12 @@ void PanelLibrarian::repaintRowActive()
     };
 
     // Both tables drop the old marks before either scrolls to its new one.
-    refresh (hardwareBank->table);
+    refresh (hardwareBank->getTable());
     refresh (presetsDisplay->table);
-    refresh (hardwareBank->table);
+    refresh (hardwareBank->getTable());
 
     if (state.getActiveBankRow() != -1)
-        hardwareBank->table.scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
+        hardwareBank->getTable().scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
 
     refresh (presetsDisplay->table);
 
@@ -632,7 +632,7 @@ void PanelLibrarian::repaintRowActive()
 //==============================================================================
 bool PanelLibrarian::sendPresetToHardware (int slot)
 {
-    const auto file = hardwareBank->slotFiles[slot];
+    const auto file = hardwareBank->getSlotFiles()[slot];
 
     if (! juce::isPositiveAndBelow (slot, BankDump::numSlots) || ! canSend())
         return false;
@@ -719,11 +719,8 @@ void PanelLibrarian::bankSlotArrived (int slot, const SysexReader& record)
 
             reloadTable = true;
         }
-        else if (hardwareBank->slotFiles.isEmpty())
-        {
-            for (int i = 0; i < BankDump::numSlots; ++i)
-                hardwareBank->slotFiles.add (getBankFolder().getChildFile (BankDump::slotFileName (i)));
-        }
+        else
+            hardwareBank->listSlotFileNamesIfNoneListed();
 
         getBankFolder().createDirectory();
 
@@ -755,24 +752,23 @@ void PanelLibrarian::currentSlotReported (int slot)
 
 juce::File PanelLibrarian::getBankFolder() const
 {
-    return hardwareBank->bankFolder;
+    return hardwareBank->getBankFolder();
 }
 
 //==============================================================================
 int PanelLibrarian::countSlotFiles() const
 {
-    return hardwareBank->slotFiles.size();
+    return hardwareBank->getSlotFiles().size();
 }
 
 void PanelLibrarian::setStatus (const juce::String& text, bool shown)
 {
-    hardwareBank->statusLabel->setText (text, juce::dontSendNotification);
-    hardwareBank->statusLabel->setVisible (shown);
+    hardwareBank->setStatus (text, shown);
 }
 
 void PanelLibrarian::showStatus (bool shown)
 {
-    hardwareBank->statusLabel->setVisible (shown);
+    hardwareBank->showStatus (shown);
 }
 
 void PanelLibrarian::showProgress (bool shown)
@@ -843,8 +839,7 @@ void PanelLibrarian::bankRequested()
     showStatus (false);
     progressWindow->progress = 0.0;
     showProgress (true);
-    hardwareBank->numRows = 0;
-    hardwareBank->table.updateContent();
+    hardwareBank->showNoRows();
 }
 
 void PanelLibrarian::saveRequested()
@@ -875,7 +870,7 @@ void PanelLibrarian::transferProgressed (double fraction)
 {
     progressWindow->progress = fraction;
     progressWindow->progressBar->setPercentageDisplay (true);
-    setStatus ("PROCESSING", hardwareBank->statusLabel->isVisible());
+    setStatus ("PROCESSING", hardwareBank->getStatusLabel().isVisible());
 }
 
 void PanelLibrarian::transferEnded()

@@ -881,12 +881,12 @@ void PresetsDisplay::copyBankSlots (const juce::Array<int>& slots)
 
     for (auto slot : slots)
     {
-        if (! juce::isPositiveAndBelow (slot, bank.presets.size()) || ! juce::isPositiveAndBelow (slot, bank.slotFiles.size()))
+        if (! bank.hasPreset (slot) || ! juce::isPositiveAndBelow (slot, bank.getSlotFiles().size()))
             continue;
 
-        const auto& slotFile = bank.slotFiles.getReference (slot);
+        const auto& slotFile = bank.getSlotFiles().getReference (slot);
 
-        if (slotFile.existsAsFile() && ! LibraryFiles::copyIn (slotFile, currentFolder, bank.presets[slot]->getPresetName()))
+        if (slotFile.existsAsFile() && ! LibraryFiles::copyIn (slotFile, currentFolder, bank.getPresetName (slot)))
             failed.add (slotFile.getFileName());
     }
 

@@ -48,7 +48,7 @@ namespace
 
         PanelLibrarian& librarian() const      { return editor->getLibrarianPanel(); }
         EditorCommands& commands() const       { return editor->getCommands(); }
-        juce::Label& bankStatus() const        { return *librarian().getHardwareBank().statusLabel; }
+        const juce::Label& bankStatus() const  { return librarian().getHardwareBank().getStatusLabel(); }
 
         PreferencesWindow& openSetup()
         {

@@ -74,7 +74,7 @@ namespace
             return testsupport::runMessageLoopUntil ([&] { return panel->getState().isBankSyncedOnce(); }, 30000);
         }
 
-        juce::String statusText() const    { return panel->getHardwareBank().statusLabel->getText(); }
+        juce::String statusText() const    { return panel->getHardwareBank().getStatusLabel().getText(); }
     };
 }
 
@@ -117,7 +117,7 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     EXPECT_FALSE (panel->getBankTransfer().isRestoring());
 
     // One preset to a slot, one to the edit buffer, and the modified slots by auto-send.
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().slotFiles.size() == BankDump::numSlots; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().getSlotFiles().size() == BankDump::numSlots; }));
     EXPECT_TRUE (panel->sendPresetToHardware (3));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     panel->sendToPanelSound (slotFile (7));

@@ -126,7 +126,7 @@ TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
     panel.getState().setBankSyncedOnce (false);
     panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getState().isBankSyncedOnce(); }, 30000)) << "the bank came in";
-    ASSERT_EQ (panel.getHardwareBank().slotFiles.size(), BankDump::numSlots);
+    ASSERT_EQ (panel.getHardwareBank().getSlotFiles().size(), BankDump::numSlots);
 
     panel.buttonClicked (&panel.getButton (PanelLibrarian::PanelButton::sendAll));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 00")) << "send-all, first slot";

@@ -138,10 +138,10 @@ namespace
 TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOverAGap)
 {
     EXPECT_EQ (bank().getNumRows(), 16);
-    EXPECT_EQ (bank().table.getRowHeight(), 322 / 16) << "16 rows fill the table";
+    EXPECT_EQ (bank().getTable().getRowHeight(), 322 / 16) << "16 rows fill the table";
     EXPECT_EQ (shownNames()[0], "Slot 0");
     EXPECT_EQ (shownNames()[15], "Slot 15");
-    EXPECT_EQ (bank().slotFiles[5], slotFile (5));
+    EXPECT_EQ (bank().getSlotFiles()[5], slotFile (5));
 
     // Other files never become rows: not a preset file, and a writer's hidden temporary file.
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("x"));
@@ -150,10 +150,10 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
     bank().reloadFolder();
 
     EXPECT_EQ (bank().getNumRows(), 15);
-    EXPECT_EQ (bank().slotFiles.size(), 15);
+    EXPECT_EQ (bank().getSlotFiles().size(), 15);
     EXPECT_EQ (shownNames()[5], "Slot 5");
     EXPECT_EQ (shownNames()[6], "Slot 7");     // 2-4.syx
-    EXPECT_EQ (bank().slotFiles[6], slotFile (7));
+    EXPECT_EQ (bank().getSlotFiles()[6], slotFile (7));
     EXPECT_EQ (shownNames()[14], "Slot 15");
     EXPECT_TRUE (told->heard ("list"));
     EXPECT_TRUE (told->heard ("selection"));
@@ -166,7 +166,7 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
     ASSERT_TRUE (folder.deleteRecursively());
     bank().reloadFolder();
     EXPECT_EQ (bank().getNumRows(), 0);
-    EXPECT_TRUE (bank().slotFiles.isEmpty());
+    EXPECT_TRUE (bank().getSlotFiles().isEmpty());
 }
 
 TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlockingItsStart)
@@ -189,7 +189,7 @@ TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlo
         }
 
         EXPECT_EQ (bank().getNumRows(), 15) << c.name;
-        EXPECT_FALSE (bank().slotFiles.contains (slotFile (3))) << c.name;
+        EXPECT_FALSE (bank().getSlotFiles().contains (slotFile (3))) << c.name;
         EXPECT_EQ (shownNames()[3], "Slot 4") << c.name;
         EXPECT_EQ (panel->getPresetsDisplay().getNumRows(), 1) << c.name;
 
@@ -257,7 +257,7 @@ TEST_F (HardwareBankTest, ReturnWithAnUnchangedNameKeepsEditingUntilEscapeOrANew
     bank().enterEditing (&cell (3));
     EXPECT_FALSE (cell (2).editor.isVisible());
     EXPECT_TRUE (cell (3).editor.isVisible());
-    bank().table.selectRow (7);
+    bank().getTable().selectRow (7);
     EXPECT_FALSE (cell (3).editor.isVisible());
 }
 
@@ -412,7 +412,7 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
 
     // Row 2 onto row 9: 1-3.syx and 3-2.syx exchange their contents.
     const auto third = bytesOf (slotFile (2)), ninth = bytesOf (slotFile (9));
-    bank().table.selectRow (2);
+    bank().getTable().selectRow (2);
     drop ("HardwareBank2", 9);
 
     EXPECT_EQ (bytesOf (slotFile (2)), ninth);
@@ -421,7 +421,7 @@ TEST_F (HardwareBankTest, DropsDescribeAndSwapSlots)
     EXPECT_EQ (shownNames()[9], "Slot 2");
     EXPECT_TRUE (state().isSlotModified (2));
     EXPECT_TRUE (state().isSlotModified (9));
-    EXPECT_EQ (bank().table.getNumSelectedRows(), 0);
+    EXPECT_EQ (bank().getTable().getNumSelectedRows(), 0);
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
     // Rows 14 and 15 onto row 15: the second token would land beyond the bank and is skipped.

@@ -88,15 +88,15 @@ struct LibrarianFixture : ProcessorFixture
     void fillBankFolder (const juce::MemoryBlock& bank)
     {
         ASSERT_TRUE (bankFolder().createDirectory());
-        panel->getHardwareBank().slotFiles.clear();
 
         for (int slot = 0; slot < BankDump::numSlots; ++slot)
         {
             auto file = bankFolder().getChildFile (BankDump::slotFileName (slot));
             auto dump = BankDump::slotDump (bank, slot);
             ASSERT_TRUE (file.replaceWithData (dump.getData(), dump.getSize()));
-            panel->getHardwareBank().slotFiles.add (file);
         }
+
+        panel->getHardwareBank().reloadFolder();
     }
 
     juce::MemoryBlock slotFileBytes (int slot) const
@@ -108,7 +108,7 @@ struct LibrarianFixture : ProcessorFixture
 
     juce::String status() const
     {
-        auto& label = *panel->getHardwareBank().statusLabel;
+        auto& label = panel->getHardwareBank().getStatusLabel();
         return label.isVisible() ? label.getText() : juce::String();
     }
 

@@ -610,13 +610,13 @@ TEST_F (PanelLibrarianTest, OnlyValidSlotFilesGoToTheirSlotAndOnlyThroughAnOpenO
     EXPECT_TRUE (sentHex()[0].startsWith ("F0040605010B" + juce::String::repeatedString ("00", 16) + "01"));
     EXPECT_EQ (std::memcmp (sent[0].getRawData() + 23, BankDump::slotDump (bank, 11).begin() + 23, 396), 0);
 
-    auto shortFile = panel->getHardwareBank().slotFiles[2];
+    auto shortFile = panel->getHardwareBank().getSlotFiles()[2];
     shortFile.replaceWithText ("F0");
-    auto highByte = panel->getHardwareBank().slotFiles[3];
+    auto highByte = panel->getHardwareBank().getSlotFiles()[3];
     auto dump = BankDump::slotDump (bank, 3);
     static_cast<juce::uint8*> (dump.getData())[50] = 0xa0;
     highByte.replaceWithData (dump.getData(), dump.getSize());
-    panel->getHardwareBank().slotFiles.set (4, bankFolder().getChildFile ("missing.syx"));
+    panel->getHardwareBank().getSlotFiles()[4].deleteFile();   // gone since the table was listed
 
     ports->clearSent();
     for (int slot : { 2, 3, 4, 16, -1 })
@@ -630,7 +630,7 @@ TEST_F (PanelLibrarianTest, OnlyValidSlotFilesGoToTheirSlotAndOnlyThroughAnOpenO
 TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotWentOut)
 {
     fillBankFolder (makeBank());
-    panel->getHardwareBank().slotFiles.getReference (5).replaceWithText ("not a preset");
+    panel->getHardwareBank().getSlotFiles()[5].replaceWithText ("not a preset");
     markEverySlotModified();
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
@@ -796,7 +796,7 @@ TEST_F (PanelLibrarianTest, EveryEndOfABankTransferShowsTheSlotFilesOnDiskAgain)
 
         ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().getNumRows() == 16 && ! progressShown(); }));
         EXPECT_EQ (panel->getHardwareBank().getPresetName (0), SysexReader (bankFolder().getChildFile ("1-1.syx")).getPresetName());
-        EXPECT_EQ (panel->getHardwareBank().slotFiles.size(), 16);
+        EXPECT_EQ (panel->getHardwareBank().getSlotFiles().size(), 16);
     }
 }
 

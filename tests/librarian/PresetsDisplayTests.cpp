@@ -727,14 +727,9 @@ TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
     auto& bank = librarian->getHardwareBank();
     const auto bankFolder = processor->appFolder.getChildFile ("bank for test");
     ASSERT_TRUE (bankFolder.createDirectory());
-    bank.slotFiles.clear();
-    bank.presets.clear();
-    for (auto name : { "", "Pad/Wide: 2" })
-    {
-        const auto slotFile = writePreset (bankFolder.getChildFile (juce::String (bank.slotFiles.size()) + ".syx"), name);
-        bank.slotFiles.add (slotFile);
-        bank.presets.add (new SysexReader (slotFile));
-    }
+    writePreset (bankFolder.getChildFile ("0.syx"), "");
+    writePreset (bankFolder.getChildFile ("1.syx"), "Pad/Wide: 2");
+    bank.loadData (bankFolder);
     list();
 
     const auto dropSlots = [&] (std::initializer_list<int> slots)
@@ -750,7 +745,7 @@ TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
     dropSlots ({ 5 });   // no such slot here
     EXPECT_EQ (fileNamesInFolder(), juce::StringArray (juce::File::createLegalFileName ("Pad/Wide: 2") + ".syx",
                                                        "Untitled copy 1.syx", "Untitled.syx"));
-    EXPECT_EQ (bytesOf (folder.getChildFile ("Untitled.syx")), bytesOf (bank.slotFiles[0]));
+    EXPECT_EQ (bytesOf (folder.getChildFile ("Untitled.syx")), bytesOf (bank.getSlotFiles()[0]));
 }
 
 TEST_F (PresetsDisplayTest, DropsFromTheDesktopCopyInPresetFilesOnly)

@@ -626,11 +626,12 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
 
     for (int slot = 0; slot < HardwareBank::numSlots; ++slot)
     {
-        bank.slotFiles.add (writeFile (bankFolder.getChildFile ("slot " + juce::String (slot) + ".syx"), "slot " + juce::String (slot)));
-        bank.presets.add (slot == 3 ? nullptr : new SysexReader());
+        auto record = slot == 3 ? nullptr : std::make_unique<SysexReader>();
+        if (slot == 1)
+            record->setPresetName ("Brass: Hit?");
+        bank.listSlot (writeFile (bankFolder.getChildFile ("slot " + juce::String (slot) + ".syx"), "slot " + juce::String (slot)), std::move (record));
     }
 
-    bank.presets[1]->setPresetName ("Brass: Hit?");
     ASSERT_TRUE (mine.getChildFile ("Untitled copy 1.syx").createDirectory());   // a folder also takes a name
 
     juce::SparseSet<int> firstTwo;
@@ -641,7 +642,7 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
     dropItems ("CategoriesEditor:1", pointOn (mine));   // no file behind a category
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
-    bank.slotFiles[4].deleteFile();
+    bank.getSlotFiles()[4].deleteFile();
     dropItems ("HardwareBank4", pointOn (mine));
     EXPECT_EQ (dialogs->shown, juce::StringArray ({ errorTitle + "|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nUntitled" }));
 
@@ -657,8 +658,8 @@ TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
     auto& bank = panel->getHardwareBank();
-    bank.slotFiles.add (writeFile (processor->hardwareBankFolder.getChildFile ("slot.syx"), "slot"));
-    bank.presets.add (new SysexReader());
+    writeFile (processor->hardwareBankFolder.getChildFile ("slot.syx"), "slot");
+    bank.reloadFolder();
 
     dropItems ("HardwareBank0", pointOn (mine));
     dropItems ("HardwareBank0", pointOn (mine));
