@@ -247,12 +247,6 @@ void HardwareBank::listSlotFileNamesIfNoneListed()
             slotFiles.add (bankFolder.getChildFile (BankDump::slotFileName (slot)));
 }
 
-void HardwareBank::listSlot (const juce::File& slotFile, std::unique_ptr<SysexReader> record)
-{
-    slotFiles.add (slotFile);
-    presets.add (record.release());
-}
-
 void HardwareBank::showNoRows()
 {
     numRows = 0;

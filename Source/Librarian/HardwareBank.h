@@ -96,9 +96,6 @@ public:
     /** Before any slot file is listed, lists the 16 slot file names of the bank folder, so that the
         bank counts as present once a slot from the instrument is written there. */
     void listSlotFileNamesIfNoneListed();
-    /** Lists one more slot file with its record (none for a slot without a preset), leaving the rows
-        as they are: for cases where the record differs from the file, which reading the folder cannot make. */
-    void listSlot (const juce::File& slotFile, std::unique_ptr<SysexReader> record);
     /** While a bank is on its way the table shows no rows, until the next reload. */
     void showNoRows();
 

@@ -622,23 +622,28 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
     auto& bank = panel->getHardwareBank();
-    const auto bankFolder = processor->hardwareBankFolder;
 
-    for (int slot = 0; slot < HardwareBank::numSlots; ++slot)
+    // Five slots read from the bank folder: slot 1 named with characters no file name takes, the others unnamed.
+    for (int slot = 0; slot < 5; ++slot)
     {
-        auto record = slot == 3 ? nullptr : std::make_unique<SysexReader>();
-        if (slot == 1)
-            record->setPresetName ("Brass: Hit?");
-        bank.listSlot (writeFile (bankFolder.getChildFile ("slot " + juce::String (slot) + ".syx"), "slot " + juce::String (slot)), std::move (record));
+        SysexReader record;
+        record.setPresetName (slot == 1 ? "Brass: Hit?" : "");
+        record.ComputePresetChecksum();
+        record.fillMemoryFromPreset();
+        ASSERT_TRUE (bank.getBankFolder().getChildFile (BankDump::slotFileName (slot)).replaceWithData (record.dump.getData(), record.dump.getSize()));
     }
 
+    bank.reloadFolder();
+    const auto bytesOf = [] (const juce::File& file) { juce::MemoryBlock bytes; file.loadFileAsData (bytes); return bytes; };
+    const auto unnamed = bytesOf (bank.getSlotFiles()[0]), brass = bytesOf (bank.getSlotFiles()[1]);
+    ASSERT_NE (unnamed, brass);
     ASSERT_TRUE (mine.getChildFile ("Untitled copy 1.syx").createDirectory());   // a folder also takes a name
 
     juce::SparseSet<int> firstTwo;
     firstTwo.addRange ({ 0, 2 });
     dropItems (DragDescription::forBankSlots (firstTwo), pointOn (mine));
     dropItems ("HardwareBank0", pointOn (mine));
-    dropItems ("HardwareBank3", pointOn (mine));   // no preset in that slot
+    dropItems ("HardwareBank9", pointOn (mine));   // no preset in that slot
     dropItems ("CategoriesEditor:1", pointOn (mine));   // no file behind a category
     EXPECT_TRUE (dialogs->shown.isEmpty());
 
@@ -646,9 +651,9 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
     dropItems ("HardwareBank4", pointOn (mine));
     EXPECT_EQ (dialogs->shown, juce::StringArray ({ errorTitle + "|These could not be placed in the folder \"Mine\" (nothing there was replaced):\nUntitled" }));
 
-    EXPECT_EQ (mine.getChildFile ("Untitled.syx").loadFileAsString(), "slot 0");
-    EXPECT_EQ (mine.getChildFile ("Brass Hit.syx").loadFileAsString(), "slot 1");
-    EXPECT_EQ (mine.getChildFile ("Untitled copy 2.syx").loadFileAsString(), "slot 0");
+    EXPECT_EQ (bytesOf (mine.getChildFile ("Untitled.syx")), unnamed);
+    EXPECT_EQ (bytesOf (mine.getChildFile ("Brass Hit.syx")), brass);
+    EXPECT_EQ (bytesOf (mine.getChildFile ("Untitled copy 2.syx")), unnamed);
     EXPECT_TRUE (mine.getChildFile ("Untitled copy 1.syx").isDirectory());
     EXPECT_EQ (mine.findChildFiles (juce::File::findFiles, false).size(), 3);
 }
