@@ -269,7 +269,7 @@ void PanelLibrarian::textEditorTextChanged (juce::TextEditor&)
 
 void PanelLibrarian::updateSearch()
 {
-    presetsDisplay->searchText = searchEditor->getText();
+    presetsDisplay->setSearchText (searchEditor->getText());
     presetsDisplay->reload();
 }
 
@@ -290,7 +290,7 @@ void PanelLibrarian::buttonClicked (juce::Button* button)
     }
     else if (button == searchSubfoldersButton.get())
     {
-        presetsDisplay->searchSubfolders = searchSubfoldersButton->getToggleState();
+        presetsDisplay->setSearchSubfolders (searchSubfoldersButton->getToggleState());
         presetsDisplay->reload();
         properties->setValue (TembrelSettingsKeys::searchSubfolders, searchSubfoldersButton->getToggleState());
         properties->saveIfNeeded();
@@ -316,28 +316,15 @@ void PanelLibrarian::toggleCategoriesEditor()
 
 void PanelLibrarian::shareSelectedPresets()
 {
-    auto rows = presetsDisplay->table.getSelectedRows();
     panelShare->filesToShare.clear();
 
-    if (rows.isEmpty())
+    if (presetsDisplay->getTable().getNumSelectedRows() == 0)
     {
         processor->dialogs->showWarning (errorTitle, "Please select some presets first !");
         return;
     }
 
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        auto* row = presetsDisplay->dataList->getChildElement (rows[i]);
-
-        if (row == nullptr)
-            continue;
-
-        auto file = presetsDisplay->presetFiles[row->getIntAttribute ("fileId", -1)];
-
-        if (file != juce::File())
-            panelShare->filesToShare.add (file);
-    }
-
+    panelShare->filesToShare.addArray (presetsDisplay->selectedFiles());
     panelShare->setVisible (true);
 }
 
@@ -541,11 +528,11 @@ void PanelLibrarian::browseBack()
     if (presetsBrowser->contentsList.isStillLoading())
         return;
 
-    presetsDisplay->savedSelection = presetsDisplay->table.getSelectedRows();
+    presetsDisplay->saveSelection();
 
     presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
 
-    presetsDisplay->table.setSelectedRows (presetsDisplay->savedSelection, juce::sendNotification);
+    presetsDisplay->restoreSavedSelection();
     stopTimer (browseBackTimer);
 }
 
@@ -554,8 +541,7 @@ void PanelLibrarian::endDragOver()
     if (juce::ModifierKeys::getCurrentModifiersRealtime().isLeftButtonDown())
         return;
 
-    presetsDisplay->bankDragOver = false;
-    presetsDisplay->repaint();
+    presetsDisplay->endBankDragOver();
 
     presetsBrowser->tree->isDraggedOverBackground = false;
     presetsBrowser->tree->repaint();
@@ -599,34 +585,19 @@ void PanelLibrarian::repaintRowActive()
 
     // Both tables drop the old marks before either scrolls to its new one.
     refresh (hardwareBank->getTable());
-    refresh (presetsDisplay->table);
+    refresh (presetsDisplay->getTable());
     refresh (hardwareBank->getTable());
 
     if (state.getActiveBankRow() != -1)
         hardwareBank->getTable().scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
 
-    refresh (presetsDisplay->table);
+    refresh (presetsDisplay->getTable());
 
     if (state.getActiveLibraryRow() == -1)
         return;
 
-    const auto path = state.getLoadedPresetFile().getFullPathName();
-    int row = 0, found = 0;
-
-    for (auto* entry : presetsDisplay->dataList->getChildIterator())
-    {
-        const auto rowPath = entry->getStringAttribute ("path");
-
-        if (rowPath == path || rowPath == path.replace ("Quor Inc.", "Quor Inc"))
-        {
-            found = row;
-            break;
-        }
-
-        ++row;
-    }
-
-    presetsDisplay->table.scrollToEnsureRowIsOnscreen (found);
+    // A loaded file the table does not list brings the first row back.
+    presetsDisplay->getTable().scrollToEnsureRowIsOnscreen (juce::jmax (0, presetsDisplay->getRowOfLoadedFile()));
 }
 
 //==============================================================================

@@ -268,9 +268,14 @@ juce::String PresetsDisplay::getAttributeNameForColumnId (int columnId) const
     return {};
 }
 
+const juce::XmlElement* PresetsDisplay::getRow (int row) const
+{
+    return dataList != nullptr ? dataList->getChildElement (row) : nullptr;
+}
+
 int PresetsDisplay::getFileIdOfRow (int row) const
 {
-    const auto* item = dataList != nullptr ? dataList->getChildElement (row) : nullptr;
+    const auto* item = getRow (row);
     return item != nullptr ? item->getIntAttribute (fileIdAttribute, -1) : -1;
 }
 
@@ -401,6 +406,16 @@ void PresetsDisplay::selectRowsByPath (const juce::StringArray& paths)
         table.scrollToEnsureRowIsOnscreen (lastRow);
 }
 
+void PresetsDisplay::saveSelection()
+{
+    savedSelection = table.getSelectedRows();
+}
+
+void PresetsDisplay::restoreSavedSelection()
+{
+    table.setSelectedRows (savedSelection, juce::sendNotification);
+}
+
 juce::Array<juce::File> PresetsDisplay::selectedFiles() const
 {
     juce::Array<juce::File> files;
@@ -493,6 +508,24 @@ bool PresetsDisplay::rowMatchLoadedFile (int fileId) const
     const auto path = presetFiles[fileId].getFullPathName();
     const auto loaded = librarian->getState().getLoadedPresetFile().getFullPathName();
     return path == loaded || path.replace ("Quor Inc.", "Quor Inc") == loaded;
+}
+
+int PresetsDisplay::getRowOfLoadedFile() const
+{
+    const auto path = librarian->getState().getLoadedPresetFile().getFullPathName();
+    int row = 0;
+
+    for (auto* entry : dataList->getChildIterator())
+    {
+        const auto rowPath = entry->getStringAttribute (pathAttribute);
+
+        if (rowPath == path || rowPath == path.replace ("Quor Inc.", "Quor Inc"))
+            return row;
+
+        ++row;
+    }
+
+    return -1;
 }
 
 void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
@@ -831,6 +864,11 @@ void PresetsDisplay::itemDragMove (const SourceDetails& details, int)
 }
 
 void PresetsDisplay::itemDragExit (const SourceDetails&, int)
+{
+    endBankDragOver();
+}
+
+void PresetsDisplay::endBankDragOver()
 {
     bankDragOver = false;
     repaint();

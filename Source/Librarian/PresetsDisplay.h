@@ -11,7 +11,8 @@ class PanelLibrarian;
 class PluginAudioProcessor;
 
 /** The library table: the presets of one library folder by category and name, searched,
-    sorted naturally, renamed, re-categorised, copied, pasted, trashed and sent to the instrument. */
+    sorted naturally, renamed, re-categorised, copied, pasted, trashed and sent to the instrument.
+    Message thread only. */
 class PresetsDisplay : public juce::Component,
                        public DragAndDropTableListBoxModel,
                        public juce::MultiTimer
@@ -78,10 +79,44 @@ public:
     /** The "fileId" of table row `row`, -1 when the row has none. */
     int getFileIdOfRow (int row) const;
 
-    /** Hands a valid preset to the instrument's edit buffer: the librarian's send; tests record it. */
+    /** The visible table: its selection, cells and scrolling. */
+    DragAndDropTableListBox& getTable() noexcept    { return table; }
+    /** The model of table row `row` (its "name", "fileId", "path" and "category"), null past the last row. */
+    const juce::XmlElement* getRow (int row) const;
+    /** The files of the selected rows that have a record, in row order. */
+    juce::Array<juce::File> selectedFiles() const;
+    /** The first row that lists the librarian's loaded preset file, -1 when none does. */
+    int getRowOfLoadedFile() const;
+    /** The listed files; a row's "fileId" is its index here. */
+    const juce::Array<juce::File>& getPresetFiles() const noexcept    { return presetFiles; }
+    const juce::File& getCurrentFolder() const noexcept               { return currentFolder; }
+    /** The category file as last read; null when it is missing or unreadable. */
+    const juce::XmlElement* getCategoriesXml() const noexcept         { return categoriesXml.get(); }
+    /** The full paths that "Paste" copies in. */
+    const juce::StringArray& getClipboard() const noexcept            { return clipboard; }
+
+    // The librarian's search field and subfolders toggle; the next reload lists accordingly.
+    void setSearchText (const juce::String& text)                     { searchText = text; }
+    const juce::String& getSearchText() const noexcept                { return searchText; }
+    void setSearchSubfolders (bool shouldSearch) noexcept             { searchSubfolders = shouldSearch; }
+    bool isSearchingSubfolders() const noexcept                       { return searchSubfolders; }
+
+    /** Whether a drag from the bank table is over this table (it lights up). */
+    bool isBankDragOver() const noexcept                              { return bankDragOver; }
+    /** Puts out the bank drag's light: the drag left, or its button is up. */
+    void endBankDragOver();
+
+    // The row selection, parked by the librarian while it re-selects the browser's folder.
+    void saveSelection();
+    void restoreSavedSelection();
+
+    /** Replaces the send of a valid preset to the instrument's edit buffer (tests record it). */
+    void setSendToEditBuffer (std::function<void (const SysexReader&)> send)    { sendToEditBuffer = std::move (send); }
+
+private:
+    // Hands a valid preset to the instrument's edit buffer: the librarian's send unless replaced.
     std::function<void (const SysexReader&)> sendToEditBuffer;
 
-    //==============================================================================
     juce::Font cellFont;
     PanelLibrarian* librarian;
     DragAndDropTableListBox table;
@@ -101,10 +136,8 @@ public:
     juce::Component* menuNameCell = nullptr;
     juce::Component* menuCategoryCell = nullptr;
 
-private:
     PluginAudioProcessor& processor() const;
     SysexReader* recordOf (int fileId) const;
-    juce::Array<juce::File> selectedFiles() const;
     bool isLoadedFile (const juce::File& file) const;
     juce::XmlElement* createRow (int fileId) const;
     void selectRowsByPath (const juce::StringArray& paths);

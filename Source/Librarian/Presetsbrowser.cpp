@@ -90,7 +90,7 @@ void Presetsbrowser::listSelection()
 {
     auto& display = librarian->getPresetsDisplay();
     auto& settings = librarian->getSettings();
-    display.table.deselectAllRows();
+    display.getTable().deselectAllRows();
 
     if (tree->getNumSelectedFiles() == 0)
     {

@@ -68,7 +68,7 @@ namespace
         /** Lists the folder, sorted by name, with the search text given. */
         void listSortedAndFiltered (benchmark::State& state, const juce::String& search)
         {
-            display().searchText = search;
+            display().setSearchText (search);
             display().sortOrderChanged (PresetsDisplay::nameColumn, true);
 
             for (auto _ : state)

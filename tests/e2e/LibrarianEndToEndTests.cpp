@@ -189,10 +189,10 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
     ASSERT_GT (library.getNumRows(), 3);
 
     const int row = 3;
-    const auto file = library.presetFiles[library.getFileIdOfRow (row)];
-    const auto nameCell = library.table.getCellPosition (PresetsDisplay::nameColumn, row, true).getCentre();
-    guitest::clickAt (library.table, nameCell);
-    guitest::clickAt (library.table, nameCell);
+    const auto file = library.getPresetFiles()[library.getFileIdOfRow (row)];
+    const auto nameCell = library.getTable().getCellPosition (PresetsDisplay::nameColumn, row, true).getCentre();
+    guitest::clickAt (library.getTable(), nameCell);
+    guitest::clickAt (library.getTable(), nameCell);
 
     // The instrument takes the file's sound and name: everything after the 23-byte header.
     ASSERT_TRUE (instrument.waitToReceive ("F0 04 06 04 05", 10000));

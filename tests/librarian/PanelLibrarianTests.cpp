@@ -99,9 +99,9 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
 {
     // The text editor tells its listeners asynchronously.
     panel->getSearchEditor().setText ("bass", true);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().searchText == "bass"; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().getSearchText() == "bass"; }));
     click (panel->getButton (PanelLibrarian::PanelButton::clearSearch));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().searchText.isEmpty(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getPresetsDisplay().getSearchText().isEmpty(); }));
 
     panel->getButton (PanelLibrarian::PanelButton::categories).setToggleState (true, juce::dontSendNotification);
     click (panel->getButton (PanelLibrarian::PanelButton::categories));
@@ -113,7 +113,7 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
     EXPECT_TRUE (panel->getButton (PanelLibrarian::PanelButton::share).isEnabled());
 
     panel->getButton (PanelLibrarian::PanelButton::searchSubfolders).setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (panel->getPresetsDisplay().searchSubfolders);
+    EXPECT_FALSE (panel->getPresetsDisplay().isSearchingSubfolders());
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::sendNotificationSync);
 
     // A new panel takes both toggles from the settings.
@@ -125,7 +125,7 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
         processor->settings->setValue ("AutoSend", c.autoSend);
         PanelLibrarian fresh (processor.get());
         EXPECT_EQ (fresh.getButton (PanelLibrarian::PanelButton::searchSubfolders).getToggleState(), c.subfoldersOn);
-        EXPECT_EQ (fresh.getPresetsDisplay().searchSubfolders, c.subfoldersOn);
+        EXPECT_EQ (fresh.getPresetsDisplay().isSearchingSubfolders(), c.subfoldersOn);
         EXPECT_EQ (fresh.getButton (PanelLibrarian::PanelButton::autoSend).getToggleState(), c.autoSendOn);
     }
 }
@@ -819,7 +819,7 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
     juce::SparseSet<int> rows;
     rows.addRange ({ 0, 1 });
     rows.addRange ({ 2, 3 });
-    library.table.setSelectedRows (rows);
+    library.getTable().setSelectedRows (rows);
 
     click (panel->getButton (PanelLibrarian::PanelButton::share));
     EXPECT_TRUE (panel->getPanelShare().isVisible());
@@ -842,11 +842,11 @@ TEST_F (PanelLibrarianTest, TheLoadedLibraryPresetIsScrolledIntoView)
     panel->resized();
     auto& library = panel->getPresetsDisplay();
     library.loadData (folder);
-    auto& viewport = *library.table.getViewport();
+    auto& viewport = *library.getTable().getViewport();
     const auto rowShown = [&] (int row)
     {
         const auto area = viewport.getViewArea();
-        const auto height = library.table.getRowHeight();
+        const auto height = library.getTable().getRowHeight();
         return area.getY() <= row * height && (row + 1) * height <= area.getBottom();
     };
     ASSERT_FALSE (rowShown (50));
@@ -1015,8 +1015,8 @@ TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCateg
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.getPresetsBrowser().contentsList.isStillLoading(); }, 10000));
     testsupport::runMessageLoopFor (700);
     tree.setSelectedFile (factory);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getPresetsDisplay().numRows >= 16; }, 10000));
-    panel.getPresetsDisplay().table.selectRow (1);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getPresetsDisplay().getNumRows() >= 16; }, 10000));
+    panel.getPresetsDisplay().getTable().selectRow (1);
     testsupport::runMessageLoopFor (300);
 
     struct Shot { const char* name; std::function<void()> show; };

@@ -78,7 +78,7 @@ namespace
             processor->setLibrarian (librarian.get());
             display = &librarian->getPresetsDisplay();
             display->setBounds (0, 0, 340, 342);
-            display->sendToEditBuffer = [this] (const SysexReader& record) { sent.push_back (record); };
+            display->setSendToEditBuffer ([this] (const SysexReader& record) { sent.push_back (record); });
 
             folder = processor->libraryFolder.getChildFile ("My Presets");
             ASSERT_TRUE (folder.createDirectory());
@@ -114,7 +114,7 @@ namespace
 
         juce::String attributeOfRow (int row, const char* attribute) const
         {
-            return display->dataList->getChildElement (row)->getStringAttribute (attribute);
+            return display->getRow (row)->getStringAttribute (attribute);
         }
 
         juce::StringArray rowNames() const
@@ -144,13 +144,13 @@ namespace
             juce::SparseSet<int> rows;
             for (auto& name : names)
                 rows.addRange ({ rowOf (name), rowOf (name) + 1 });
-            display->table.setSelectedRows (rows);
+            display->getTable().setSelectedRows (rows);
         }
 
         juce::StringArray selectedNames() const
         {
             juce::StringArray names;
-            const auto rows = display->table.getSelectedRows();
+            const auto rows = display->getTable().getSelectedRows();
             for (int i = 0; i < rows.size(); ++i)
                 names.add (attributeOfRow (rows[i], "name"));
             return names;
@@ -160,8 +160,16 @@ namespace
         void openMenu (int row, int columnId)
         {
             const auto menusBefore = dialogs->menus.size();
-            display->cellClicked (row, columnId, mouseEvent (display->table, popupClick));
+            display->cellClicked (row, columnId, mouseEvent (display->getTable(), popupClick));
             ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() > menusBefore; }));
+        }
+
+        /** "Copy" from the menu of the row `name`, selected alone. */
+        void copy (const juce::String& name)
+        {
+            select ({ name });
+            dialogs->menuChoices = { 2 };
+            openMenu (rowOf (name), PresetsDisplay::nameColumn);
         }
 
         /** A sound that differs from every preset file the tests write. */
@@ -190,12 +198,12 @@ TEST_F (PresetsDisplayTest, ListsOnlyPresetFilesOfTheRightSizeAndName)
     ASSERT_TRUE (folder.getChildFile ("Sub").createDirectory());
     writePreset (folder.getChildFile ("Sub/Deep.syx"), "Deep");
 
-    display->searchSubfolders = false;   // the panel opens with subfolders searched, the settings' default
+    display->setSearchSubfolders (false);   // the panel opens with subfolders searched, the settings' default
     list();
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Good", "Upper" }));   // the panel opens sorted by name
 
     RecordingStateListener told (librarian->getState());
-    display->searchSubfolders = true;
+    display->setSearchSubfolders (true);
     display->reload();
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Deep", "Good", "Upper" }));
     EXPECT_TRUE (told.heard ("list"));
@@ -215,11 +223,11 @@ TEST_F (PresetsDisplayTest, ShowsCategoriesAndPlaceholderNames)
 
     const int nameless = rowOf ("(empty)");
     ASSERT_GE (nameless, 0);
-    auto* nameCell = display->table.getCellComponent (PresetsDisplay::nameColumn, nameless);
+    auto* nameCell = display->getTable().getCellComponent (PresetsDisplay::nameColumn, nameless);
     ASSERT_NE (nameCell, nullptr);
     EXPECT_EQ (dynamic_cast<juce::Label*> (nameCell->getChildComponent (0))->getText(), "(no name)");
 
-    auto* categoryCell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Lead5"));
+    auto* categoryCell = display->getTable().getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Lead5"));
     ASSERT_NE (categoryCell, nullptr);
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (categoryCell->getChildComponent (0))->getText(), "Bright Lead");
 }
@@ -231,8 +239,8 @@ TEST_F (PresetsDisplayTest, ABrokenCategoryFileLeavesRowsWithoutCategory)
     list();
 
     ASSERT_EQ (display->getNumRows(), 1);
-    EXPECT_EQ (display->categoriesXml, nullptr);
-    EXPECT_FALSE (display->dataList->getChildElement (0)->hasAttribute ("category"));
+    EXPECT_EQ (display->getCategoriesXml(), nullptr);
+    EXPECT_FALSE (display->getRow (0)->hasAttribute ("category"));
 }
 
 // The table names categories by "Name" only; the editor also shows a lower-case "name".
@@ -250,7 +258,7 @@ TEST_F (PresetsDisplayTest, TheTableAndTheCategoryEditorShowWhatTheCategoryFileH
     };
     const auto comboOf = [&] (const juce::String& name)
     {
-        auto* cell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf (name));
+        auto* cell = display->getTable().getCellComponent (PresetsDisplay::categoryColumn, rowOf (name));
         return cell != nullptr ? dynamic_cast<juce::ComboBox*> (cell->getChildComponent (0)) : nullptr;
     };
 
@@ -316,7 +324,7 @@ TEST_F (PresetsDisplayTest, SearchHidesRowsButFileIdsStillReachTheirOwnFiles)
     preset ("A Lead");
     preset ("B Bass");
     preset ("C Lead");
-    display->searchText = "LEAD";
+    display->setSearchText ("LEAD");
     list();
 
     ASSERT_EQ (rowNames(), juce::StringArray ({ "A Lead", "C Lead" }));
@@ -349,7 +357,7 @@ TEST_F (PresetsDisplayTest, PastesUnderTheCopyNameRule)
             ASSERT_TRUE (folder.getChildFile (c.inTheWay).createDirectory());
         list();
 
-        display->clipboard = { source.getFullPathName() };
+        copy (c.source);
         display->pastePresets();
         display->pastePresets();
 
@@ -358,7 +366,7 @@ TEST_F (PresetsDisplayTest, PastesUnderTheCopyNameRule)
         if (c.inTheWay != nullptr)
             EXPECT_TRUE (folder.getChildFile (c.inTheWay).isDirectory());
         EXPECT_EQ (display->getNumRows(), 3);
-        EXPECT_EQ (display->clipboard.size(), 1);
+        EXPECT_EQ (display->getClipboard().size(), 1);
     }
 }
 
@@ -373,7 +381,7 @@ TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
     // 100 wide, in up to 3 columns.
     const auto openPlacedMenu = [&] (int row, int columnId)
     {
-        const auto* cell = display->table.getCellComponent (columnId, row);
+        const auto* cell = display->getTable().getCellComponent (columnId, row);
         openMenu (row, columnId);
         const auto& options = dialogs->menuOptions.back();
         EXPECT_EQ (options.getTargetComponent(), cell);
@@ -384,7 +392,7 @@ TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
     dialogs->menuChoices = { 2 };   // Copy
     openPlacedMenu (rowOf ("Bass"), PresetsDisplay::nameColumn);
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Open File Location", "Copy", "Paste", "Delete", "Rename" }));
-    EXPECT_EQ (display->clipboard, juce::StringArray (folder.getChildFile ("Bass.syx").getFullPathName(),
+    EXPECT_EQ (display->getClipboard(), juce::StringArray (folder.getChildFile ("Bass.syx").getFullPathName(),
                                                       folder.getChildFile ("Lead.syx").getFullPathName()));
 
     dialogs->menuChoices = { 3 };   // Paste
@@ -394,7 +402,7 @@ TEST_F (PresetsDisplayTest, MenusCopyAndPasteTheSelectedRows)
 
     // Below the rows only "Paste" is offered, and only with something to paste.
     dialogs->menuChoices = { 1 };
-    display->backgroundClicked (mouseEvent (display->table, popupClick));
+    display->backgroundClicked (mouseEvent (display->getTable(), popupClick));
     EXPECT_EQ (dialogs->menus.back(), juce::StringArray ({ "Paste" }));
     EXPECT_EQ (display->getNumRows(), 6);
 }
@@ -403,7 +411,7 @@ TEST_F (PresetsDisplayTest, AFailedPasteSaysSo)
 {
     const auto source = preset ("Bass");
     list();
-    display->clipboard = { source.getFullPathName() };
+    copy ("Bass");
     ASSERT_TRUE (source.deleteFile());
 
     display->pastePresets();
@@ -497,7 +505,7 @@ TEST_F (PresetsDisplayTest, RenamingInTheNameCellRenamesTheFileAndRelistsEvenWhe
 {
     preset ("Lead One");
     preset ("Lead Two");
-    display->searchText = "lead";
+    display->setSearchText ("lead");
     list();
 
     // The cell takes clicks exactly while its editor is open; otherwise they belong to the row.
@@ -505,7 +513,7 @@ TEST_F (PresetsDisplayTest, RenamingInTheNameCellRenamesTheFileAndRelistsEvenWhe
     {
         dialogs->menuChoices = { 1 };   // Rename
         openMenu (rowOf (name), PresetsDisplay::nameColumn);
-        return display->table.getCellComponent (PresetsDisplay::nameColumn, rowOf (name));
+        return display->getTable().getCellComponent (PresetsDisplay::nameColumn, rowOf (name));
     };
     const auto takesClicks = [] (juce::Component* cell)
     {
@@ -557,7 +565,7 @@ TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
 
     // Picking a category in the row's box does the same.
     RecordingStateListener told (librarian->getState());
-    auto* cell = display->table.getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Other"));
+    auto* cell = display->getTable().getCellComponent (PresetsDisplay::categoryColumn, rowOf ("Other"));
     ASSERT_NE (cell, nullptr);
     dynamic_cast<juce::ComboBox*> (cell->getChildComponent (0))->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (SysexReader (other).getPresetCategory(), 2);
@@ -604,7 +612,7 @@ TEST_F (PresetsDisplayTest, DoubleClickSendsAndLoadsAValidPreset)
     preset ("Lead");
     list();
 
-    display->cellDoubleClicked (rowOf ("Lead"), PresetsDisplay::nameColumn, mouseEvent (display->table, plainClick));
+    display->cellDoubleClicked (rowOf ("Lead"), PresetsDisplay::nameColumn, mouseEvent (display->getTable(), plainClick));
 
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].getPresetName(), "Lead");
@@ -633,7 +641,7 @@ TEST_F (PresetsDisplayTest, AFileOfPresetSizeThatIsNoPresetIsListedButNeverSent)
     ASSERT_EQ (display->getNumRows(), 2);
 
     for (int row = 0; row < 2; ++row)
-        display->cellDoubleClicked (row, PresetsDisplay::nameColumn, mouseEvent (display->table, plainClick));
+        display->cellDoubleClicked (row, PresetsDisplay::nameColumn, mouseEvent (display->getTable(), plainClick));
 
     EXPECT_TRUE (sent.empty());
     EXPECT_EQ (processor->getCurrentPreset().words, before.words);
@@ -652,7 +660,7 @@ TEST_F (PresetsDisplayTest, DeleteAsksThenTrashesTheSelectedFiles)
     dialogs->confirmations = { false };
     display->deleteKeyPressed (0);
     EXPECT_TRUE (fileManager->trashed.isEmpty());
-    EXPECT_EQ (display->table.getNumSelectedRows(), 0);
+    EXPECT_EQ (display->getTable().getNumSelectedRows(), 0);
 
     select ({ "A", "C" });
     dialogs->confirmations = { true };
@@ -771,7 +779,7 @@ TEST_F (PresetsDisplayTest, WithNoFolderChosenDropsGoToTheLibrary)
     const auto dropped = writePreset (desktop.getChildFile ("Loose.syx"), "Loose");
 
     display->loadData (juce::File());
-    EXPECT_EQ (display->currentFolder, processor->libraryFolder);
+    EXPECT_EQ (display->getCurrentFolder(), processor->libraryFolder);
 
     display->filesDropped ({ dropped.getFullPathName() }, 0, 0);
     EXPECT_TRUE (processor->libraryFolder.getChildFile ("Loose.syx").existsAsFile());
@@ -785,12 +793,12 @@ TEST_F (PresetsDisplayTest, OnlyBankDragsLightTheTableUp)
     slot.addRange ({ 3, 4 });
 
     display->itemDragEnter (juce::DragAndDropTarget::SourceDetails (DragDescription::forBankSlots (slot), nullptr, {}), 0);
-    EXPECT_TRUE (display->bankDragOver);
+    EXPECT_TRUE (display->isBankDragOver());
     display->itemDragExit (juce::DragAndDropTarget::SourceDetails (DragDescription::forBankSlots (slot), nullptr, {}), 0);
-    EXPECT_FALSE (display->bankDragOver);
+    EXPECT_FALSE (display->isBankDragOver());
 
     display->itemDragMove (juce::DragAndDropTarget::SourceDetails (DragDescription::forLibraryFiles ({ folder.getChildFile ("A.syx") }), nullptr, {}), 0);
-    EXPECT_FALSE (display->bankDragOver);
+    EXPECT_FALSE (display->isBankDragOver());
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "HardwareBank.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
+#include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
 #include "ProcessorFixture.h"
 
@@ -520,6 +521,29 @@ TEST_F (PresetsbrowserTest, SelectionDrivesTheRememberedFolders)
     EXPECT_EQ (tree->getNumSelectedFiles(), 0);
     EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
     EXPECT_EQ (setting ("CurrentWorkingDirectory"), root.getFullPathName());
+}
+
+TEST_F (PresetsbrowserTest, BrowsingBackToTheRememberedFolderKeepsTheTableSelection)
+{
+    open ({ "Mine" });
+    const auto mine = root.getChildFile ("Mine");
+
+    for (auto name : { "A", "B", "C" })
+        writePreset (mine.getChildFile (juce::String (name) + ".syx"));
+
+    // The table lists the whole library; browsing back relists just the remembered folder.
+    browser->mouseDown (click ({}));
+    processor->settings->setValue ("LibrarianBrowserFolder", mine.getFullPathName());
+    auto& library = panel->getPresetsDisplay();
+    ASSERT_GT (library.getNumRows(), 3);
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 1, 3 });
+    library.getTable().setSelectedRows (rows);
+
+    panel->timerCallback (PanelLibrarian::browseBackTimer);
+    EXPECT_EQ (tree->getSelectedFile (0), mine);
+    EXPECT_EQ (library.getCurrentFolder(), mine);
+    EXPECT_EQ (library.getTable().getSelectedRows(), rows);
 }
 
 TEST_F (PresetsbrowserTest, AClickListsTheLibraryTableOnceForTheFolderItEndsOn)
