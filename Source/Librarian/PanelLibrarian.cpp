@@ -256,7 +256,7 @@ void PanelLibrarian::display()
     presetsBrowser->tree->refresh();
 
     startTimer (browseBackTimer, 600);
-    showStatus (! transfer.isHardwareConnected());
+    hardwareBank->showStatus (! transfer.isHardwareConnected());
 
     if (state.getActiveBankRow() >= 0)
         hardwareBank->getTable().scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
@@ -458,12 +458,12 @@ void PanelLibrarian::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case transferEndedCommand:
-            showStatus (false);
+            hardwareBank->showStatus (false);
             showProgress (false);
             hardwareBank->reloadFolder();
             break;
 
-        case hardwareAnsweredCommand:   showStatus (false); break;
+        case hardwareAnsweredCommand:   hardwareBank->showStatus (false); break;
         case invalidBankDumpCommand:    transfer.refuseBankDump(); break;
         case bankDumpArrivedCommand:    transfer.writeReceivedBank(); break;
         case globalDumpArrivedCommand:  transfer.checkSyncAfterGlobalDump(); break;
@@ -561,7 +561,7 @@ void PanelLibrarian::instrumentPortMissing (bool isInput)
 
     // Without its input nothing can come back from the instrument: the bank table says so.
     if (isInput)
-        setStatus ("HARDWARE DISCONNECTED", true);
+        hardwareBank->setStatus ("HARDWARE DISCONNECTED", true);
 }
 
 void PanelLibrarian::syncUiFromHardware()
@@ -732,16 +732,6 @@ int PanelLibrarian::countSlotFiles() const
     return hardwareBank->getSlotFiles().size();
 }
 
-void PanelLibrarian::setStatus (const juce::String& text, bool shown)
-{
-    hardwareBank->setStatus (text, shown);
-}
-
-void PanelLibrarian::showStatus (bool shown)
-{
-    hardwareBank->showStatus (shown);
-}
-
 void PanelLibrarian::showProgress (bool shown)
 {
     progressWindow->setVisible (shown);
@@ -796,18 +786,18 @@ juce::int64 PanelLibrarian::getSysexBytesReceived() const       { return process
 //==============================================================================
 void PanelLibrarian::connectionReset()
 {
-    setStatus ("HARDWARE DISCONNECTED", false);
+    hardwareBank->setStatus ("HARDWARE DISCONNECTED", false);
 }
 
 void PanelLibrarian::retrieveStarted()
 {
-    showStatus (false);
+    hardwareBank->showStatus (false);
     setProgressMessage ("Retrieving all presets from the Tembrel\nPlease wait");
 }
 
 void PanelLibrarian::bankRequested()
 {
-    showStatus (false);
+    hardwareBank->showStatus (false);
     progressWindow->progress = 0.0;
     showProgress (true);
     hardwareBank->showNoRows();
@@ -823,13 +813,13 @@ void PanelLibrarian::saveRequested()
 
 void PanelLibrarian::instrumentUnreachable()
 {
-    setStatus ("HARDWARE DISCONNECTED", true);
+    hardwareBank->setStatus ("HARDWARE DISCONNECTED", true);
     showProgress (false);
 }
 
 void PanelLibrarian::invalidGlobalDumpReported (int size)
 {
-    setStatus ("INVALID SYSEX : " + juce::String (size), true);
+    hardwareBank->setStatus ("INVALID SYSEX : " + juce::String (size), true);
 }
 
 void PanelLibrarian::transferWaiting (Transfer kind)
@@ -841,7 +831,7 @@ void PanelLibrarian::transferProgressed (double fraction)
 {
     progressWindow->progress = fraction;
     progressWindow->progressBar->setPercentageDisplay (true);
-    setStatus ("PROCESSING", hardwareBank->getStatusLabel().isVisible());
+    hardwareBank->setStatus ("PROCESSING", hardwareBank->getStatusLabel().isVisible());
 }
 
 void PanelLibrarian::transferEnded()
@@ -852,7 +842,7 @@ void PanelLibrarian::transferEnded()
 
 void PanelLibrarian::bankNeverArrived()
 {
-    showStatus (true);
+    hardwareBank->showStatus (true);
     // The table was emptied for the transfer: it shows what is on disk again.
     hardwareBank->reloadFolder();
     processor->dialogs->showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
@@ -873,7 +863,7 @@ void PanelLibrarian::restoreStarted()
 
 void PanelLibrarian::bankDumpRefused (int size)
 {
-    setStatus ("INVALID SYSEX: " + juce::String (size), true);
+    hardwareBank->setStatus ("INVALID SYSEX: " + juce::String (size), true);
     showProgress (false);
     // The table was emptied for the transfer: it shows what is on disk again.
     hardwareBank->reloadFolder();

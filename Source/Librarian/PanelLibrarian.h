@@ -240,8 +240,6 @@ private:
     void bankOutOfSync() override;
     int countSlotFiles() const override;
 
-    void setStatus (const juce::String& text, bool shown);
-    void showStatus (bool shown);
     void showProgress (bool shown);
     void setBarText (const juce::String& text);
     void setProgressMessage (const juce::String& text);
