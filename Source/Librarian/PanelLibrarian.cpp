@@ -586,12 +586,9 @@ void PanelLibrarian::repaintRowActive()
     // Both tables drop the old marks before either scrolls to its new one.
     refresh (hardwareBank->getTable());
     refresh (presetsDisplay->getTable());
-    refresh (hardwareBank->getTable());
 
     if (state.getActiveBankRow() != -1)
         hardwareBank->getTable().scrollToEnsureRowIsOnscreen (state.getActiveBankRow());
-
-    refresh (presetsDisplay->getTable());
 
     if (state.getActiveLibraryRow() == -1)
         return;
