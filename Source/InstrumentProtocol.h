@@ -47,6 +47,7 @@ public:
     static bool isWellFormed (const juce::uint8* bytes, size_t size);
     /** A complete 420-byte dump of the instrument, well formed. */
     static bool isPresetDump (const juce::uint8* bytes, size_t size);
+    /** A global dump of the older (522) or the current (525) firmware. */
     static bool isGlobalDumpSize (int size)    { return size == globalDumpSize || size == extendedGlobalDumpSize; }
     /** The slot of a slot dump or upload (byte 5); only meaningful for those kinds. */
     static int slotOf (const juce::uint8* bytes)    { return (int) bytes[5]; }

@@ -260,9 +260,10 @@ void BankTransfer::syncWarningTick()
 bool BankTransfer::globalDumpArrived (int size)
 {
     hardwareConnected = true;
-    const auto valid = InstrumentProtocol::isGlobalDumpSize (size);
-    invalidSysexLength = valid ? 0 : size;
-    return valid;
+    // The older firmware's 522-byte dump connects but is not the bank layout the librarian expects.
+    const auto expected = size == InstrumentProtocol::extendedGlobalDumpSize;
+    invalidSysexLength = expected ? 0 : size;
+    return expected;
 }
 
 void BankTransfer::slotDumpArrived()

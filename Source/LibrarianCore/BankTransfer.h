@@ -59,8 +59,9 @@ public:
     void cancel();
     void timerFired (int timerId);
 
-    /** MIDI thread: a global-settings dump of `size` bytes; true when its size is one the
-        instrument sends (then checkSyncAfterGlobalDump is due on the message thread). */
+    /** MIDI thread: a global-settings dump of `size` bytes; true when it is the current firmware's
+        525 bytes (then checkSyncAfterGlobalDump is due on the message thread). Any other size,
+        522 included, is reported at the next retrieve. */
     bool globalDumpArrived (int size);
     /** MIDI thread: the instrument sent one of its slots. */
     void slotDumpArrived();

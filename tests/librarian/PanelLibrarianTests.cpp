@@ -130,11 +130,11 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
     }
 }
 
-TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAtTheNextRetrieve)
+TEST_F (PanelLibrarianTest, EveryGlobalDumpConnectsButOnlyTheCurrentSizeIsValid)
 {
     struct Case { int size; int invalid; };
 
-    for (auto c : { Case { 525, 0 }, Case { 522, 0 }, Case { 300, 300 } })
+    for (auto c : { Case { 525, 0 }, Case { 522, 522 }, Case { 300, 300 } })
     {
         SCOPED_TRACE (c.size);
         panel->connectToHardware();
@@ -143,11 +143,14 @@ TEST_F (PanelLibrarianTest, GlobalDumpsOfEitherSizeConnectAndOthersAreReportedAt
         EXPECT_TRUE (panel->getBankTransfer().isHardwareConnected());
         EXPECT_EQ (panel->getBankTransfer().getInvalidSysexLength(), c.invalid);
     }
+}
 
+TEST_F (PanelLibrarianTest, AnOlderFirmwaresGlobalDumpIsReportedAfterTheRetrievesFirstSecond)
+{
     click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
-    receive (instrumentSysex (0x07, 300));
+    receive (instrumentSysex (0x07, 522));
     fire (T::retrieveTimer);
-    EXPECT_EQ (status(), "INVALID SYSEX : 300");
+    EXPECT_EQ (status(), "INVALID SYSEX : 522");
     EXPECT_TRUE (panel->isTimerRunning (T::progressTimer)) << "the retrieve itself goes on";
 }
 
@@ -683,10 +686,13 @@ TEST_F (PanelLibrarianTest, AGlobalDumpWarnsAboutAnIncompleteBankOnceAfterThreeS
     EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer)) << "once only";
 }
 
-TEST_F (PanelLibrarianTest, AGlobalDumpWithAFullBankStartsNoWarning)
+TEST_F (PanelLibrarianTest, AGlobalDumpWithAFullBankOrOfTheOlderSizeStartsNoWarning)
 {
-    fillBankFolder (makeBank());
     answerGlobals (522);
+    EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer));
+
+    fillBankFolder (makeBank());
+    answerGlobals (525);
     EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer));
 }
 

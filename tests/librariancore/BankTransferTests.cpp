@@ -203,7 +203,7 @@ TEST_F (BankTransferTest, TheAnswerToARetrieveDecidesWhetherTheBankIsAskedFor)
     const Case cases[] = {
         { "no answer",           std::nullopt, "unreachable", false },
         { "answer of 525 bytes", 525,          "bank requested", true },
-        { "answer of 522 bytes", 522,          "bank requested", true },
+        { "answer of 522 bytes", 522,          "bank requested, invalid global 522", true },
         { "answer of 300 bytes", 300,          "bank requested, invalid global 300", true },
     };
 
@@ -217,7 +217,7 @@ TEST_F (BankTransferTest, TheAnswerToARetrieveDecidesWhetherTheBankIsAskedFor)
 
         if (c.globalSize)
         {
-            EXPECT_EQ (transfer.globalDumpArrived (*c.globalSize), *c.globalSize != 300);
+            EXPECT_EQ (transfer.globalDumpArrived (*c.globalSize), *c.globalSize == 525);
         }
 
         fire (BankTransfer::retrieveTimer);
