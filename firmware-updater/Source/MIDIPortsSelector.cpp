@@ -473,8 +473,8 @@ void MIDIPortsSelector::decodeIdentityReply (const juce::uint8* data, juce::uint
             {
                 auto v = d12 * 128 + d11;
                 auto isBootloaderReply = d11 == 0x48 && d12 == 0x01;
-                auto version = v < 1000 ? threePartVersion (v / 100, (v / 10) % 10, v % 10)
-                                        : threePartVersion (v / 1000, (v / 100) % 10, v % 100);
+                auto version = v <= 1000 ? threePartVersion (v / 100, (v / 10) % 10, v % 10)
+                                         : threePartVersion (v / 1000, (v / 100) % 10, v % 100);
                 setFirmwareVersion (isBootloaderReply ? juce::String() : version, isBootloaderReply);
             }
             break;

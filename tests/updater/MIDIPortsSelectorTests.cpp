@@ -161,7 +161,8 @@ TEST_F (MIDIPortsSelectorTest, DecodesTheVersionOfEachInstrument)
         { 0x0006, { 0, 0, 0, 0, 0x18, 0x11 }, "2.2.0", MIDIPortsSelector::deviceDetected },          // 2200
         { 0x0006, { 0, 0, 0, 0, 0x5C, 0x01 }, "2.2.0", MIDIPortsSelector::deviceDetected },          // 220
         { 0x0006, { 0, 0, 0, 0, 0x08, 0x11 }, "2.1.84", MIDIPortsSelector::deviceDetected },         // 2184
-        { 0x0006, { 0, 0, 0, 0, 0x68, 0x07 }, "1.0.0", MIDIPortsSelector::deviceDetected },          // 1000
+        { 0x0006, { 0, 0, 0, 0, 0x69, 0x07 }, "1.0.1", MIDIPortsSelector::deviceDetected },          // 1001
+        { 0x0006, { 0, 0, 0, 0, 0x68, 0x07 }, "10.0.0", MIDIPortsSelector::deviceDetected },         // 1000
         { 0x0006, { 0, 0, 0, 0, 0x67, 0x07 }, "9.9.9", MIDIPortsSelector::deviceDetected },          // 999
         { 0x0006, { 0, 0, 0, 0, 0x48, 0x01 }, "", MIDIPortsSelector::bootloaderDetected },
         { 0x0008, { 0, 0, 0x5C, 0x01, 0, 0 }, "2.2.0", MIDIPortsSelector::deviceDetected },          // 220
