@@ -156,7 +156,8 @@ void EditorCommands::saveUnderNewName()
     QuorDialogs::FileRequest request;
     request.mode = QuorDialogs::FileMode::saveFile;
     request.title = "Save preset as ";
-    request.start = dialogFolder (processor.userFolder).getChildFile (juce::File::createLegalFileName (name));
+    // The name as it stands: a preset name holds no '/', and the chosen file's name becomes the preset's.
+    request.start = dialogFolder (processor.userFolder).getChildFile (name);
     request.filter = "*.syx";
 
     dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { writeChosenFile (chosen); }));

@@ -165,6 +165,37 @@ TEST_F (EditorCommandsTest, SaveAsWritesTheSyxFileItNamesAndRemembersIt)
     EXPECT_EQ (contentOf (written), fileBytes (preset ("Lead", 2000)));
 }
 
+TEST_F (EditorCommandsTest, SaveAsKeepsThePresetsNameWhenTheProposalIsAccepted)
+{
+    struct Case { const char* name; const char* proposed; };
+    const Case cases[] = {
+        { "Bass|One",  "Bass!One" },
+        { "Mod#Wheel", "Mod#Wheel" },
+        { "Pad,Warm",  "Pad,Warm" },
+        { "Lead@Low",  "Lead@Low" },
+        { "Arp;Up",    "Arp;Up" },
+        { "Key:C",     "Key:C" },
+        { "Plain Bass", "Plain Bass" },
+    };
+
+    openEditor();
+    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    dialogs->acceptProposedFiles = true;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->loadPreset (preset (c.name), false);
+        commands().save (true);
+
+        EXPECT_EQ (dialogs->fileRequests.back().start, folder.getChildFile (c.proposed));
+        const auto written = folder.getChildFile (juce::String (c.proposed) + ".syx");
+        ASSERT_TRUE (written.existsAsFile());
+        EXPECT_EQ (SysexReader (written).getPresetName(), c.proposed);
+        EXPECT_EQ (processor->getCurrentPreset().getPresetName(), c.proposed);
+    }
+}
+
 TEST_F (EditorCommandsTest, SaveAsProposesUntitledForANamelessPreset)
 {
     openEditor();

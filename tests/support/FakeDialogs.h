@@ -20,6 +20,7 @@ struct FakeDialogs final : QuorDialogs
     std::vector<PromptPlace> promptPlaces;          // where each text question put its prompt
 
     std::deque<juce::File> files;
+    bool acceptProposedFiles = false;               // with no file scripted, choose the one proposed
     std::deque<bool> confirmations;
     std::deque<std::optional<juce::String>> texts;
     std::deque<int> menuChoices;
@@ -47,7 +48,7 @@ protected:
     {
         asked.add (request.title);
         fileRequests.push_back (request);
-        chosen (next (files, juce::File()));
+        chosen (next (files, acceptProposedFiles ? request.start : juce::File()));
     }
 
     void openConfirmBox (const juce::String& title, const juce::String& text, std::function<void (bool)> answered) override
