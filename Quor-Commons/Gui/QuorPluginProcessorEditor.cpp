@@ -3,7 +3,6 @@
 QuorPluginProcessorEditor::QuorPluginProcessorEditor (QuorPluginAudioProcessor& p, QuorEditorSetup editorSetup)
     : juce::AudioProcessorEditor (p), quorProcessor (p), setup (std::move (editorSetup)), editorPipe (setup.pipeName)
 {
-    setLookAndFeel (&defaultLookAndFeel->lookAndFeel);
     quorProcessor.attachEditor (*this);
 }
 
@@ -15,7 +14,6 @@ QuorPluginProcessorEditor::~QuorPluginProcessorEditor()
     for (auto id : { startupTimer, settingsTimer, probeTimer, repaintOnceTimer, secondTimer })
         stopTimer (id);
 
-    setLookAndFeel (nullptr);
     overlay.reset();
     editorPipe.disconnect();
 }

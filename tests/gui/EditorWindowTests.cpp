@@ -5,6 +5,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <typeinfo>
 
 namespace
 {
@@ -167,16 +168,30 @@ TEST_F (EditorWindow, DragStyleReachesOnlyRotaryKnobs)
     EXPECT_EQ (child<juce::Slider> ("LFORate").getSliderStyle(), juce::Slider::Rotary);
 }
 
-TEST_F (EditorWindow, EditorsShareOneLookAndFeelWithoutChangingTheProcessDefault)
+TEST_F (EditorWindow, WhileAnEditorLivesItsSharedLookIsTheDefaultOfEveryWindow)
 {
     auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
-    auto& first = openEditor();
-    auto second = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+    juce::AlertWindow box ("Rename", {}, juce::MessageBoxIconType::NoIcon);   // a window with no look of its own
 
-    EXPECT_EQ (&first.getLookAndFeel(), &second->getLookAndFeel());
-    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V2*> (&first.getLookAndFeel()), nullptr);
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
-    second.reset();
+    for (bool firstClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstClosesFirst ? "first closes first" : "second closes first");
+        auto first = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+        auto* shared = &juce::LookAndFeel::getDefaultLookAndFeel();
+        EXPECT_TRUE (typeid (*shared) == typeid (juce::LookAndFeel_V2));
+        EXPECT_EQ (&box.getLookAndFeel(), shared);
+
+        auto second = std::make_unique<PluginAudioProcessorEditor> (processor.get());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared) << "one look for all editors";
+        EXPECT_EQ (&second->getLookAndFeel(), shared);
+
+        (firstClosesFirst ? first : second).reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared) << "an editor still lives";
+
+        (firstClosesFirst ? second : first).reset();
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+        EXPECT_EQ (&box.getLookAndFeel(), before);
+    }
 }
 
 TEST_F (EditorWindow, ClosingEditorsWhileTheInstrumentSendsTouchesNoClosedEditor)
