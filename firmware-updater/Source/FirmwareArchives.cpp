@@ -1,9 +1,9 @@
 #include "FirmwareArchives.h"
+#include "ChecksumList.h"
 #include "MIDIPortsSelector.h"
 #include "QfuLog.h"
 #include "QuorFileReader.h"
 
-#include <juce_cryptography/juce_cryptography.h>
 #include <algorithm>
 
 namespace
@@ -90,23 +90,16 @@ namespace
         juce::MemoryBlock bytes;
     };
 
-    // The list's rule, on its text as a whole: each image's name first occurs at a position p of at
-    // least 66, and the 64 characters from p - 66 are its digest (the two before the name are not
-    // examined).
-    juce::String checkImages (const std::vector<Image>& images, const juce::String& list)
+    juce::String checkImages (const std::vector<Image>& images, const juce::String& listText)
     {
+        ChecksumList list (listText);
+
         for (auto& image : images)
         {
-            auto position = list.indexOf (image.name);
+            auto problem = list.check (image.name, image.bytes);
 
-            if (position < 0)
-                return image.name + " is not in the checksum list";
-
-            if (position < 66)
-                return image.name + " first appears in the checksum list where no digest can precede it";
-
-            if (! list.substring (position - 66, position - 2).equalsIgnoreCase (juce::SHA256 (image.bytes).toHexString()))
-                return "the checksum of " + image.name + " does not match";
+            if (problem.isNotEmpty())
+                return problem;
         }
 
         return {};
@@ -254,6 +247,11 @@ FirmwareArchives::Check FirmwareArchives::checkArchiveBytes (const juce::MemoryB
         return refuse ("it is not a zip archive");
 
     juce::ZipFile zip (in);
+
+    if (zip.getNumEntries() > limits.entries)
+        return refuse ("it holds " + juce::String (zip.getNumEntries()) + " entries, more than the "
+                       + juce::String (limits.entries) + " allowed");
+
     std::vector<Image> images;
     juce::String list, listName;
     juce::int64 heldInAll = 0;

@@ -83,6 +83,8 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
           "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
         { "name as the list's first word", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx\n" + line), -1,
           "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
+        { "partial names before the listing", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.sy tembrel-tembrel-fw-2.2\n" + line),
+          2020099, {} },
         { "name first inside another name", withList ("tembrel-fw-2.2.0.sha", synthetic::checksumLine (firmware, "old-tembrel-fw-2.2.0.syx") + line),
           -1, "the checksum of tembrel-fw-2.2.0.syx does not match" },
         { "missing list", withoutList(), -1, "it holds no checksum list (.sha)" },
@@ -114,6 +116,42 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
             EXPECT_EQ (check.archive->images.begin()->second, firmware) << c.what;
         }
     }
+}
+
+TEST (FirmwareArchives, ChecksEveryEntryOfOneImageNameAgainstAFullListAndRefusesTooManyEntries)
+{
+    // The list as long as it may be, the image's listing at its very end.
+    auto line = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx");
+    auto list = juce::String::repeatedString ("#", (int) FirmwareArchives::Limits().listBytes - line.length()) + line;
+    auto changed = firmware;
+    changed[100] = 0x01;
+
+    auto crafted = [&] (int images, const juce::MemoryBlock& last)
+    {
+        std::vector<synthetic::Entry> entries ((size_t) images - 1, { "tembrel-fw-2.2.0.syx", firmware });
+        entries.push_back ({ "tembrel-fw-2.2.0.syx", last });
+        entries.push_back ({ "tembrel-fw-2.2.0.sha", synthetic::textBytes (list) });
+        return synthetic::zip (entries);
+    };
+
+    const auto allowed = FirmwareArchives::Limits().entries;
+    FirmwareArchives archives ("Tembrel");
+
+    auto check = [&] (const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        return archives.checkFirmwareFile (in);
+    };
+
+    auto full = check (crafted (allowed - 1, firmware));
+    ASSERT_TRUE (full.archive.has_value()) << full.refusal;
+    EXPECT_EQ (full.archive->version, 2020099);
+    EXPECT_EQ (full.archive->images.at ("tembrel-fw-2.2.0.syx"), firmware);
+
+    EXPECT_EQ (check (crafted (allowed - 1, changed)).refusal, "the checksum of tembrel-fw-2.2.0.syx does not match")
+        << "each entry's bytes are checked, however often its name was looked up";
+    EXPECT_EQ (check (crafted (allowed, firmware)).refusal,
+               "it holds " + juce::String (allowed + 1) + " entries, more than the " + juce::String (allowed) + " allowed");
 }
 
 TEST (FirmwareArchives, RequiresEveryImageTheDefinitionSends)
