@@ -23,34 +23,44 @@ namespace
     // A FIFO or a device named like an archive would block or never end: only plain files are read.
     // The end-of-directory record must lie where a zip may put it (within its last 64 KiB) and the
     // directory must end where the record begins: the zip reader then takes the directory only,
-    // never the whole stream for one.
-    bool hasZipDirectory (juce::InputStream& in, juce::int64 maxDirectoryBytes)
+    // never the whole stream for one. The tail must hold no other record, so that the zip reader
+    // takes this one too, with the number of entries it claims, which is returned.
+    std::optional<int> zipDirectoryEntries (juce::InputStream& in, juce::int64 maxDirectoryBytes)
     {
-        constexpr int recordSize = 22, maxCommentSize = 65535;
+        constexpr int recordSize = 22, maxCommentSize = 65535, signatureSize = 4;
         constexpr juce::uint32 recordSignature = 0x06054b50;
 
         auto total = in.getTotalLength();
         auto tailSize = (int) juce::jmin (total, (juce::int64) (recordSize + maxCommentSize));
 
         if (tailSize < recordSize)
-            return false;
+            return std::nullopt;
 
         juce::HeapBlock<juce::uint8> tail ((size_t) tailSize);
 
         if (! in.setPosition (total - tailSize) || in.read (tail, tailSize) != tailSize)
-            return false;
+            return std::nullopt;
 
-        for (int i = tailSize - recordSize; i >= 0; --i)
+        std::optional<int> entries;
+
+        for (int i = 0; i + signatureSize <= tailSize; ++i)
         {
             if (juce::ByteOrder::littleEndianInt (tail + i) != recordSignature)
                 continue;
 
+            if (entries.has_value() || i > tailSize - recordSize)
+                return std::nullopt;
+
             auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 12);
             auto directoryOffset = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 16);
-            return directorySize <= maxDirectoryBytes && directoryOffset + directorySize == total - tailSize + i;
+
+            if (directorySize > maxDirectoryBytes || directoryOffset + directorySize != total - tailSize + i)
+                return std::nullopt;
+
+            entries = (int) juce::ByteOrder::littleEndianShort (tail + i + 10);
         }
 
-        return false;
+        return entries;
     }
 
     int readFully (juce::InputStream& in, void* destination, int size)
@@ -152,7 +162,7 @@ void FirmwareArchives::findFirmwareStreams (const juce::File& program)
 
     juce::FileInputStream in (program);
 
-    if (in.failedToOpen() || ! hasZipDirectory (in, limits.archiveBytes))
+    if (in.failedToOpen() || ! zipDirectoryEntries (in, limits.archiveBytes).has_value())
         return;
 
     juce::ZipFile zip (in);
@@ -243,14 +253,16 @@ FirmwareArchives::Check FirmwareArchives::checkArchiveBytes (const juce::MemoryB
 {
     juce::MemoryInputStream in (bytes, false);
 
-    if (! hasZipDirectory (in, limits.archiveBytes))
+    auto entries = zipDirectoryEntries (in, limits.archiveBytes);
+
+    if (! entries.has_value())
         return refuse ("it is not a zip archive");
 
-    juce::ZipFile zip (in);
+    // Counted before the zip reader parses them: that alone takes microseconds an entry.
+    if (*entries > limits.entries)
+        return refuse ("it holds " + juce::String (*entries) + " entries, more than the " + juce::String (limits.entries) + " allowed");
 
-    if (zip.getNumEntries() > limits.entries)
-        return refuse ("it holds " + juce::String (zip.getNumEntries()) + " entries, more than the "
-                       + juce::String (limits.entries) + " allowed");
+    juce::ZipFile zip (in);
 
     std::vector<Image> images;
     juce::String list, listName;

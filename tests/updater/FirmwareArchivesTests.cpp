@@ -53,6 +53,16 @@ namespace
         return withList ("tembrel-fw-2.2.0.sha", list);
     }
 
+    // The zip with a comment that holds the end-of-directory record's signature: the zip reader
+    // would take the comment for the record.
+    juce::MemoryBlock withSignatureInComment (juce::MemoryBlock zipBytes)
+    {
+        const char signature[] = { 'P', 'K', 5, 6 };
+        zipBytes[zipBytes.getSize() - 2] = (char) sizeof (signature);
+        zipBytes.append (signature, sizeof (signature));
+        return zipBytes;
+    }
+
     struct ArchiveCase
     {
         const char* what;
@@ -99,6 +109,7 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
         { "image longer than claimed", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware, 9), "tembrel-fw-2.2.0.syx", 2900),
           -1, "tembrel-fw-2.2.0.syx does not hold the 2900 bytes it claims" },
         { "no zip", synthetic::textBytes ("PK not really a zip"), -1, "it is not a zip archive" },
+        { "a second directory record", withSignatureInComment (synthetic::archive ("2.2.0", firmware)), -1, "it is not a zip archive" },
     };
 
     FirmwareArchives archives ("Tembrel");
