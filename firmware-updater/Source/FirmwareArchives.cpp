@@ -20,20 +20,43 @@ namespace
         return juce::String (bytes) + " bytes";
     }
 
+    constexpr int zipRecordSize = 22;
+
+    // Where in `tail` the framework's zip reader finds the end-of-directory record: it searches the
+    // stream's end in blocks of 22 bytes, the last block first, each block from its start.
+    std::optional<int> findZipRecord (const juce::uint8* tail, int tailSize)
+    {
+        constexpr juce::uint32 recordSignature = 0x06054b50;
+        std::optional<int> found;
+        int foundBlock = 0;
+
+        for (int i = 0; i + 4 <= tailSize; ++i)
+        {
+            auto block = (tailSize - i + zipRecordSize - 1) / zipRecordSize;
+
+            if (juce::ByteOrder::littleEndianInt (tail + i) == recordSignature && (! found.has_value() || block < foundBlock))
+            {
+                found = i;
+                foundBlock = block;
+            }
+        }
+
+        return found;
+    }
+
     // A FIFO or a device named like an archive would block or never end: only plain files are read.
     // The end-of-directory record must lie where a zip may put it (within its last 64 KiB) and the
     // directory must end where the record begins: the zip reader then takes the directory only,
-    // never the whole stream for one. The tail must hold no other record, so that the zip reader
-    // takes this one too, with the number of entries it claims, which is returned.
+    // never the whole stream for one. Returns the number of entries the record claims, which the
+    // zip reader parses.
     std::optional<int> zipDirectoryEntries (juce::InputStream& in, juce::int64 maxDirectoryBytes)
     {
-        constexpr int recordSize = 22, maxCommentSize = 65535, signatureSize = 4;
-        constexpr juce::uint32 recordSignature = 0x06054b50;
+        constexpr int maxCommentSize = 65535;
 
         auto total = in.getTotalLength();
-        auto tailSize = (int) juce::jmin (total, (juce::int64) (recordSize + maxCommentSize));
+        auto tailSize = (int) juce::jmin (total, (juce::int64) (zipRecordSize + maxCommentSize));
 
-        if (tailSize < recordSize)
+        if (tailSize < zipRecordSize)
             return std::nullopt;
 
         juce::HeapBlock<juce::uint8> tail ((size_t) tailSize);
@@ -41,26 +64,18 @@ namespace
         if (! in.setPosition (total - tailSize) || in.read (tail, tailSize) != tailSize)
             return std::nullopt;
 
-        std::optional<int> entries;
+        auto record = findZipRecord (tail, tailSize);
 
-        for (int i = 0; i + signatureSize <= tailSize; ++i)
-        {
-            if (juce::ByteOrder::littleEndianInt (tail + i) != recordSignature)
-                continue;
+        if (! record.has_value() || *record > tailSize - zipRecordSize)
+            return std::nullopt;
 
-            if (entries.has_value() || i > tailSize - recordSize)
-                return std::nullopt;
+        auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (tail + *record + 12);
+        auto directoryOffset = (juce::int64) juce::ByteOrder::littleEndianInt (tail + *record + 16);
 
-            auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 12);
-            auto directoryOffset = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 16);
+        if (directorySize > maxDirectoryBytes || directoryOffset + directorySize != total - tailSize + *record)
+            return std::nullopt;
 
-            if (directorySize > maxDirectoryBytes || directoryOffset + directorySize != total - tailSize + i)
-                return std::nullopt;
-
-            entries = (int) juce::ByteOrder::littleEndianShort (tail + i + 10);
-        }
-
-        return entries;
+        return (int) juce::ByteOrder::littleEndianShort (tail + *record + 10);
     }
 
     int readFully (juce::InputStream& in, void* destination, int size)

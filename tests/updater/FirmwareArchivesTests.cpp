@@ -109,7 +109,7 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
         { "image longer than claimed", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware, 9), "tembrel-fw-2.2.0.syx", 2900),
           -1, "tembrel-fw-2.2.0.syx does not hold the 2900 bytes it claims" },
         { "no zip", synthetic::textBytes ("PK not really a zip"), -1, "it is not a zip archive" },
-        { "a second directory record", withSignatureInComment (synthetic::archive ("2.2.0", firmware)), -1, "it is not a zip archive" },
+        { "a record signature in the comment", withSignatureInComment (synthetic::archive ("2.2.0", firmware)), -1, "it is not a zip archive" },
     };
 
     FirmwareArchives archives ("Tembrel");
