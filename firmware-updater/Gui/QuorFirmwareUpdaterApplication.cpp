@@ -1,12 +1,28 @@
 #include "QuorFirmwareUpdaterApplication.h"
 #include "MainWindow.h"
 #include "QfuLog.h"
+#include "SingleInstanceLock.h"
 
 QuorFirmwareUpdaterApplication::QuorFirmwareUpdaterApplication() = default;
 QuorFirmwareUpdaterApplication::~QuorFirmwareUpdaterApplication() = default;
 
+juce::File QuorFirmwareUpdaterApplication::getLockFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile ("Quor Firmware Updater").getChildFile ("Tembrel Firmware Updater.lock");
+}
+
 void QuorFirmwareUpdaterApplication::initialise (const juce::String&)
 {
+    instanceLock = std::make_unique<SingleInstanceLock> (getLockFile());
+
+    // Another start of the program by the same user: the running one keeps its window, this one ends unseen.
+    if (! instanceLock->isHeld())
+    {
+        quit();
+        return;
+    }
+
     const juce::String productName ("Tembrel");
     qfu_log_enable (productName);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), productName, MainComponent::Environment());
@@ -18,4 +34,5 @@ void QuorFirmwareUpdaterApplication::shutdown()
     qfu_log ("shutdown");
     qfu_log_stop();
     mainWindow.reset();
+    instanceLock.reset();
 }

@@ -1,9 +1,9 @@
 #include "FirmwareArchives.h"
+#include "ChecksumList.h"
 #include "MIDIPortsSelector.h"
 #include "QfuLog.h"
 #include "QuorFileReader.h"
 
-#include <juce_cryptography/juce_cryptography.h>
 #include <algorithm>
 
 namespace
@@ -20,37 +20,62 @@ namespace
         return juce::String (bytes) + " bytes";
     }
 
+    constexpr int zipRecordSize = 22;
+
+    // Where in `tail` the framework's zip reader finds the end-of-directory record: it searches the
+    // stream's end in blocks of 22 bytes, the last block first, each block from its start.
+    std::optional<int> findZipRecord (const juce::uint8* tail, int tailSize)
+    {
+        constexpr juce::uint32 recordSignature = 0x06054b50;
+        std::optional<int> found;
+        int foundBlock = 0;
+
+        for (int i = 0; i + 4 <= tailSize; ++i)
+        {
+            auto block = (tailSize - i + zipRecordSize - 1) / zipRecordSize;
+
+            if (juce::ByteOrder::littleEndianInt (tail + i) == recordSignature && (! found.has_value() || block < foundBlock))
+            {
+                found = i;
+                foundBlock = block;
+            }
+        }
+
+        return found;
+    }
+
     // A FIFO or a device named like an archive would block or never end: only plain files are read.
     // The end-of-directory record must lie where a zip may put it (within its last 64 KiB) and the
     // directory must end where the record begins: the zip reader then takes the directory only,
-    // never the whole stream for one.
-    bool hasZipDirectory (juce::InputStream& in, juce::int64 maxDirectoryBytes)
+    // never the whole stream for one. Returns the number of entries the record claims, which the
+    // zip reader parses.
+    std::optional<int> zipDirectoryEntries (juce::InputStream& in, juce::int64 maxDirectoryBytes)
     {
-        constexpr int recordSize = 22, maxCommentSize = 65535;
-        constexpr juce::uint32 recordSignature = 0x06054b50;
+        constexpr int maxCommentSize = 65535;
 
         auto total = in.getTotalLength();
-        auto tailSize = (int) juce::jmin (total, (juce::int64) (recordSize + maxCommentSize));
+        auto tailSize = (int) juce::jmin (total, (juce::int64) (zipRecordSize + maxCommentSize));
 
-        if (tailSize < recordSize)
-            return false;
+        if (tailSize < zipRecordSize)
+            return std::nullopt;
 
         juce::HeapBlock<juce::uint8> tail ((size_t) tailSize);
 
         if (! in.setPosition (total - tailSize) || in.read (tail, tailSize) != tailSize)
-            return false;
+            return std::nullopt;
 
-        for (int i = tailSize - recordSize; i >= 0; --i)
-        {
-            if (juce::ByteOrder::littleEndianInt (tail + i) != recordSignature)
-                continue;
+        auto record = findZipRecord (tail, tailSize);
 
-            auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 12);
-            auto directoryOffset = (juce::int64) juce::ByteOrder::littleEndianInt (tail + i + 16);
-            return directorySize <= maxDirectoryBytes && directoryOffset + directorySize == total - tailSize + i;
-        }
+        if (! record.has_value() || *record > tailSize - zipRecordSize)
+            return std::nullopt;
 
-        return false;
+        auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (tail + *record + 12);
+        auto directoryOffset = (juce::int64) juce::ByteOrder::littleEndianInt (tail + *record + 16);
+
+        if (directorySize > maxDirectoryBytes || directoryOffset + directorySize != total - tailSize + *record)
+            return std::nullopt;
+
+        return (int) juce::ByteOrder::littleEndianShort (tail + *record + 10);
     }
 
     int readFully (juce::InputStream& in, void* destination, int size)
@@ -90,23 +115,16 @@ namespace
         juce::MemoryBlock bytes;
     };
 
-    // The list's rule, on its text as a whole: each image's name first occurs at a position p of at
-    // least 66, and the 64 characters from p - 66 are its digest (the two before the name are not
-    // examined).
-    juce::String checkImages (const std::vector<Image>& images, const juce::String& list)
+    juce::String checkImages (const std::vector<Image>& images, const juce::String& listText)
     {
+        ChecksumList list (listText);
+
         for (auto& image : images)
         {
-            auto position = list.indexOf (image.name);
+            auto problem = list.check (image.name, image.bytes);
 
-            if (position < 0)
-                return image.name + " is not in the checksum list";
-
-            if (position < 66)
-                return image.name + " first appears in the checksum list where no digest can precede it";
-
-            if (! list.substring (position - 66, position - 2).equalsIgnoreCase (juce::SHA256 (image.bytes).toHexString()))
-                return "the checksum of " + image.name + " does not match";
+            if (problem.isNotEmpty())
+                return problem;
         }
 
         return {};
@@ -159,7 +177,7 @@ void FirmwareArchives::findFirmwareStreams (const juce::File& program)
 
     juce::FileInputStream in (program);
 
-    if (in.failedToOpen() || ! hasZipDirectory (in, limits.archiveBytes))
+    if (in.failedToOpen() || ! zipDirectoryEntries (in, limits.archiveBytes).has_value())
         return;
 
     juce::ZipFile zip (in);
@@ -250,10 +268,17 @@ FirmwareArchives::Check FirmwareArchives::checkArchiveBytes (const juce::MemoryB
 {
     juce::MemoryInputStream in (bytes, false);
 
-    if (! hasZipDirectory (in, limits.archiveBytes))
+    auto entries = zipDirectoryEntries (in, limits.archiveBytes);
+
+    if (! entries.has_value())
         return refuse ("it is not a zip archive");
 
+    // Counted before the zip reader parses them: that alone takes microseconds an entry.
+    if (*entries > limits.entries)
+        return refuse ("it holds " + juce::String (*entries) + " entries, more than the " + juce::String (limits.entries) + " allowed");
+
     juce::ZipFile zip (in);
+
     std::vector<Image> images;
     juce::String list, listName;
     juce::int64 heldInAll = 0;

@@ -17,12 +17,13 @@
 class FirmwareArchives final : public FirmwareImageSource
 {
 public:
-    /** The most bytes an archive may hold or claim; anything above makes it unacceptable. */
+    /** The most an archive may hold or claim; anything above makes it unacceptable. */
     struct Limits
     {
         juce::int64 archiveBytes = 16 << 20;   // the archive, and all its entries together
         juce::int64 imageBytes = 4 << 20;      // each image
         juce::int64 listBytes = 64 << 10;      // the checksum list
+        int entries = 256;                     // an archive holds an image or two and their list
     };
 
     /** An accepted archive: its version and its images by entry name. */

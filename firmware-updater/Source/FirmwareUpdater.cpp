@@ -182,16 +182,17 @@ void FirmwareUpdater::run()
 
     while (! threadShouldExit())
     {
+        const auto passEnd = now() + timing.idlePassMs;
         takeRestartRequest();
 
-        if (pendingState.load() == currentState)
+        if (pendingState.load() != currentState)
         {
-            UpdaterThreads::pause (timing.idlePassMs);
-            continue;
+            enterPendingState();
+            poll();
         }
 
-        enterPendingState();
-        poll();
+        // A pass that waited for nothing (states that jump on to each other at once) still yields.
+        pauseUntil (passEnd);
     }
 }
 
@@ -267,7 +268,7 @@ std::optional<MIDIPortsSelector::Result> FirmwareUpdater::probe (const juce::Str
         result = ports.checkMIDIPorts();
 
     // Without ports, or in a mode without a probe, a pass returns at once: the worker must not spin.
-    UpdaterThreads::pause ((int) (passEnd - now()));
+    pauseUntil (passEnd);
     return result;
 }
 
@@ -502,4 +503,9 @@ int FirmwareUpdater::definitionSecondsToMs (double seconds) const
 double FirmwareUpdater::now()
 {
     return juce::Time::getMillisecondCounterHiRes();
+}
+
+void FirmwareUpdater::pauseUntil (double time)
+{
+    UpdaterThreads::pause ((int) (time - now()));
 }

@@ -29,7 +29,7 @@ public:
         int msPerDefinitionSecond = 1000;   // the poll time-out and the Wait instructions
         int eraseWaitMs = 10000;            // after the erase command, unless a button is clicked
         int eraseWaitStepMs = 100;
-        int idlePassMs = 20;                // the shortest poll pass; between looks at a transfer
+        int idlePassMs = 20;                // the shortest pass of the worker and of a poll; between looks at a transfer
         int transferStopTimeoutMs = 4000;
         int stopTimeoutMs = 5000;           // at destruction
         int restartTimeoutMs = 1500;        // in setAdvancedMode
@@ -111,6 +111,7 @@ private:
     juce::String getSelectedVersionText() const;
     int definitionSecondsToMs (double seconds) const;
     static double now();
+    static void pauseUntil (double time);
 
     const int tailBytes;
     FirmwareUpdaterCallback& callback;

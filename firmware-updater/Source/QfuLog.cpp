@@ -1,4 +1,5 @@
 #include "QfuLog.h"
+#include "QfuLogFile.h"
 
 namespace
 {
@@ -19,10 +20,8 @@ void qfu_log_enable (const juce::String& productName)
 {
     qfu_log_stop();
 
-    auto fileName = "qfu-" + productName.toLowerCase().removeCharacters (" ");
-    std::shared_ptr<juce::FileLogger> file (juce::FileLogger::createDefaultAppLogger (
-        "Quor Firmware Updater", fileName, "Quor Firmware Updater for " + productName + " v1.0.2", 1024 * 1024));
-    qfu_log_use ([file] (const juce::String& line) { file->logMessage (line); });
+    auto file = std::make_shared<QfuLogFile> (productName);
+    qfu_log_use ([file] (const juce::String& line) { file->write (line); });
 }
 
 void qfu_log_use (std::function<void (const juce::String& line)> writer)

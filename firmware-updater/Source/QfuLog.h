@@ -5,7 +5,7 @@
 
 /** The updater's one log, written from the message thread, the worker and the MIDI input thread. */
 
-/** Starts the log file "qfu-<product in lower case, no blanks>" in "Quor Firmware Updater". */
+/** Starts the log file (QfuLogFile) "qfu-<product in lower case, no blanks>" in "Quor Firmware Updater". */
 void qfu_log_enable (const juce::String& productName);
 
 /** Sends every later line to `writer` in place of any earlier log. */

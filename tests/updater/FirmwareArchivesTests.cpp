@@ -53,6 +53,16 @@ namespace
         return withList ("tembrel-fw-2.2.0.sha", list);
     }
 
+    // The zip with a comment that holds the end-of-directory record's signature: the zip reader
+    // would take the comment for the record.
+    juce::MemoryBlock withSignatureInComment (juce::MemoryBlock zipBytes)
+    {
+        const char signature[] = { 'P', 'K', 5, 6 };
+        zipBytes[zipBytes.getSize() - 2] = (char) sizeof (signature);
+        zipBytes.append (signature, sizeof (signature));
+        return zipBytes;
+    }
+
     struct ArchiveCase
     {
         const char* what;
@@ -83,6 +93,8 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
           "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
         { "name as the list's first word", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.syx\n" + line), -1,
           "tembrel-fw-2.2.0.syx first appears in the checksum list where no digest can precede it" },
+        { "partial names before the listing", withList ("tembrel-fw-2.2.0.sha", "tembrel-fw-2.2.0.sy tembrel-tembrel-fw-2.2\n" + line),
+          2020099, {} },
         { "name first inside another name", withList ("tembrel-fw-2.2.0.sha", synthetic::checksumLine (firmware, "old-tembrel-fw-2.2.0.syx") + line),
           -1, "the checksum of tembrel-fw-2.2.0.syx does not match" },
         { "missing list", withoutList(), -1, "it holds no checksum list (.sha)" },
@@ -97,6 +109,7 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
         { "image longer than claimed", synthetic::withClaimedSize (synthetic::archive ("2.2.0", firmware, 9), "tembrel-fw-2.2.0.syx", 2900),
           -1, "tembrel-fw-2.2.0.syx does not hold the 2900 bytes it claims" },
         { "no zip", synthetic::textBytes ("PK not really a zip"), -1, "it is not a zip archive" },
+        { "a record signature in the comment", withSignatureInComment (synthetic::archive ("2.2.0", firmware)), -1, "it is not a zip archive" },
     };
 
     FirmwareArchives archives ("Tembrel");
@@ -114,6 +127,42 @@ TEST (FirmwareArchives, AcceptsOnlyWholeArchivesWhoseImagesMatchTheirList)
             EXPECT_EQ (check.archive->images.begin()->second, firmware) << c.what;
         }
     }
+}
+
+TEST (FirmwareArchives, ChecksEveryEntryOfOneImageNameAgainstAFullListAndRefusesTooManyEntries)
+{
+    // The list as long as it may be, the image's listing at its very end.
+    auto line = synthetic::checksumLine (firmware, "tembrel-fw-2.2.0.syx");
+    auto list = juce::String::repeatedString ("#", (int) FirmwareArchives::Limits().listBytes - line.length()) + line;
+    auto changed = firmware;
+    changed[100] = 0x01;
+
+    auto crafted = [&] (int images, const juce::MemoryBlock& last)
+    {
+        std::vector<synthetic::Entry> entries ((size_t) images - 1, { "tembrel-fw-2.2.0.syx", firmware });
+        entries.push_back ({ "tembrel-fw-2.2.0.syx", last });
+        entries.push_back ({ "tembrel-fw-2.2.0.sha", synthetic::textBytes (list) });
+        return synthetic::zip (entries);
+    };
+
+    const auto allowed = FirmwareArchives::Limits().entries;
+    FirmwareArchives archives ("Tembrel");
+
+    auto check = [&] (const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        return archives.checkFirmwareFile (in);
+    };
+
+    auto full = check (crafted (allowed - 1, firmware));
+    ASSERT_TRUE (full.archive.has_value()) << full.refusal;
+    EXPECT_EQ (full.archive->version, 2020099);
+    EXPECT_EQ (full.archive->images.at ("tembrel-fw-2.2.0.syx"), firmware);
+
+    EXPECT_EQ (check (crafted (allowed - 1, changed)).refusal, "the checksum of tembrel-fw-2.2.0.syx does not match")
+        << "each entry's bytes are checked, however often its name was looked up";
+    EXPECT_EQ (check (crafted (allowed, firmware)).refusal,
+               "it holds " + juce::String (allowed + 1) + " entries, more than the " + juce::String (allowed) + " allowed");
 }
 
 TEST (FirmwareArchives, RequiresEveryImageTheDefinitionSends)

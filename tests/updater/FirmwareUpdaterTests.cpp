@@ -268,6 +268,27 @@ TEST_F (FirmwareUpdaterTest, RunsTheInstructionsAfterAJumpAndStaysWhenTheTimeOut
     EXPECT_EQ (window.prints.joinIntoString (","), "hello");
 }
 
+TEST_F (FirmwareUpdaterTest, StatesThatJumpToEachOtherYieldBetweenPasses)
+{
+    auto definition = "<FirmwareUpdaters><FirmwareUpdater deviceName=\"Tembrel\" communicationMode=\"MIDI\" MIDIDeviceID=\"0006\" "
+                      "fileNamePattern=\"t\" initialState=\"A\" timeout=\"60\" timeoutState=\"A\">"
+                      "<State name=\"A\" pollingMode=\"none\"><GotoState state=\"B\"/></State>"
+                      "<State name=\"B\" pollingMode=\"none\"><GotoState state=\"A\"/></State>"
+                      "</FirmwareUpdater></FirmwareUpdaters>";
+    auto timing = quick();
+    timing.idlePassMs = 50;
+    auto engine = makeEngine (timing, definition);
+    engine->start();
+
+    // A spinning worker switches thousands of times in this time; one that yields about ten times.
+    constexpr int runMs = 500;
+    testsupport::runMessageLoopFor (runMs);
+    engine.reset();
+
+    EXPECT_GE (window.timesEntered ("B"), 1);
+    EXPECT_LE ((int) window.changes.size(), 2 * (runMs / timing.idlePassMs));
+}
+
 TEST_F (FirmwareUpdaterTest, ReadsDefinitionFilesAndPassesTheirErrorsToTheCaller)
 {
     auto errorOf = [this] (const juce::File& file)

@@ -1,4 +1,5 @@
 #include "QfuLog.h"
+#include "QfuLogFile.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -74,4 +75,36 @@ TEST (QfuLog, NothingIsWrittenOnceTheLogIsStoppedWhateverThreadLogs)
         logger.join();
 
     EXPECT_EQ (writtenAfterStop, 0);
+}
+
+TEST (QfuLog, StaysWithinItsSizeLimitWhileItIsWrittenKeepingTheNewestLinesWhole)
+{
+    auto file = juce::FileLogger::getSystemLogFileFolder().getChildFile ("Quor Firmware Updater").getChildFile ("qfu-tembrel");
+    qfu_log_enable ("Tembrel");
+    const auto padding = juce::String::repeatedString ("x", 180);
+    juce::int64 largest = 0;
+
+    // Two and a half times the limit, as a looping definition writes it while the updater runs.
+    const int lines = (int) (QfuLogFile::defaultMaxBytes * 5 / 2 / 200);
+
+    for (int i = 0; i < lines; ++i)
+    {
+        qfu_log ("State 'A' " + juce::String (i) + " " + padding);
+
+        if (i % 64 == 0)
+            largest = juce::jmax (largest, file.getSize());
+    }
+
+    qfu_log_stop();
+    largest = juce::jmax (largest, file.getSize());
+    EXPECT_LE (largest, QfuLogFile::defaultMaxBytes);
+
+    auto kept = juce::StringArray::fromLines (file.loadFileAsString());
+    kept.removeEmptyStrings();
+    EXPECT_FALSE (kept.contains ("Quor Firmware Updater for Tembrel v1.0.2")) << "the oldest lines go first";
+    ASSERT_GT (kept.size(), 1000);
+    EXPECT_TRUE (kept[kept.size() - 1].endsWith (" - State 'A' " + juce::String (lines - 1) + " " + padding)) << kept[kept.size() - 1];
+
+    for (auto& line : kept)
+        ASSERT_TRUE (isTimeStamp (line.upToFirstOccurrenceOf (" - ", false, false)) && line.endsWith (padding)) << line;
 }

@@ -128,3 +128,28 @@ TEST (UpdaterEndToEnd, TheApplicationUpdatesTheInstrumentOnceTheUserStartsItsBoo
     EXPECT_TRUE (appearInOrder (log, updateSteps, missing)) << "missing or out of order: " << missing << "\n" << log;
     EXPECT_TRUE (instrumentLog().loadFileAsString().contains ("firmware image of 1000 bytes: firmware 2.2.0"));
 }
+
+TEST (UpdaterEndToEnd, OnlyTheSameUsersSecondStartGivesWay)
+{
+    writeArchive (desktop(), "2.2.0", synthetic::image (1000));
+    const juce::String started ("State 'Idle, no device' (from State 'none')");
+
+    // The framework's machine-wide lock file, held as another user's program would hold it.
+    juce::InterProcessLock machineWide ("juceAppLock_Tembrel Firmware Updater");
+    ASSERT_TRUE (machineWide.enter (0));
+
+    juce::ChildProcess first;
+    ASSERT_TRUE (first.start (juce::StringArray { TEMBREL_FIRMWARE_UPDATER }, 0));
+    ASSERT_TRUE (waitForLog (started, 15000)) << logFile().loadFileAsString();
+    machineWide.exit();
+
+    juce::ChildProcess second;
+    ASSERT_TRUE (second.start (juce::StringArray { TEMBREL_FIRMWARE_UPDATER }, 0));
+    EXPECT_TRUE (second.waitForProcessToFinish (15000));
+    EXPECT_EQ (second.getExitCode(), 0u);
+    EXPECT_TRUE (first.isRunning());
+    auto log = logFile().loadFileAsString();
+    const juce::String welcome ("Quor Firmware Updater for Tembrel v1.0.2");
+    EXPECT_EQ (log.indexOf (welcome), log.lastIndexOf (welcome)) << "the second start began no log and no window\n" << log;
+    first.kill();
+}
