@@ -353,6 +353,24 @@ QuorXmlGuard::Problem QuorXmlGuard::findProblem (const juce::String& text, Limit
     return Scanner (text.getCharPointer(), limits.maxDepth).scan();
 }
 
+bool QuorXmlGuard::isHarmlessToReader (const juce::String& text, Limits limits)
+{
+    if (! text.trimStart().startsWithChar ('<'))
+        return true;
+
+    // Each nested element needs a '<' of its own; only a declaration brings entities to expand.
+    auto openings = 0;
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty() && openings <= limits.maxDepth; ++c)
+        if (*c == '<')
+            ++openings;
+
+    if (openings <= limits.maxDepth && ! text.contains ("<!"))
+        return true;
+
+    return ! findProblem (text, limits);
+}
+
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::String& text, Limits limits, Problem* problem)
 {
     if (auto found = findProblem (text, limits))

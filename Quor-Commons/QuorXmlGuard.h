@@ -34,6 +34,11 @@ public:
     /** What keeps the text from the framework's reader; kind none when nothing does. */
     static Problem findProblem (const juce::String& text, Limits limits);
 
+    /** Whether the framework's reader may be handed this text, XML or not (a PropertiesFile hands
+        it every value it saves): the reader enters only text that begins with markup, and such
+        markup must pass findProblem or be too short to nest past the limit and declare nothing. */
+    static bool isHarmlessToReader (const juce::String& text, Limits limits);
+
     /** The document element, or null when the text is refused (`problem`, if given, says why). */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits, Problem* problem = nullptr);
 
