@@ -54,4 +54,10 @@ public:
         suffix ".unreadable" (kept, never overwritten) and one log line says so. False only when
         such a file could not be moved: it must then not be read. */
     static bool setAsideIfUnreadable (const juce::File& file, const juce::String& rootTag, Limits limits);
+
+private:
+    static Problem readFile (const juce::File& file, Limits limits, juce::String& text);
+    /** The checked file's document element without its content (the framework's reader is slow
+        on long escaped texts, and a file it loads itself need not be read whole twice). */
+    static std::unique_ptr<juce::XmlElement> checkedOuterElement (const juce::File& file, Limits limits, Problem& problem);
 };

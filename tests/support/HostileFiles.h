@@ -54,8 +54,11 @@ namespace hostilefiles
         }
     }
 
-    /** Markup nested `levels` deep, "<a><a>...", as a settings value holds it once read. */
-    inline juce::String deeplyNestedMarkup (int levels = 100000)
+    /** Markup nested `levels` deep, "<a><a>...", as a settings value holds it once read. The
+        framework's reader spends about 290 bytes of stack a level, so 40,000 overflow an 8 MB
+        stack; more would only slow the framework's loader, which appends escaped text a
+        character at a time. */
+    inline juce::String deeplyNestedMarkup (int levels = 40000)
     {
         return juce::String::repeatedString ("<a>", levels);
     }
