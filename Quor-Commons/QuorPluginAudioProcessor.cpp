@@ -2,8 +2,8 @@
 #include "PluginMultipleInstanceHandler.h"
 #include "QuorFileWriter.h"
 #include "QuorNumberText.h"
-#include "QuorXmlGuard.h"
 #include "QuorProgramInstaller.h"
+#include "QuorSettingsFile.h"
 #include "QuorSettingsKeys.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
@@ -19,9 +19,6 @@ std::atomic<int> QuorPluginAudioProcessor::activeInstanceID { -1 };
 namespace
 {
     thread_local bool sendingOnThisThread = true;
-
-    // The settings file holds a few dozen short values, one level below its root.
-    constexpr QuorXmlGuard::Limits settingsFileLimits { 4 << 20, 64 };
 }
 
 //==============================================================================
@@ -274,13 +271,13 @@ void QuorPluginAudioProcessor::openSettings()
     // even be moved is left alone and the settings live in memory for this run.
     auto file = appFolder.getChildFile (options.applicationName + ".prefs");
 
-    if (! QuorXmlGuard::setAsideIfUnreadable (file, "PROPERTIES", settingsFileLimits))
+    if (! QuorXmlGuard::setAsideIfUnreadable (file, "PROPERTIES", QuorSettingsFile::limits))
     {
         options.doNotSave = true;
         file = juce::File();
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (file, options);
+    settings = std::make_unique<QuorSettingsFile> (file, options);
     settings->saveIfNeeded();
     writeSettingsDefaults();
     settings->saveIfNeeded();

@@ -353,6 +353,24 @@ QuorXmlGuard::Problem QuorXmlGuard::findProblem (const juce::String& text, Limit
     return Scanner (text.getCharPointer(), limits.maxDepth).scan();
 }
 
+bool QuorXmlGuard::isHarmlessToReader (const juce::String& text, Limits limits)
+{
+    if (! text.trimStart().startsWithChar ('<'))
+        return true;
+
+    // Each nested element needs a '<' of its own; only a declaration brings entities to expand.
+    auto openings = 0;
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty() && openings <= limits.maxDepth; ++c)
+        if (*c == '<')
+            ++openings;
+
+    if (openings <= limits.maxDepth && ! text.contains ("<!"))
+        return true;
+
+    return ! findProblem (text, limits);
+}
+
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::String& text, Limits limits, Problem* problem)
 {
     if (auto found = findProblem (text, limits))
@@ -368,16 +386,34 @@ std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::String& text,
 
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parse (const juce::File& file, Limits limits, Problem* problem)
 {
-    if (! QuorFileReader::isRegularFile (file))
-        return refuse ({ Problem::unreadable, "not a plain file" }, problem);
-
     juce::String text;
 
-    if (! QuorFileReader::readText (file, (juce::int64) limits.maxBytes, text))
-        return refuse (QuorFileReader::isRegularFileWithin (file, (juce::int64) limits.maxBytes)
-                           ? Problem { Problem::unreadable, "it cannot be read" } : tooLarge (limits.maxBytes), problem);
+    if (auto found = readFile (file, limits, text))
+        return refuse (found, problem);
 
     return parse (text, limits, problem);
+}
+
+QuorXmlGuard::Problem QuorXmlGuard::readFile (const juce::File& file, Limits limits, juce::String& text)
+{
+    if (! QuorFileReader::isRegularFile (file))
+        return { Problem::unreadable, "not a plain file" };
+
+    if (! QuorFileReader::readText (file, (juce::int64) limits.maxBytes, text))
+        return QuorFileReader::isRegularFileWithin (file, (juce::int64) limits.maxBytes)
+                   ? Problem { Problem::unreadable, "it cannot be read" } : tooLarge (limits.maxBytes);
+
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> QuorXmlGuard::checkedOuterElement (const juce::File& file, Limits limits, Problem& problem)
+{
+    juce::String text;
+
+    if ((problem = readFile (file, limits, text)) || (problem = findProblem (text, limits)))
+        return {};
+
+    return juce::XmlDocument (text).getDocumentElement (true);
 }
 
 std::unique_ptr<juce::XmlElement> QuorXmlGuard::parsePacked (const void* data, size_t size, Limits limits)
@@ -406,9 +442,9 @@ bool QuorXmlGuard::setAsideIfUnreadable (const juce::File& file, const juce::Str
         return true;
 
     Problem problem;
-    auto root = parse (file, limits, &problem);
 
-    if (root != nullptr && ! root->hasTagName (rootTag))
+    // Only the document element's tag is built here: the framework's own load builds the rest.
+    if (auto root = checkedOuterElement (file, limits, problem); root != nullptr && ! root->hasTagName (rootTag))
         problem = { Problem::malformed, "its document element is not " + rootTag };
     else if (root != nullptr)
         return true;

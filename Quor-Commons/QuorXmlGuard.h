@@ -34,6 +34,11 @@ public:
     /** What keeps the text from the framework's reader; kind none when nothing does. */
     static Problem findProblem (const juce::String& text, Limits limits);
 
+    /** Whether the framework's reader may be handed this text, XML or not (a PropertiesFile hands
+        it every value it saves): the reader enters only text that begins with markup, and such
+        markup must pass findProblem or be too short to nest past the limit and declare nothing. */
+    static bool isHarmlessToReader (const juce::String& text, Limits limits);
+
     /** The document element, or null when the text is refused (`problem`, if given, says why). */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits, Problem* problem = nullptr);
 
@@ -49,4 +54,10 @@ public:
         suffix ".unreadable" (kept, never overwritten) and one log line says so. False only when
         such a file could not be moved: it must then not be read. */
     static bool setAsideIfUnreadable (const juce::File& file, const juce::String& rootTag, Limits limits);
+
+private:
+    static Problem readFile (const juce::File& file, Limits limits, juce::String& text);
+    /** The checked file's document element without its content (the framework's reader is slow
+        on long escaped texts, and a file it loads itself need not be read whole twice). */
+    static std::unique_ptr<juce::XmlElement> checkedOuterElement (const juce::File& file, Limits limits, Problem& problem);
 };

@@ -44,7 +44,7 @@ void MidiPortHandlerApplication::serveAsWorker (const juce::String& commandLine)
         [this] { sendToPlugin (Messages::createEmpty (Messages::slaveConnected)); },
         [this] { quit(); } });
 
-    if (! worker->initialiseFromCommandLine (commandLine, names.childProcessId))
+    if (! worker->connect (commandLine, names.childProcessId))
         quit();   // no plug-in to serve, and nothing else would ever end the program
 }
 

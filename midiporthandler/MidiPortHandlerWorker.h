@@ -16,6 +16,10 @@ public:
 
     explicit MidiPortHandlerWorker (Handlers handlers);
 
+    /** Joins the plug-in that the command line names, only through FIFOs of this user's own:
+        the framework would open whatever is at those names, links followed, and write into it. */
+    bool connect (const juce::String& commandLine, const juce::String& childProcessId);
+
 private:
     void handleMessageFromCoordinator (const juce::MemoryBlock& payload) override;
     void handleConnectionMade() override;

@@ -17,18 +17,29 @@ namespace
     bool removeAbandonedPipe (const juce::String&)  { return false; }
     void restrictToUser (const juce::String&)       {}
    #else
+    /** The mode bits of a file of the given type (S_IFDIR, S_IFIFO) that this user owns at the
+        path itself, a link not followed; none for anything else. */
+    std::optional<mode_t> usersOwn (const juce::String& path, mode_t type)
+    {
+        struct stat info {};
+
+        if (lstat (path.toRawUTF8(), &info) != 0 || (info.st_mode & S_IFMT) != type || info.st_uid != geteuid())
+            return {};
+
+        return info.st_mode & 0777;
+    }
+
     /** The framework makes its FIFOs in /tmp, open to every user (mode 0666 less the umask);
         ours go into a folder of the user's that no one else may enter. */
     bool makePrivateFolder (const juce::File& folder)
     {
         const auto path = folder.getFullPathName();
-        struct stat info {};
 
-        if (! folder.createDirectory() || lstat (path.toRawUTF8(), &info) != 0
-             || ! S_ISDIR (info.st_mode) || info.st_uid != geteuid())
+        if (! folder.createDirectory())
             return false;
 
-        return (info.st_mode & 0777) == 0700 || chmod (path.toRawUTF8(), 0700) == 0;
+        const auto mode = usersOwn (path, S_IFDIR);
+        return mode.has_value() && (*mode == 0700 || chmod (path.toRawUTF8(), 0700) == 0);
     }
 
     /** A live server keeps its "_in" FIFO open for reading, so a writer that does not wait gets in
@@ -231,6 +242,27 @@ bool QuorPipeConnection::writeWholeFrame (const juce::MemoryBlock& frame, int ti
     }
 
     return true;
+}
+
+bool QuorPipeConnection::isUsersOwnPipe (const juce::String& pipePath, int waitMs)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (pipePath, waitMs);
+    return true;
+   #else
+    if (pipePath.isEmpty())
+        return false;
+
+    const juce::String files[] { pipePath + "_in", pipePath + "_out" };
+    const auto isThere = [] (const juce::String& path) { struct stat info {}; return lstat (path.toRawUTF8(), &info) == 0; };
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
+
+    // The peer may make them only after it has started this end.
+    while (! (isThere (files[0]) && isThere (files[1])) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (2);
+
+    return usersOwn (files[0], S_IFIFO) && usersOwn (files[1], S_IFIFO);
+   #endif
 }
 
 //==============================================================================

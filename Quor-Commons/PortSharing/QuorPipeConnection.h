@@ -46,6 +46,11 @@ public:
         called, or timeoutMs passed. A negative timeoutMs waits for a slow peer as long as it is there. */
     bool sendMessage (const juce::MemoryBlock& payload, int timeoutMs = writeTimeoutMs);
 
+    /** For a pipe that a peer makes: true once both its FIFOs ("_in", "_out") are there, within
+        waitMs, each a FIFO of this user's own and not a link. Whatever else is at those names is
+        never to be opened as the pipe. Always true on Windows, where pipes are no files. */
+    static bool isUsersOwnPipe (const juce::String& pipePath, int waitMs);
+
     /** Where the pipes' files are made: a folder of the user's, closed to everyone else. */
     static juce::File getPipeFolder();
     /** What juce::NamedPipe is given for a pipe name: a path in that folder, or the plain name on Windows. */

@@ -1,5 +1,6 @@
 #include "LibrarianState.h"
 
+#include "QuorSettingsFile.h"
 #include "TembrelSettingsKeys.h"
 
 LibrarianState::LibrarianState (juce::PropertiesFile& settingsFile) : settings (settingsFile)
@@ -63,7 +64,7 @@ void LibrarianState::clearModifiedSlots()
 
 void LibrarianState::readModifiedSlots()
 {
-    auto stored = settings.getXmlValue (TembrelSettingsKeys::modifiedRows);
+    auto stored = readStoredFlags();
 
     for (int slot = 0; slot < numSlots; ++slot)
         modifiedSlots[(size_t) slot] = stored != nullptr && stored->getBoolAttribute (juce::String (slot), false);
@@ -80,9 +81,15 @@ void LibrarianState::storeModifiedSlots()
     settings.saveIfNeeded();
 }
 
+std::unique_ptr<juce::XmlElement> LibrarianState::readStoredFlags() const
+{
+    // Through the guard, whatever settings file this is: the value is the user's file's text.
+    return QuorXmlGuard::parse (settings.getValue (TembrelSettingsKeys::modifiedRows), QuorSettingsFile::limits);
+}
+
 void LibrarianState::storeSlotModified (int slot, bool modified)
 {
-    auto flags = settings.getXmlValue (TembrelSettingsKeys::modifiedRows);
+    auto flags = readStoredFlags();
 
     if (flags == nullptr)
         flags = std::make_unique<juce::XmlElement> (TembrelSettingsKeys::modifiedRows);

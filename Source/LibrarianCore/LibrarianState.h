@@ -56,6 +56,7 @@ public:
 private:
     void readModifiedSlots();
     void storeModifiedSlots();
+    std::unique_ptr<juce::XmlElement> readStoredFlags() const;
 
     template <typename Callback>
     void notify (Callback&& callback)

@@ -55,6 +55,26 @@ TEST (XmlGuard, RefusesHostileTextsWithoutParsingThem)
     }
 }
 
+// A settings file hands every value to the reader as it saves: markup it could not take must be told apart.
+TEST (XmlGuard, TellsWhichTextsTheFrameworksReaderMayBeHanded)
+{
+    struct Case { const char* what; juce::String text; bool harmless; };
+
+    const Case cases[] = {
+        { "plain text", "Vertical", true },
+        { "a path with deep markup after its start", "/home/u/" + nested (30000), true },
+        { "text that only starts like markup", "<3 thanks", true },
+        { "a few tags, not well-formed", "<b>bold<i>", true },
+        { "well-formed markup", "<modifiedRows a=\"1\"/>", true },
+        { "deep markup, never closed, after blanks", "  " + juce::String::repeatedString ("<a>", 100000), false },
+        { "deep markup behind an unknown entity", "<r>&x;" + nested (40, "<b>", "") + nested (40, "<c>", "") + "</r>", false },
+        { "a short declaration of entities", "<!DOCTYPE r [<!ENTITY x \"&x;&x;\">]><r>&x;</r>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (QuorXmlGuard::isHarmlessToReader (c.text, limits), c.harmless) << c.what;
+}
+
 TEST (XmlGuard, LetsThroughWhatTheSystemsOwnFilesHold)
 {
     const juce::String texts[] = {

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "HostileFiles.h"
 #include "PanelSoundMessage.h"
 #include "ProgressWindow.h"
 
@@ -27,6 +28,24 @@ TEST_F (EditorWindow, OpensInTheViewOfTheSettings)
         EXPECT_EQ (child ("expandViewButton").getY(), expanded ? 634 : 374);
         EXPECT_EQ (processor->isViewExpanded(), expanded);
     }
+}
+
+TEST_F (EditorWindow, StartsAndSavesWithDeeplyNestedMarkupInThePluginsSettings)
+{
+    const auto file = appFolder().getChildFile ("Tembrel Editor.prefs");
+    processor.reset();
+    hostilefiles::writeSettingsWithDeepValues (file);
+
+    processor = make();
+    openEditor();
+    EXPECT_EQ (processor->settings->getValue ("KnobBehavior"), "Rotary");
+
+    processor->settings->setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());
+    EXPECT_TRUE (processor->settings->save());
+
+    editor.reset();
+    processor.reset();
+    hostilefiles::expectSavedWithoutDeepValues (file);
 }
 
 TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)

@@ -133,3 +133,23 @@ TEST_F (LibrarianStateTest, TheChangedSlotsSurviveANewStateThroughTheSettings)
     EXPECT_FALSE (stored->getBoolAttribute ("4"));
     EXPECT_FALSE (state.isSlotModified (3));
 }
+
+TEST_F (LibrarianStateTest, DeeplyNestedMarkupAsTheChangedSlotsReadsAsNoneChanged)
+{
+    // Settings that never save: the framework's save would read the value too, and this is the state's own reading.
+    juce::PropertiesFile::Options unsaved;
+    unsaved.doNotSave = true;
+    juce::PropertiesFile memoryOnly (juce::File(), unsaved);
+    memoryOnly.setValue ("modifiedRows", juce::String::repeatedString ("<a>", 40000));   // past the reader's stack
+
+    LibrarianState state (memoryOnly);
+
+    for (int slot = 0; slot < 16; ++slot)
+        EXPECT_FALSE (state.isSlotModified (slot)) << slot;
+
+    state.storeSlotModified (3, true);
+    const auto stored = juce::parseXML (memoryOnly.getValue ("modifiedRows"));
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumAttributes(), 1);
+    EXPECT_TRUE (stored->getBoolAttribute ("3"));
+}

@@ -192,6 +192,33 @@ TEST (MidiPortHandlerProgram, EndsByItselfWhenNoPluginComes)
     }
 }
 
+TEST (MidiPortHandlerProgram, WorkerRefusesAnythingButTheUsersOwnFifosAndLeavesItAlone)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("worker-pipes");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("elsewhere").getFullPathName();
+    ASSERT_EQ (mkfifo (fifo.toRawUTF8(), 0600), 0);
+
+    const juce::String contents ("a file of the user's, not a pipe");
+    const std::pair<const char*, const char*> plainFileAndLink[] { { "_in", "_out" }, { "_out", "_in" } };
+
+    for (const auto& [plainSuffix, linkSuffix] : plainFileAndLink)
+    {
+        SCOPED_TRACE (plainSuffix);
+        const auto pipe = folder.getChildFile (juce::String ("pipe") + plainSuffix).getFullPathName();
+        const juce::File plainFile (pipe + plainSuffix), link (pipe + linkSuffix);
+        ASSERT_TRUE (plainFile.replaceWithText (contents));
+        ASSERT_EQ (symlink (fifo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        StartedProgram worker (juce::StringArray { "--" + tembrelPortHandlerNames().childProcessId + ":" + pipe });
+
+        EXPECT_GE (worker.millisecondsUntilItEnds (3000), 0);
+        EXPECT_EQ (plainFile.loadFileAsString(), contents);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getLinkedTarget().getFullPathName(), fifo);
+    }
+}
+
 TEST (MidiPortHandlerProgram, WithoutArgumentsItServesTheFixedPipeAndSendsTheFixedKeepAlive)
 {
     // Written out here, not taken from the product's header: plug-ins and programs of other builds meet by them.

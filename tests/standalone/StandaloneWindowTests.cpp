@@ -3,6 +3,7 @@
 #include "FakeHostInfo.h"
 #include "FakeMidiPortSystem.h"
 #include "GuiTestSupport.h"
+#include "HostileFiles.h"
 #include "MainWindow.h"
 #include "PanelSoundMessage.h"
 #include "PanelLibrarian.h"
@@ -108,6 +109,19 @@ TEST_F (StandaloneWindow, FollowsThePanelWhenItsViewChanges)
     guitest::click (*editor.getControl ("expandViewButton"));
     EXPECT_EQ (main.getHeight(), 674);
     EXPECT_EQ (window->getContentComponent()->getHeight(), 674);
+}
+
+TEST_F (StandaloneWindow, StartsAndSavesWithDeeplyNestedMarkupInItsSettings)
+{
+    hostilefiles::writeSettingsWithDeepValues (standaloneSettings());
+    auto& settings = *open().getProcessor().settings;
+    EXPECT_EQ (settings.getValue ("KnobBehavior"), "Rotary");
+
+    settings.setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());
+    EXPECT_TRUE (settings.save());
+
+    window.reset();
+    hostilefiles::expectSavedWithoutDeepValues (standaloneSettings());
 }
 
 TEST_F (StandaloneWindow, ServesNoEditorPipeAndGivesWayToAPluginEditor)

@@ -54,6 +54,54 @@ namespace hostilefiles
         }
     }
 
+    /** Markup nested `levels` deep, "<a><a>...", as a settings value holds it once read. The
+        framework's reader spends about 290 bytes of stack a level, so 40,000 overflow an 8 MB
+        stack; more would only slow the framework's loader, which appends escaped text a
+        character at a time. */
+    inline juce::String deeplyNestedMarkup (int levels = 40000)
+    {
+        return juce::String::repeatedString ("<a>", levels);
+    }
+
+    /** A settings file, in the framework's XML form, with deeply nested markup as the values of
+        "modifiedRows" and "shareBody" (escaped in their attributes, so the file itself is shallow),
+        besides "KnobBehavior" = "Rotary". */
+    inline void writeSettingsWithDeepValues (const juce::File& file)
+    {
+        juce::XmlElement properties ("PROPERTIES");
+        auto add = [&] (const juce::String& key, const juce::String& value)
+        {
+            auto* entry = properties.createNewChildElement ("VALUE");
+            entry->setAttribute ("name", key);
+            entry->setAttribute ("val", value);
+        };
+
+        add ("KnobBehavior", "Rotary");
+        add ("modifiedRows", deeplyNestedMarkup());
+        add ("shareBody", deeplyNestedMarkup());
+
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (properties.writeTo (file));
+    }
+
+    /** That file as an editor with its librarian saved it at the end: the deep values dropped,
+        the librarian's own changed-slot flags stored, the rest kept, nothing set aside. */
+    inline void expectSavedWithoutDeepValues (const juce::File& file)
+    {
+        const auto saved = juce::parseXML (file);
+        ASSERT_NE (saved, nullptr);
+
+        const auto* knob = saved->getChildByAttribute ("name", "KnobBehavior");
+        ASSERT_NE (knob, nullptr);
+        EXPECT_EQ (knob->getStringAttribute ("val"), "Rotary");
+        EXPECT_EQ (saved->getChildByAttribute ("name", "shareBody"), nullptr);
+
+        const auto* rows = saved->getChildByAttribute ("name", "modifiedRows");
+        ASSERT_NE (rows, nullptr);
+        EXPECT_NE (rows->getChildByName ("modifiedRows"), nullptr);
+        EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").isEmpty());
+    }
+
     /** Ends the test program when a start that should take a moment has taken far longer: a
         reader blocked on a FIFO would otherwise hang the run for good. */
     class HangGuard
