@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "BinaryData.h"
 #include "FactoryData.h"
+#include "HardwareBankWriter.h"
 #include "InstrumentProtocol.h"
 #include "PreferencesTable.h"
 #include "QuorFileWriter.h"
@@ -44,6 +45,8 @@ PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFact
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
 {
+    // Before anything reads the slot files: a bank write that a crash cut short is finished or undone.
+    HardwareBankWriter (hardwareBankFolder).recoverInterruptedWrite();
     presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
     installCategoriesFile();
     installFactoryPresets();

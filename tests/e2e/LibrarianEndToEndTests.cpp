@@ -180,6 +180,29 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
 }
 
+TEST_F (LibrarianEndToEnd, ABankReceivedIntoALinkedBankFolderLandsInTheTargetBesideTheUsersFiles)
+{
+    const auto bankFolder = panel->getBankFolder();
+    const auto target = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced/Tembrel bank");
+    ASSERT_TRUE (target.getChildFile ("Sub/notes.txt").create() && target.getChildFile ("Sub/notes.txt").replaceWithText ("mine"));
+    ASSERT_TRUE (target.getChildFile ("other.txt").replaceWithText ("mine"));
+    ASSERT_TRUE (bankFolder.deleteRecursively() && target.createSymbolicLink (bankFolder, false));
+
+    ASSERT_TRUE (retrieve());
+
+    EXPECT_TRUE (bankFolder.isSymbolicLink());
+    EXPECT_EQ (target.getChildFile ("Sub/notes.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (target.getChildFile ("other.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), BankDump::numSlots + 2);
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        auto bytes = read (target.getChildFile (BankDump::slotFileName (slot)));
+        EXPECT_TRUE (PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize())) << slot;
+    }
+}
+
 TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuffer)
 {
     panel->addToDesktop (0);

@@ -185,7 +185,7 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
     for (int slot = 0; slot < 16; ++slot)
         EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (bank, slot)) << slot;
 
-    EXPECT_FALSE (bankFolder().getChildFile ("stray.syx").exists());
+    EXPECT_EQ (bankFolder().getChildFile ("stray.syx").loadFileAsString(), "x") << "not the writer's to remove";
     EXPECT_TRUE (state().isBankSynced());
     EXPECT_EQ (countModifiedSlots(), 0);
     EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
