@@ -54,17 +54,18 @@ juce::String PresetCategoryFile::getShownName (int index) const
 
 bool PresetCategoryFile::rename (int index, const juce::String& name)
 {
+    // Another editor may have changed the file since it was read: only this one name changes.
+    reload();
     auto* element = category (index);
 
     if (element == nullptr)
         return false;
 
-    const auto previous = element->getStringAttribute (nameAttribute);
     element->setAttribute (nameAttribute, name);
 
     if (! QuorFileWriter::replaceWithText (file, toText (*root)))
     {
-        element->setAttribute (nameAttribute, previous);
+        reload();
         return false;
     }
 
