@@ -9,8 +9,10 @@
 #include "RecordingStateListener.h"
 #include "QuorFileManager.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace juce
 {
@@ -599,9 +601,19 @@ TEST_F (PresetsDisplayTest, AFailedCategoryWriteSaysSo)
 {
     const auto file = preset ("Lead");
     list();
-    ASSERT_TRUE (file.deleteFile() && file.getChildFile ("inside").create());   // nothing replaces a full folder
+
+    // The listed file stays in place; only the write fails: no file may grow (root ignores permissions).
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 0;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &tiny), 0);
 
     display->setCategoryId (display->getFileIdOfRow (0), 2);
+
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &previous), 0);
+    std::signal (SIGXFSZ, previousHandler);
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Warning : Quor Tembrel|The preset could not be written:"));
 }

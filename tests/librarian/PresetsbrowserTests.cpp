@@ -801,6 +801,6 @@ TEST_F (PresetsbrowserTest, FoldersWhoseNamesAreNotTextGetNoRowThatLeadsElsewher
             topRows.add (juce::File (path).getFileName());
     }
 
-    topRows.sort (false);
-    EXPECT_EQ (topRows, juce::StringArray ({ "Factory Presets", "plain", "User" }));
+    topRows.sort (true);
+    EXPECT_EQ (topRows.joinIntoString ("|"), "Factory Presets|plain|User");
 }
