@@ -216,7 +216,7 @@ PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
     table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::whitesmoke);
     table.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colours::darkgrey);
 
-    // Drawn as the bank table's status text, in a strip over the bottom rows.
+    // Drawn as the bank table's status text, in a strip below the rows.
     statusLabel.setFont (juce::Font (13.0f));
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xc0000000));
@@ -346,7 +346,12 @@ void PresetsDisplay::loadData (const juce::File& folder)
 void PresetsDisplay::showUnlistedNames (int numUnlisted)
 {
     statusLabel.setText ("SOME FILES NOT LISTED: THEIR NAMES ARE NOT VALID TEXT", juce::dontSendNotification);
-    statusLabel.setVisible (numUnlisted > 0);
+
+    if (statusLabel.isVisible() != (numUnlisted > 0))
+    {
+        statusLabel.setVisible (numUnlisted > 0);
+        resized();
+    }
 }
 
 juce::XmlElement* PresetsDisplay::createRow (int fileId) const
@@ -471,8 +476,13 @@ void PresetsDisplay::paint (juce::Graphics& g)
 
 void PresetsDisplay::resized()
 {
-    table.setBounds (getLocalBounds());
-    statusLabel.setBounds (getLocalBounds().removeFromBottom (20));
+    // The status text takes its own strip, so that it never hides the last row.
+    auto area = getLocalBounds();
+
+    if (statusLabel.isVisible())
+        statusLabel.setBounds (area.removeFromBottom (20));
+
+    table.setBounds (area);
     table.autoSizeAllColumns();
 }
 

@@ -834,6 +834,7 @@ TEST_F (PresetsDisplayTest, NamesThatAreNotTextGetNoRowAndTheTableSaysSo)
     EXPECT_EQ (attributeOfRow (0, "path"), plain.getFullPathName());
     EXPECT_TRUE (display->getStatusLabel().isVisible());
     EXPECT_EQ (display->getStatusLabel().getText(), "SOME FILES NOT LISTED: THEIR NAMES ARE NOT VALID TEXT");
+    EXPECT_LE (display->getTable().getBottom(), display->getStatusLabel().getY());   // no row hides behind it
 
     // The one row is plain.syx's own, so Delete there takes plain.syx and nothing else.
     select ({ "plain" });
@@ -847,6 +848,7 @@ TEST_F (PresetsDisplayTest, NamesThatAreNotTextGetNoRowAndTheTableSaysSo)
 
     display->reload();
     EXPECT_FALSE (display->getStatusLabel().isVisible());
+    EXPECT_EQ (display->getTable().getBounds(), display->getLocalBounds());
 }
 
 TEST_F (PresetsDisplayTest, AFileReplacedSinceItWasListedIsNotActedOn)
