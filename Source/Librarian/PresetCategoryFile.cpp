@@ -55,20 +55,17 @@ juce::String PresetCategoryFile::getShownName (int index) const
 bool PresetCategoryFile::rename (int index, const juce::String& name)
 {
     // Another editor may have changed the file since it was read: only this one name changes.
-    reload();
-    auto* element = category (index);
+    auto current = read (file);
 
-    if (element == nullptr)
+    if (current == nullptr || ! juce::isPositiveAndBelow (index, current->getNumChildElements()))
         return false;
 
-    element->setAttribute (nameAttribute, name);
+    current->getChildElement (index)->setAttribute (nameAttribute, name);
 
-    if (! QuorFileWriter::replaceWithText (file, toText (*root)))
-    {
-        reload();
+    if (! QuorFileWriter::replaceWithText (file, toText (*current)))
         return false;
-    }
 
+    root = std::move (current);
     return true;
 }
 

@@ -37,7 +37,7 @@ public:
 
     /** Reads the file again, stores the name as typed in the category at `index` and writes the
         file atomically, so that changes made elsewhere meanwhile are kept; false (and nothing
-        changed) when the file now has no category at the index or could not be written. */
+        changed) when the file cannot be read now, has no category at the index or could not be written. */
     bool rename (int index, const juce::String& name);
 
     /** The document as the file holds it: CR LF lines, two-space indent, no DTD. */
