@@ -222,6 +222,7 @@ void PanelLibrarian::visibilityChanged()
         return;
 
     presetsDisplay->reload();
+    categoriesEditor->reload();
     presetsBrowser->contentsList.refresh();
 }
 
