@@ -1,15 +1,16 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-/** The message boxes the processor shows; tests pass their own. Asked from any thread, it never
-    blocks the caller, opens no window where there is no display (it writes a line instead), and
-    keeps at most one box of the same kind and text open however often it is asked: whatever
-    the instrument sends, windows never pile up. */
+/** The message boxes the processor shows, free of GUI code: their windows are drawn by the GUI
+    library's implementation, and tests pass their own. Asked from any thread, it never blocks
+    the caller, opens no window where there is no display (it writes a line instead), and keeps
+    at most one box of the same kind and text open however often it is asked: whatever the
+    instrument sends, windows never pile up. */
 class QuorDialogs : public std::enable_shared_from_this<QuorDialogs>
 {
 public:
@@ -46,17 +47,14 @@ public:
     void askText (const juce::String& title, const juce::String& prompt, const juce::String& initialText,
                   std::function<void (std::optional<juce::String>)> answered,
                   PromptPlace place = PromptPlace::aboveEditor);
-    /** The chosen item id, 0 when dismissed. `target`, when given, is the component the menu drops
-        from, as wide as it and in one column; otherwise the menu opens at the mouse. */
-    void showMenu (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> chosen);
-    /** The same, placed and sized as `options` say. */
-    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen);
 
-    /** The framework's own boxes, one set for the whole process, so that its instances share
-        the one-box rule. */
-    static std::shared_ptr<QuorDialogs> createForThisMachine();
+    /** Boxes for a process without windows: each message becomes a line, each question is cancelled. */
+    static std::shared_ptr<QuorDialogs> createWithoutDisplay();
 
 protected:
+    /** Whether a question may be asked now: on the message thread, with a display. */
+    bool canAsk();
+
     /** On the message thread: whether a window can be shown at all. */
     virtual bool hasDisplay() = 0;
 
@@ -70,7 +68,6 @@ protected:
     virtual void openConfirmBox (const juce::String&, const juce::String&, std::function<void (bool)> answered)    { answered (false); }
     virtual void openTextBox (const juce::String&, const juce::String&, const juce::String&, PromptPlace,
                               std::function<void (std::optional<juce::String>)> answered)    { answered (std::nullopt); }
-    virtual void openMenu (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> chosen)    { chosen (0); }
 
 private:
     void show (Kind kind, const juce::String& title, const juce::String& text);

@@ -142,7 +142,7 @@ QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_
     : parametersManager (tableData, tableSize),
       host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
       midiPorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
-      dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createForThisMachine()),
+      dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createWithoutDisplay()),
       fileManager (setup.fileManager != nullptr ? setup.fileManager : QuorFileManager::createForThisMachine()),
       buildName (setup.buildName),
       isStandalone (setup.isStandalone),

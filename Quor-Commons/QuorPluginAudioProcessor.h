@@ -26,7 +26,7 @@ struct QuorProcessorSetup
     bool isStandalone = false;
     std::shared_ptr<QuorHostInfo> host;             // detected when null
     std::shared_ptr<QuorMidiPortSystem> midiPorts;  // this machine's ports when null
-    std::shared_ptr<QuorDialogs> dialogs;           // the framework's message boxes when null
+    std::shared_ptr<QuorDialogs> dialogs;           // no windows when null: messages become log lines
     std::shared_ptr<QuorFileManager> fileManager;   // the desktop's file manager and trash when null
 
     /** The port-handler program the plug-ins carry and install; none in the standalone. */

@@ -9,6 +9,7 @@
 #include "PresetSelectorList.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorWindowDialogs.h"
 #include "WarningWindow.h"
 
 #include <optional>
@@ -348,7 +349,7 @@ void EditorCommands::choosePresetSource()
     menu.addItem (1, "Hardware");
     menu.addItem (2, "Local folder");
 
-    dialogs().showMenu (menu, nullptr, whileOpen ([this] (int chosen)
+    QuorWindowDialogs::menusOf (dialogs()).showMenu (menu, nullptr, whileOpen ([this] (int chosen)
     {
         if (chosen == 1)
         {
@@ -471,7 +472,7 @@ void EditorCommands::showPresetMenu()
                                              .withMaximumNumColumns (1)
                                              .withStandardItemHeight (selector.getHeight());
 
-    dialogs().showMenu (menu, options, whileOpen ([this] (int chosen)
+    QuorWindowDialogs::menusOf (dialogs()).showMenu (menu, options, whileOpen ([this] (int chosen)
     {
         if (chosen > 0)
             presetSelector().setSelectedId (chosen, juce::sendNotificationAsync);

@@ -3,6 +3,7 @@
 #include "QuorPluginProcessorEditor.h"
 #include "EditorControlBinding.h"
 #include "EditorControlTable.h"
+#include "LibrarianEditorHandle.h"
 #include "Chickenhead_x3_LookAndFeel.h"
 #include "Chickenhead_x4_LookAndFeel.h"
 #include "Chickenhead_x6_LookAndFeel.h"
@@ -26,7 +27,8 @@ class PluginAudioProcessorEditor : public QuorPluginProcessorEditor,
                                    public juce::Label::Listener,
                                    public juce::Button::Listener,
                                    public juce::ComboBox::Listener,
-                                   public juce::Slider::Listener
+                                   public juce::Slider::Listener,
+                                   public LibrarianEditorHandle
 {
 public:
     static constexpr int tooltipDelayMs = 500;
@@ -65,8 +67,7 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
-    /** Shows the sync warning in place of any overlay. */
-    void warnAboutSync();
+    void warnAboutSync() override;
     /** The overlay shown now, if any (it may be hidden). */
     WarningWindow* getOverlay() const noexcept;
 

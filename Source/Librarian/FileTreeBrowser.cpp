@@ -6,15 +6,17 @@
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
-#include "Presetsbrowser.h"
 #include "SysexReader.h"
 
-FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list)
+FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list, PanelLibrarian& owner)
     : juce::FileTreeComponent (list),
       contentsList (&list),
+      librarian (owner),
       rowLookAndFeel (std::make_unique<FileBrowserRowLookAndFeel>())
 {
     setSize (600, 400);
+    rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colours::lightyellow.withAlpha (0.15f));
+    rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::whitesmoke);
     setLookAndFeel (rowLookAndFeel.get());
     // Clicks below the last folder row reach the browser, which deselects every folder.
     setInterceptsMouseClicks (false, true);
@@ -32,7 +34,7 @@ void FileTreeBrowser::mouseDown (const juce::MouseEvent&)
 
 void FileTreeBrowser::paint (juce::Graphics& g)
 {
-    g.fillAll (isDraggedOverBackground ? juce::Colours::lightcoral.withAlpha (0.2f) : juce::Colours::black);
+    g.fillAll (draggedOverBackground ? juce::Colours::lightcoral.withAlpha (0.2f) : juce::Colours::black);
 }
 
 void FileTreeBrowser::resized()
@@ -78,7 +80,7 @@ void FileTreeBrowser::dragMovedTo (int y)
     selectRowAt (y);
     const bool overBackground = rowAt (y) < 0;
 
-    if (overBackground != isDraggedOverBackground)
+    if (overBackground != draggedOverBackground)
         setIsDraggedOverBackground (overBackground);
 }
 
@@ -91,7 +93,7 @@ void FileTreeBrowser::setItemUseSpecialHighlightColor (bool special)
 
 void FileTreeBrowser::setIsDraggedOverBackground (bool draggedOver)
 {
-    isDraggedOverBackground = draggedOver;
+    draggedOverBackground = draggedOver;
     repaint();
 }
 
@@ -150,11 +152,6 @@ void FileTreeBrowser::itemDragExit (const SourceDetails&)
 }
 
 //==============================================================================
-Presetsbrowser* FileTreeBrowser::owningBrowser() const
-{
-    return findParentComponentOfClass<Presetsbrowser>();
-}
-
 juce::File FileTreeBrowser::libraryRoot() const
 {
     return contentsList->getDirectory();
@@ -176,18 +173,16 @@ void FileTreeBrowser::itemDropped (const SourceDetails& details)
     selectRowAt (details.localPosition.y);
     setMouseCursor (juce::MouseCursor::NormalCursor);
 
-    auto* browser = owningBrowser();
-    auto* librarian = browser != nullptr ? browser->librarian : nullptr;
     const auto folder = dropFolder();
 
-    if (librarian != nullptr && folder.isDirectory())
+    if (folder.isDirectory())
     {
         const auto drag = DragDescription::read (details.description);
         const auto failed = drag.source == DragDescription::Source::library ? dropLibraryFiles (drag.files)
-                          : drag.source == DragDescription::Source::bank    ? dropBankSlots (librarian->getHardwareBank(), drag.indices)
+                          : drag.source == DragDescription::Source::bank    ? dropBankSlots (librarian.getHardwareBank(), drag.indices)
                                                                             : juce::StringArray();
-        librarian->getPresetsDisplay().reload();
-        reportFailures (*librarian, folder, failed);
+        librarian.getPresetsDisplay().reload();
+        reportFailures (folder, failed);
     }
 
     setItemUseSpecialHighlightColor (false);
@@ -259,16 +254,14 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
     dropRow = rowAt (y);
     selectRowAt (y);
 
-    auto* browser = owningBrowser();
-    auto* librarian = browser != nullptr ? browser->librarian : nullptr;
     const auto folder = dropFolder();
 
-    if (librarian != nullptr && folder.isDirectory())
+    if (folder.isDirectory())
     {
         const auto failed = dropDesktopFiles (files);
-        librarian->getPresetsDisplay().reload();
+        librarian.getPresetsDisplay().reload();
         contentsList->refresh();
-        reportFailures (*librarian, folder, failed);
+        reportFailures (folder, failed);
     }
 
     setItemUseSpecialHighlightColor (false);
@@ -276,7 +269,7 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
 }
 
 
-void FileTreeBrowser::reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed)
+void FileTreeBrowser::reportFailures (const juce::File& folder, const juce::StringArray& failed) const
 {
     if (failed.isEmpty())
         return;

@@ -5,7 +5,6 @@
 #include "FileBrowserRowLookAndFeel.h"
 
 class PanelLibrarian;
-class Presetsbrowser;
 class HardwareBank;
 
 /** The folder tree of the library browser, and a drop target: library presets move into a
@@ -13,7 +12,7 @@ class HardwareBank;
 class FileTreeBrowser : public juce::FileTreeComponent
 {
 public:
-    explicit FileTreeBrowser (juce::DirectoryContentsList& contentsList);
+    FileTreeBrowser (juce::DirectoryContentsList& contentsList, PanelLibrarian& librarian);
     ~FileTreeBrowser() override;
 
     void mouseEnter (const juce::MouseEvent&) override {}
@@ -34,6 +33,7 @@ public:
 
     void setItemUseSpecialHighlightColor (bool special);
     void setIsDraggedOverBackground (bool draggedOver);
+    bool isDraggedOverBackground() const noexcept    { return draggedOverBackground; }
 
     /** The tree row at `y` (tree coordinates, scrolling included), -1 below the last row. */
     int rowAt (int y) const;
@@ -44,13 +44,13 @@ public:
     static bool isPresetFile (const juce::File& file);
     static bool containsPresetFile (const juce::StringArray& paths);
 
+private:
     int dropRow = -1;
-    bool isDraggedOverBackground = false;
+    bool draggedOverBackground = false;
     juce::DirectoryContentsList* contentsList;
+    PanelLibrarian& librarian;
     std::unique_ptr<FileBrowserRowLookAndFeel> rowLookAndFeel;
 
-private:
-    Presetsbrowser* owningBrowser() const;
     juce::File libraryRoot() const;
     /** Where a drop at `dropRow` goes: the selected folder, the library root below the rows. */
     juce::File dropFolder() const;
@@ -58,7 +58,7 @@ private:
     juce::StringArray dropLibraryFiles (const juce::Array<juce::File>& files) const;
     juce::StringArray dropBankSlots (const HardwareBank& bank, const juce::Array<int>& slots) const;
     juce::StringArray dropDesktopFiles (const juce::StringArray& paths) const;
-    static void reportFailures (PanelLibrarian& librarian, const juce::File& folder, const juce::StringArray& failed);
+    void reportFailures (const juce::File& folder, const juce::StringArray& failed) const;
     void dragMovedTo (int y);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTreeBrowser)

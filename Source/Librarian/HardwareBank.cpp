@@ -9,6 +9,7 @@
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorFileReader.h"
+#include "QuorWindowDialogs.h"
 #include "TableCell.h"
 
 namespace
@@ -349,7 +350,7 @@ void HardwareBank::showMenuForCell()
                                                    .withMinimumWidth (cell->label.getWidth())
                                                    .withMaximumNumColumns (3);
 
-    processor().dialogs->showMenu (menu, options, [self, target] (int chosen)
+    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, options, [self, target] (int chosen)
     {
         if (chosen == 1 && self != nullptr && target != nullptr)
             self->enterEditing (target);

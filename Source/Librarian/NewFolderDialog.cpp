@@ -25,8 +25,8 @@ void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& ent
     auto& browser = librarian.getPresetsBrowser();
     auto& dialogs = *librarian.getProcessor().dialogs;
     const auto name = QuorConverters::createLegalPresetName (enteredName);
-    const auto selected = browser.tree->getSelectedFile (0);
-    const auto parent = selected.isDirectory() ? selected : browser.libraryRoot;
+    const auto selected = browser.getTree().getSelectedFile (0);
+    const auto parent = selected.isDirectory() ? selected : browser.getLibraryRoot();
     const auto target = parent.getChildFile (name);
 
     if (name.isEmpty())
@@ -36,6 +36,6 @@ void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& ent
     else if (! target.createDirectory())
         dialogs.showWarning (errorTitle, "The folder \"" + name + "\" could not be created.");
 
-    browser.contentsList.refresh();
+    browser.refreshFolders();
     librarian.startTimer (PanelLibrarian::browseBackTimer, 200);
 }

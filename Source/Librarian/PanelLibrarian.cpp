@@ -7,13 +7,13 @@
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "InstrumentProtocol.h"
+#include "LibrarianEditorHandle.h"
 #include "NewFolderDialog.h"
 #include "PanelShare.h"
 #include "PluginProcessor.h"
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorFileReader.h"
-#include "PluginAudioProcessorEditor.h"
 #include "Presetsbrowser.h"
 #include "ProgressWindow.h"
 #include "WriteHardwareBankToDisk.h"
@@ -223,7 +223,7 @@ void PanelLibrarian::visibilityChanged()
 
     presetsDisplay->reload();
     categoriesEditor->reload();
-    presetsBrowser->contentsList.refresh();
+    presetsBrowser->refreshFolders();
 }
 
 void PanelLibrarian::fadeInAndShow()
@@ -254,7 +254,7 @@ void PanelLibrarian::display()
         return;
 
     // Becoming visible has just listed the library and its folders (visibilityChanged).
-    presetsBrowser->tree->refresh();
+    presetsBrowser->getTree().refresh();
 
     startTimer (browseBackTimer, 600);
     hardwareBank->showStatus (! transfer.isHardwareConnected());
@@ -471,7 +471,7 @@ void PanelLibrarian::handleCommandMessage (int commandId)
 
         case warnAboutSyncCommand:
             if (auto* editor = processor->getEditor())
-                if (auto* view = dynamic_cast<PluginAudioProcessorEditor*> (&editor->getEditorComponent()))
+                if (auto* view = dynamic_cast<LibrarianEditorHandle*> (&editor->getEditorComponent()))
                     view->warnAboutSync();
             break;
 
@@ -526,12 +526,12 @@ void PanelLibrarian::timerCallback (int timerId)
 
 void PanelLibrarian::browseBack()
 {
-    if (presetsBrowser->contentsList.isStillLoading())
+    if (presetsBrowser->isStillLoading())
         return;
 
     presetsDisplay->saveSelection();
 
-    presetsBrowser->tree->setSelectedFile (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
+    presetsBrowser->getTree().setSelectedFile (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
 
     presetsDisplay->restoreSavedSelection();
     stopTimer (browseBackTimer);
@@ -544,8 +544,7 @@ void PanelLibrarian::endDragOver()
 
     presetsDisplay->endBankDragOver();
 
-    presetsBrowser->tree->isDraggedOverBackground = false;
-    presetsBrowser->tree->repaint();
+    presetsBrowser->getTree().setIsDraggedOverBackground (false);
 
     stopTimer (dragOverTimer);
 }

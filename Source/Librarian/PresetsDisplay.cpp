@@ -7,7 +7,7 @@
 #include "PluginProcessor.h"
 #include "PresetCategoryFile.h"
 #include "QuorConverters.h"
-#include "QuorDialogs.h"
+#include "QuorWindowDialogs.h"
 #include "QuorFileManager.h"
 #include "QuorHostInfo.h"
 #include "TableCell.h"
@@ -707,7 +707,7 @@ void PresetsDisplay::showMenuFor (juce::Component* cell, int columnId)
     juce::Component::SafePointer<juce::Component> target (cell);
     const auto options = juce::PopupMenu::Options().withTargetComponent (cell).withMinimumWidth (100).withMaximumNumColumns (3);
 
-    processor().dialogs->showMenu (menu, options, [self, fileId, target, columnId] (int choice)
+    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, options, [self, fileId, target, columnId] (int choice)
     {
         if (self != nullptr)
             self->menuChosen (choice, fileId, target, columnId);
@@ -761,7 +761,7 @@ void PresetsDisplay::backgroundClicked (const juce::MouseEvent& event)
     menu.addItem (1, "Paste");
     juce::Component::SafePointer<PresetsDisplay> self (this);
 
-    processor().dialogs->showMenu (menu, nullptr, [self] (int choice)
+    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, nullptr, [self] (int choice)
     {
         if (self != nullptr && choice == 1)
             self->pastePresets();

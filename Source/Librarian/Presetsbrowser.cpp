@@ -8,19 +8,18 @@
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
-#include "QuorDialogs.h"
+#include "QuorWindowDialogs.h"
 
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     : librarian (owner)
 {
-    appFolder = librarian->getProcessor().appFolder;
     libraryRoot = librarian->getProcessor().libraryFolder;
 
     if (! libraryRoot.exists())
         libraryRoot.createDirectory();
 
     filter.setRoot (libraryRoot);
-    tree = std::make_unique<FileTreeBrowser> (contentsList);
+    tree = std::make_unique<FileTreeBrowser> (contentsList, *librarian);
     addAndMakeVisible (*tree);
     contentsList.setDirectory (libraryRoot, true, false);
     tree->refresh();   // the root item takes the folder, so that folders can be selected by path
@@ -39,8 +38,6 @@ Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
 
     tree->setColour (juce::TreeView::linesColourId, juce::Colours::whitesmoke);
     tree->setColour (juce::TreeView::dragAndDropIndicatorColourId, juce::Colours::lightcoral.withAlpha (0.2f));
-    tree->rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colours::lightyellow.withAlpha (0.15f));
-    tree->rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::whitesmoke);
 }
 
 Presetsbrowser::~Presetsbrowser()
@@ -48,6 +45,16 @@ Presetsbrowser::~Presetsbrowser()
     tree->removeListener (this);
     tree.reset();   // its folder items scan on `thread`
     thread.stopThread (2000);
+}
+
+void Presetsbrowser::refreshFolders()
+{
+    contentsList.refresh();
+}
+
+bool Presetsbrowser::isStillLoading() const
+{
+    return contentsList.isStillLoading();
 }
 
 QuorDialogs& Presetsbrowser::dialogs() const
@@ -189,7 +196,7 @@ void Presetsbrowser::showBackgroundMenu()
     juce::PopupMenu menu;
     menu.addItem (newFolderItem, "New Folder");
 
-    dialogs().showMenu (menu, nullptr, [safe = SafePointer<Presetsbrowser> (this)] (int chosen)
+    QuorWindowDialogs::menusOf (dialogs()).showMenu (menu, nullptr, [safe = SafePointer<Presetsbrowser> (this)] (int chosen)
     {
         if (safe != nullptr && chosen == newFolderItem)
             NewFolderDialog::open (*safe->librarian);
@@ -203,7 +210,7 @@ void Presetsbrowser::showFolderMenu()
     if (! folder.isDirectory())
         return;
 
-    dialogs().showMenu (folderMenu (kindOf (folder)), besideFirstSelectedRow(), [safe = SafePointer<Presetsbrowser> (this), folder] (int chosen)
+    QuorWindowDialogs::menusOf (dialogs()).showMenu (folderMenu (kindOf (folder)), besideFirstSelectedRow(), [safe = SafePointer<Presetsbrowser> (this), folder] (int chosen)
     {
         if (safe != nullptr)
             safe->runFolderCommand (chosen, folder);

@@ -45,15 +45,21 @@ public:
     void browserRootChanged (const juce::File&) override {}
     void timerCallback (int timerId) override;
 
-    //==============================================================================
+    FileTreeBrowser& getTree() const noexcept    { return *tree; }
+    const juce::File& getLibraryRoot() const noexcept    { return libraryRoot; }
+    /** Scans the library's folders afresh, in the background. */
+    void refreshFolders();
+    /** Whether the folder scan has yet to list every folder. */
+    bool isStillLoading() const;
+
+private:
     juce::TimeSliceThread thread { "thread" };
     LibraryFolderFilter filter;
     juce::DirectoryContentsList contentsList { &filter, thread };
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* librarian;
-    juce::File libraryRoot, appFolder, clickedFolder;
+    juce::File libraryRoot, clickedFolder;
 
-private:
     void handleAsyncUpdate() override;
     /** Lists the first selected folder in the library table, or the library root without one. */
     void listSelection();

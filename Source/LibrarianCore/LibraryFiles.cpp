@@ -1,6 +1,6 @@
 #include "LibraryFiles.h"
 
-#include "Librarian/LibraryCopyName.h"
+#include "LibraryCopyName.h"
 #include "QuorFileManager.h"
 #include "QuorFileReader.h"
 #include "QuorFileWriter.h"

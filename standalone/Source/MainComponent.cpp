@@ -1,5 +1,7 @@
 #include "MainComponent.h"
 
+#include "QuorWindowDialogs.h"
+
 namespace
 {
     QuorProcessorSetup standaloneSetup (QuorProcessorSetup setup)
@@ -8,6 +10,10 @@ namespace
         setup.isStandalone = true;
         setup.portHandlerProgram = nullptr;
         setup.portHandlerProgramSize = 0;
+
+        if (setup.dialogs == nullptr)
+            setup.dialogs = QuorWindowDialogs::createForThisMachine();
+
         return setup;
     }
 }

@@ -46,8 +46,8 @@ TEST (Dialogs, NoDisplayNoWindow)
 TEST (Dialogs, TheFrameworksBoxesWithoutADisplayOpenNothing)
 {
     setenv ("DISPLAY", ":31999", 1);   // no X server answers there
-    auto dialogs = QuorDialogs::createForThisMachine();
-    EXPECT_EQ (dialogs, QuorDialogs::createForThisMachine()) << "one set of boxes for the process";
+    auto dialogs = QuorWindowDialogs::createForThisMachine();
+    EXPECT_EQ (dialogs, QuorWindowDialogs::createForThisMachine()) << "one set of boxes for the process";
 
     askFromAnotherThread (*dialogs, 1000);
     dialogs->showWarning ("Warning", "on the message thread");

@@ -1,4 +1,4 @@
-#include "QuorDialogs.h"
+#include "QuorWindowDialogs.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ namespace
 
 TEST (DialogsOnADisplay, AThousandNoticesOpenOneWindow)
 {
-    auto dialogs = QuorDialogs::createForThisMachine();
+    auto dialogs = QuorWindowDialogs::createForThisMachine();
     std::thread input ([&] { for (int i = 0; i < 1000; ++i) dialogs->showInformation (" ", "Firmware successefully updated"); });
     input.join();
 
@@ -45,7 +45,7 @@ TEST (DialogsOnADisplay, AThousandNoticesOpenOneWindow)
 // The folder rename labels the name's editor with its prompt; the other boxes write it above.
 TEST (DialogsOnADisplay, ATextBoxPutsItsPromptWhereAsked)
 {
-    auto dialogs = QuorDialogs::createForThisMachine();
+    auto dialogs = QuorWindowDialogs::createForThisMachine();
 
     for (auto place : { QuorDialogs::PromptPlace::aboveEditor, QuorDialogs::PromptPlace::editorLabel })
     {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Librarian/DragDescription.h"
+#include "DragDescription.h"
 
 namespace
 {

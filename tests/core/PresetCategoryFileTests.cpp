@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FactoryData.h"
-#include "Librarian/PresetCategoryFile.h"
+#include "PresetCategoryFile.h"
 
 namespace
 {

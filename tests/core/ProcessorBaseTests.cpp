@@ -5,7 +5,7 @@
 #include "FakeHostInfo.h"
 #include "FakeMidiPortSystem.h"
 #include "PluginProcessor.h"
-#include "Librarian/PresetCategoryFile.h"
+#include "PresetCategoryFile.h"
 #include "HostileFiles.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Librarian/DragAndDropTableListBox.h"
+#include "DragAndDropTableListBox.h"
 
 namespace
 {

@@ -1017,8 +1017,8 @@ TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCateg
     libraryButton().setToggleState (true, juce::sendNotificationSync);
     panel.getHardwareBank().reloadFolder();
 
-    auto& tree = *panel.getPresetsBrowser().tree;
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.getPresetsBrowser().contentsList.isStillLoading(); }, 10000));
+    auto& tree = panel.getPresetsBrowser().getTree();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.getPresetsBrowser().isStillLoading(); }, 10000));
     testsupport::runMessageLoopFor (700);
     tree.setSelectedFile (factory);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel.getPresetsDisplay().getNumRows() >= 16; }, 10000));

@@ -126,7 +126,7 @@ namespace
             processor = std::make_unique<PluginAudioProcessor> (s);
             panel = std::make_unique<PanelLibrarian> (processor.get());
             browser = &panel->getPresetsBrowser();   // where the panel lays it out, among its neighbours
-            tree = browser->tree.get();
+            tree = &browser->getTree();
 
             for (auto& folder : extraFolders)
                 waitForRow (root.getChildFile (folder));
@@ -136,7 +136,7 @@ namespace
             is done and its change message has been handled. */
         void waitForListingShownAgain() const
         {
-            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! browser->contentsList.isStillLoading(); }, 20000));
+            ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! browser->isStillLoading(); }, 20000));
             auto handled = std::make_shared<std::atomic<bool>> (false);
             juce::MessageManager::callAsync ([handled] { *handled = true; });
             ASSERT_TRUE (testsupport::runMessageLoopUntil ([handled] { return handled->load(); }));
@@ -450,7 +450,7 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
             EXPECT_EQ (setting ("LibrarianBrowserFolder"), root.getFullPathName());
             waitForRow (renamed);
             ASSERT_TRUE (renamed.moveFileTo (folder));   // back for the next case
-            browser->contentsList.refresh();
+            browser->refreshFolders();
         }
         else
         {
@@ -588,18 +588,18 @@ TEST_F (PresetsbrowserTest, DraggingOverRowsSelectsThemAndBelowThemHighlightsThe
     tree->itemDragMove ({ description, nullptr, pointOn (mine) });
     EXPECT_EQ (tree->getSelectedFile (0), mine);
     EXPECT_EQ (setting ("CurrentWorkingDirectory"), mine.getFullPathName());
-    EXPECT_FALSE (tree->isDraggedOverBackground);
+    EXPECT_FALSE (tree->isDraggedOverBackground());
 
     tree->itemDragMove ({ description, nullptr, pointBelowRows() });
     EXPECT_EQ (tree->getNumSelectedFiles(), 0);
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return setting ("CurrentWorkingDirectory") == root.getFullPathName(); }));
-    ASSERT_TRUE (tree->isDraggedOverBackground);
+    ASSERT_TRUE (tree->isDraggedOverBackground());
 
     const auto tinted = tree->createComponentSnapshot (tree->getLocalBounds()).getPixelAt (5, tree->getHeight() - 3);
     EXPECT_GT (tinted.getRed(), tinted.getBlue());
 
     tree->itemDragExit ({ description, nullptr, {} });
-    EXPECT_FALSE (tree->isDraggedOverBackground);
+    EXPECT_FALSE (tree->isDraggedOverBackground());
     const auto plain = tree->createComponentSnapshot (tree->getLocalBounds()).getPixelAt (5, tree->getHeight() - 3);
     EXPECT_EQ (plain, juce::Colours::black);
 }
@@ -725,7 +725,7 @@ TEST_F (PresetsbrowserTest, OnlyPresetFilesAreCopiedInFromTheDesktop)
     // On the browser's own area the files go to the library root.
     browser->filesDropped ({ pad.getFullPathName() }, 0, browser->getHeight() - 1);
     EXPECT_EQ (root.getChildFile ("Pad.SYX").loadFileAsString(), presetBytes);
-    EXPECT_FALSE (tree->isDraggedOverBackground);
+    EXPECT_FALSE (tree->isDraggedOverBackground());
 }
 
 // A bank file among them: the library table would never list it.

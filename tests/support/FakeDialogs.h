@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuorDialogs.h"
+#include "QuorWindowDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <deque>
@@ -9,7 +9,7 @@
 /** Dialogs that record the boxes they open, with or without a display, and close them when told.
     Questions are answered at once from the scripted answers, in order; a question with no
     answer left is cancelled. */
-struct FakeDialogs final : QuorDialogs
+struct FakeDialogs final : QuorWindowDialogs
 {
     bool display = true;
     juce::StringArray shown;                        // every box opened, as "title|text"

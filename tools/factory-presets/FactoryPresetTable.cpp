@@ -1,5 +1,5 @@
 #include "FactoryPresetTable.h"
-#include "Librarian/PresetCategoryFile.h"
+#include "PresetCategoryFile.h"
 #include "QuorConverters.h"
 
 namespace
