@@ -3,6 +3,7 @@
 #include "PreferencesDialog.h"
 #include "QfuLog.h"
 #include "SysexSender.h"
+#include "UpdaterLabel.h"
 #include "UpdaterArtworkData.h"
 
 #include <iostream>
@@ -190,12 +191,7 @@ void MainComponent::place (juce::Component& component, juce::Rectangle<int> boun
 void MainComponent::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
                                 juce::Justification justification, juce::Rectangle<int> bounds)
 {
-    label.setName (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (getFont (fontHeight));
-    label.setJustificationType (justification);
-    label.setEditable (false);
-    label.setColour (juce::Label::textColourId, juce::Colours::black);
+    UpdaterLabel::setUp (label, name, text, fontHeight, justification);
     place (label, bounds);
 }
 
