@@ -1,5 +1,5 @@
 #include "AboutBox.h"
-#include "UpdaterLabel.h"
+#include "UpdaterLook.h"
 
 AboutBox::AboutBox()
 {
@@ -11,7 +11,7 @@ AboutBox::AboutBox()
 
     for (auto& [label, text, height] : labels)
     {
-        UpdaterLabel::setUp (label, "new label", text, height, juce::Justification::centred);
+        UpdaterLook::setUpLabel (label, "new label", text, height, juce::Justification::centred);
         addAndMakeVisible (label);
     }
 

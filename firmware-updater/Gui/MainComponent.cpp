@@ -3,7 +3,7 @@
 #include "PreferencesDialog.h"
 #include "QfuLog.h"
 #include "SysexSender.h"
-#include "UpdaterLabel.h"
+#include "UpdaterLook.h"
 #include "UpdaterArtworkData.h"
 
 #include <iostream>
@@ -158,10 +158,8 @@ void MainComponent::setUpWidgets()
         boxed->setColour (juce::Label::outlineColourId, juce::Colours::black);
     }
 
-    installCancel.setName ("InstallCancel");
+    UpdaterLook::setUpButton (installCancel, "InstallCancel");
     installCancel.setButtonText ("Cancel");
-    installCancel.setColour (juce::TextButton::buttonColourId, juce::Colours::lightgrey);
-    installCancel.setColour (juce::TextButton::buttonOnColourId, juce::Colours::grey);
     installCancel.addListener (this);
     place (installCancel, { 168, 248, 96, 24 });
 
@@ -191,7 +189,7 @@ void MainComponent::place (juce::Component& component, juce::Rectangle<int> boun
 void MainComponent::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
                                 juce::Justification justification, juce::Rectangle<int> bounds)
 {
-    UpdaterLabel::setUp (label, name, text, fontHeight, justification);
+    UpdaterLook::setUpLabel (label, name, text, fontHeight, justification);
     place (label, bounds);
 }
 

@@ -1,8 +1,8 @@
-#include "UpdaterLabel.h"
+#include "UpdaterLook.h"
 #include "MainComponent.h"
 
-void UpdaterLabel::setUp (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
-                          juce::Justification justification)
+void UpdaterLook::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
+                              juce::Justification justification)
 {
     label.setName (name);
     label.setText (text, juce::dontSendNotification);
@@ -10,4 +10,11 @@ void UpdaterLabel::setUp (juce::Label& label, const juce::String& name, const ju
     label.setJustificationType (justification);
     label.setEditable (false);
     label.setColour (juce::Label::textColourId, juce::Colours::black);
+}
+
+void UpdaterLook::setUpButton (juce::TextButton& button, const juce::String& name)
+{
+    button.setName (name);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::lightgrey);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::grey);
 }
