@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
+#include "InstrumentProtocol.h"
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PresetSelectorList.h"
@@ -102,7 +103,7 @@ namespace
         static juce::MemoryBlock asEditBuffer (SysexReader record)
         {
             auto bytes = fileBytes (record);
-            auto header = QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01");
+            auto header = InstrumentProtocol::editBufferHeader();
             bytes.copyFrom (header.getData(), 0, header.getSize());
             return bytes;
         }
