@@ -316,7 +316,7 @@ void PanelLibrarian::toggleCategoriesEditor()
 
 void PanelLibrarian::shareSelectedPresets()
 {
-    panelShare->filesToShare.clear();
+    panelShare->setFilesToShare ({});
 
     if (presetsDisplay->getTable().getNumSelectedRows() == 0)
     {
@@ -324,7 +324,7 @@ void PanelLibrarian::shareSelectedPresets()
         return;
     }
 
-    panelShare->filesToShare.addArray (presetsDisplay->selectedFiles());
+    panelShare->setFilesToShare (presetsDisplay->selectedFiles());
     panelShare->setVisible (true);
 }
 

@@ -823,7 +823,7 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
 
     click (panel->getButton (PanelLibrarian::PanelButton::share));
     EXPECT_TRUE (panel->getPanelShare().isVisible());
-    EXPECT_EQ (panel->getPanelShare().filesToShare, juce::Array<juce::File> ({ files[0], files[2] }));
+    EXPECT_EQ (panel->getPanelShare().getFilesToShare(), juce::Array<juce::File> ({ files[0], files[2] }));
     EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
