@@ -135,7 +135,7 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
     EXPECT_TRUE (second->isVisible());
     EXPECT_TRUE (processor->settings->getBoolValue ("PreferencesShouldFade", false)) << "the fade is back on for later pages";
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return showsFirmware (*second); }, 10000))
-        << "the new page asked for the settings: " << second->firmwareLabel.getText();
+        << "the new page asked for the settings: " << second->getFirmwareText();
     EXPECT_GE (countReceived (globalRequest) - requestsBefore, 2);
 
     juce::ComboBox* channel = nullptr;
