@@ -661,7 +661,7 @@ TEST_F (EditorCommandsTest, StartupCheckShowsTheNoConnectionOverlayWithoutPorts)
 
     // Opened by its own timer, about two seconds later.
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }, 20000));
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::noConnection);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::noConnection);
     EXPECT_TRUE (e.getOverlay()->isVisible());
 
     // A panel sound from the instrument takes it away; other overlays stay.
@@ -725,7 +725,7 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
         if (slotFiles == 15)
         {
             ASSERT_NE (e.getOverlay(), nullptr);
-            EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+            EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
             e.getOverlay()->setVisible (false);
         }
         else
