@@ -317,7 +317,7 @@ void PanelLibrarian::toggleCategoriesEditor()
 
 void PanelLibrarian::shareSelectedPresets()
 {
-    panelShare->filesToShare.clear();
+    panelShare->setFilesToShare ({});
 
     if (presetsDisplay->getTable().getNumSelectedRows() == 0)
     {
@@ -325,7 +325,7 @@ void PanelLibrarian::shareSelectedPresets()
         return;
     }
 
-    panelShare->filesToShare.addArray (presetsDisplay->selectedFiles());
+    panelShare->setFilesToShare (presetsDisplay->selectedFiles());
     panelShare->setVisible (true);
 }
 
@@ -739,13 +739,12 @@ void PanelLibrarian::showProgress (bool shown)
 
 void PanelLibrarian::setBarText (const juce::String& text)
 {
-    progressWindow->barText = text;
-    progressWindow->progressBar->setTextToDisplay (text);
+    progressWindow->showBarText (text);
 }
 
 void PanelLibrarian::setProgressMessage (const juce::String& text)
 {
-    progressWindow->messageLabel->setText (text, juce::dontSendNotification);
+    progressWindow->showMessage (text);
 }
 
 //==============================================================================
@@ -795,14 +794,14 @@ void PanelLibrarian::retrieveStarted()
 void PanelLibrarian::bankRequested()
 {
     hardwareBank->showStatus (false);
-    progressWindow->progress = 0.0;
+    progressWindow->setProgress (0.0);
     showProgress (true);
     hardwareBank->showNoRows();
 }
 
 void PanelLibrarian::saveRequested()
 {
-    progressWindow->progress = 1.0;
+    progressWindow->setProgress (1.0);
     showProgress (true);
     setProgressMessage ("Preparing the Tembrel bank to be saved\nPlease wait");
     setBarText ("Creating bank");
@@ -826,8 +825,8 @@ void PanelLibrarian::transferWaiting (Transfer kind)
 
 void PanelLibrarian::transferProgressed (double fraction)
 {
-    progressWindow->progress = fraction;
-    progressWindow->progressBar->setPercentageDisplay (true);
+    progressWindow->setProgress (fraction);
+    progressWindow->showPercentage();
     hardwareBank->setStatus ("PROCESSING", hardwareBank->getStatusLabel().isVisible());
 }
 
