@@ -309,17 +309,12 @@ void EditorCommands::stepPreset (int delta)
 
 void EditorCommands::presetSelectorChanged()
 {
-    auto index = presetSelector().getSelectedId() - 1;
-
-    if (! juce::isPositiveAndBelow (index, processor.selectorPresets.size()) || processor.selectorPresets[index] == nullptr)
-        return;
-
-    // Read again: only a preset valid now reaches the instrument.
-    auto file = processor.selectorPresets[index]->file;
-    auto preset = PresetSelectorList::readValidPreset (file);
+    auto preset = readSelectorEntry (presetSelector().getSelectedId() - 1);
 
     if (! preset.has_value())
         return;
+
+    const auto file = preset->file;
 
     if (settings().getValue (TembrelSettingsKeys::presetSelectorFolder) == processor.hardwareBankFolder.getFullPathName())
     {
@@ -332,6 +327,23 @@ void EditorCommands::presetSelectorChanged()
     librarian().setRowActive (-1, -1);
     sendRebuilt (*preset);
     loadIntoPanel (*preset, file);
+}
+
+std::optional<SysexReader> EditorCommands::readSelectorEntry (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, processor.selectorPresets.size())
+         || ! juce::isPositiveAndBelow (index, (int) selectorFiles.size())
+         || processor.selectorPresets[index] == nullptr)
+        return std::nullopt;
+
+    // Read again, so that only a preset valid now reaches the instrument; checked after the read,
+    // so that a file put in the listed one's place before or while it was read is not taken.
+    auto preset = PresetSelectorList::readValidPreset (processor.selectorPresets[index]->file);
+
+    if (preset.has_value() && selectorFiles[(size_t) index].isStillAt (preset->file))
+        return preset;
+
+    return std::nullopt;
 }
 
 void EditorCommands::selectHardwareSlot (int slot, const SysexReader& preset)
@@ -406,14 +418,13 @@ void EditorCommands::rebuildSelectorList()
     auto& selector = presetSelector();
     selector.clear (juce::dontSendNotification);
     processor.selectorPresets.clear();
+    selectorFiles.clear();
 
-    for (const auto& file : PresetSelectorList::findPresetFiles (processor.presetSelectorFolder))
+    for (const auto& entry : PresetSelectorList::findPresets (processor.presetSelectorFolder))
     {
-        if (auto preset = PresetSelectorList::readValidPreset (file))
-        {
-            processor.selectorPresets.add (new SysexReader (*preset));
-            selector.addItem (PresetSelectorList::displayName (*preset), processor.selectorPresets.size());
-        }
+        processor.selectorPresets.add (new SysexReader (entry.preset));
+        selectorFiles.push_back (entry.identity);
+        selector.addItem (PresetSelectorList::displayName (entry.preset), processor.selectorPresets.size());
     }
 
     presetListPending = false;

@@ -3,7 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "FileIdentity.h"
 #include "LibrarianStateListener.h"
 #include "SysexReader.h"
 
@@ -82,6 +85,8 @@ private:
     void selectHardwareSlot (int slot, const SysexReader& preset);
     void useLocalFolder();
     void rebuildSelectorList();
+    /** The selector's entry at `index`, read again from its file if that is still the file listed and valid. */
+    std::optional<SysexReader> readSelectorEntry (int index) const;
     void sendAllParameters();
     void reselectCurrentFile();
 
@@ -114,6 +119,8 @@ private:
     PluginAudioProcessorEditor& editor;
     PluginAudioProcessor& processor;
     std::unique_ptr<PreferencesPageHolder> setupPage;
+    // Which file each selector entry was read from, in the order of the processor's selector presets.
+    std::vector<FileIdentity> selectorFiles;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     // The librarian listed its tables as it was built, before these commands listened.
     bool presetListPending = true, presetSelectionPending = true;

@@ -1,35 +1,42 @@
 #include "PresetSelectorList.h"
-#include "FileSorter.h"
+#include "LibraryFiles.h"
 #include "PluginProcessor.h"
 #include "QuorFileReader.h"
 
-juce::Array<juce::File> PresetSelectorList::findPresetFiles (const juce::File& folder)
+namespace
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.syx");
-    FileSorter sorter;
-    files.sort (sorter);
+    std::optional<SysexReader> validPreset (const juce::MemoryBlock& bytes, const juce::File& file)
+    {
+        if (! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
+            return std::nullopt;
 
-    juce::Array<juce::File> valid;
+        SysexReader preset;
+        preset.fillPresetFromMemory (bytes);
+        preset.file = file;
+        return preset;
+    }
+}
 
-    for (const auto& file : files)
-        if (file.hasFileExtension (".syx") && readValidPreset (file).has_value())
-            valid.add (file);
+std::vector<PresetSelectorList::Entry> PresetSelectorList::findPresets (const juce::File& folder)
+{
+    std::vector<Entry> entries;
 
-    return valid;
+    // The library's listing: a name that is not text never becomes an entry for another file.
+    for (const auto& listed : LibraryFiles::listPresets (folder, false).presets)
+        if (auto preset = validPreset (listed.dump, listed.file))
+            entries.push_back ({ std::move (*preset), listed.identity });
+
+    return entries;
 }
 
 std::optional<SysexReader> PresetSelectorList::readValidPreset (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (! QuorFileReader::read (file, SysexReader::dumpSize, bytes)
-         || ! PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
+    if (! QuorFileReader::read (file, SysexReader::dumpSize, bytes))
         return std::nullopt;
 
-    SysexReader preset;
-    preset.fillPresetFromMemory (bytes);
-    preset.file = file;
-    return preset;
+    return validPreset (bytes, file);
 }
 
 juce::String PresetSelectorList::displayName (const SysexReader& preset)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "SysexReader.h"
 
 /** The preset selector's list, free of GUI: the valid preset files of a folder in natural order,
@@ -11,9 +12,15 @@
 class PresetSelectorList
 {
 public:
-    /** The folder's ".syx" files (not recursive) that hold a complete preset dump, by file name
-        in natural order. */
-    static juce::Array<juce::File> findPresetFiles (const juce::File& folder);
+    struct Entry
+    {
+        SysexReader preset;
+        FileIdentity identity;   // of the file the preset was read from
+    };
+
+    /** The presets of the folder's ".syx" files (not recursive) that hold a complete preset dump,
+        by file name in natural order; a file whose name is not text is left out. */
+    static std::vector<Entry> findPresets (const juce::File& folder);
 
     /** The preset in `file`, only when the file is exactly one valid preset dump. */
     static std::optional<SysexReader> readValidPreset (const juce::File& file);

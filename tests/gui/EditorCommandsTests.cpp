@@ -8,6 +8,7 @@
 #include "PresetSelectorList.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -447,6 +448,37 @@ TEST_F (EditorCommandsTest, SelectorEntrySendsItsPresetAndArrowsStayInRange)
     selector().setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (ports->allSent().empty());
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "One");
+}
+
+TEST_F (EditorCommandsTest, SelectorEntriesStandForTheirOwnFilesOnly)
+{
+    openEditor();
+    const auto plain = writePreset (folder.getChildFile ("plain.syx"), "Plain", 100);
+    const auto other = writePreset (folder.getChildFile ("other.syx"), "Other", 200);
+
+    // Written by another program: the names are bytes that are not UTF-8.
+    for (const auto& [rawName, presetName] : { std::pair<std::string, juce::String> { "plain.syx\x80.syx", "Impostor" },
+                                               std::pair<std::string, juce::String> { "Caf\xe9.syx", "Cafe" } })
+    {
+        const auto written = writePreset (folder.getChildFile ("written.syx"), presetName);
+        std::filesystem::rename (written.getFullPathName().toStdString(), folder.getFullPathName().toStdString() + "/" + rawName);
+    }
+
+    showFolderInSelector (folder);
+    EXPECT_EQ (selectorItems().joinIntoString ("|"), "1 Other|2 Plain");
+
+    // An entry whose name now leads to another file, though a valid preset, is not loaded.
+    const auto replacement = writePreset (folder.getChildFile ("replacement.syx"), "Replacement", 300);
+    ASSERT_TRUE (replacement.moveFileTo (other));
+    ports->clearSent();
+    selector().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (ports->allSent().empty());
+    EXPECT_NE (processor->getCurrentPreset().getPresetName(), "Replacement");
+
+    selector().setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_EQ (sentPresets().size(), 1u);
+    EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Plain", 100)));
+    EXPECT_EQ (state().getLoadedPresetFile(), plain);
 }
 
 TEST_F (EditorCommandsTest, HardwareEntryChoosesTheSlotOfItsFileName)
