@@ -4,9 +4,12 @@
 
 #include "BankDump.h"
 #include "InstrumentProtocol.h"
-#include "ScreenWindows.h"
 #include "SequencerStandInEnvironment.h"
 #include "StandaloneTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+// After the framework: X11's macros clash with its names.
+#include "ScreenWindows.h"
 
 using namespace standalonetest;
 
@@ -15,8 +18,8 @@ namespace
     constexpr int generousMs = 30000;
     const juce::String windowTitle ("Tembrel Editor");
 
-    // In the editor, at the window's origin without a window manager.
-    const juce::Point<int> libraryButton { 969, 298 }, restoreButton { 819, 51 }, sendButton { 969, 51 };
+    // In the editor with the librarian open: the OK of the overlay that offers to read the bank, IMPORT and SEND.
+    const juce::Point<int> readBankButton { 519, 344 }, restoreButton { 819, 51 }, sendButton { 969, 51 };
 
     juce::File bankFolder()
     {
@@ -112,17 +115,19 @@ TEST (StandaloneOnARealPort, ARestoredBankAndSendsSixteenSlotsReachTheInstrument
     const auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Swapped Bank.syx");
     ASSERT_TRUE (bankFile.replaceWithData (swapped.getData(), swapped.getSize()));
 
+    saveSetting (standaloneSettings(), "currentPanel", "Librarian");
     screenwindows::Connection screen;
     instrumenttest::InstrumentProcess standalone { TEMBREL_STANDALONE, {}, environmentChoosing (bankFile) };
     ASSERT_TRUE (waitNudging (screen, [&] { return ! screen.shownWithTitle (windowTitle).empty(); }));
-    // Both directions work through the port: the program asked for the global settings and got them.
-    ASSERT_TRUE (waitNudging (screen, [&] { return sentBy (instrument).joinIntoString ("\n").contains ("F0 04 06 07"); }))
-        << sequencerstandin::overruns();
-    testsupport::runMessageLoopFor (1000);
 
-    // RESTORE: the bank file's 6,472 bytes in one message, then the bank read back from the instrument.
-    click (screen, libraryButton);
-    waitNudging (screen, [] { return false; }, 1500);   // the librarian fades in
+    // The bank comes in through the port: the user accepts the offer to read it, again until it shows.
+    ASSERT_TRUE (waitNudging (screen, [&]
+    {
+        click (screen, readBankButton);
+        return waitNudging (screen, [&] { return slotsEqual (BankDump::assembleFromSlotFiles (bankFolder()), original); }, 3000);
+    })) << sequencerstandin::overruns();
+
+    // IMPORT: the bank file's 6,472 bytes in one message, then the bank read back from the instrument.
     click (screen, restoreButton);
     EXPECT_TRUE (waitNudging (screen, [&] { return countReceivedWhole (instrument, swapped) > 0; }));
     EXPECT_TRUE (waitNudging (screen, [&] { return slotsEqual (BankDump::assembleFromSlotFiles (bankFolder()), swapped); }, 60000))
