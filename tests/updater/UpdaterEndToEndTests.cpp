@@ -141,10 +141,10 @@ TEST (UpdaterEndToEnd, OnARealPortTheWholeImageReachesTheInstrument)
     ASSERT_TRUE (waitForLog ("State 'Idle, device detected' (from State 'Idle, no device')", 15000)) << logFile().loadFileAsString();
 
     instrument->writeLine ("updater bootloader");
-    auto completed = waitForLog ("State 'Download complete'", 90000);
+    updatertest::eventually ([&] { auto log = logFile().loadFileAsString(); return log.contains ("State 'Download complete'") || log.contains ("State 'Error"); }, 90000);
     application.terminate();
 
-    EXPECT_TRUE (completed) << logFile().loadFileAsString();
+    EXPECT_TRUE (logFile().loadFileAsString().contains ("State 'Download complete'")) << logFile().loadFileAsString();
     EXPECT_TRUE (instrumentLog().loadFileAsString().contains ("firmware image of 8192 bytes: firmware 2.2.0"))
         << instrumentLog().loadFileAsString();
     EXPECT_EQ (sequencerstandin::overruns(), "");
