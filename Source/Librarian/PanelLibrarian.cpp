@@ -339,7 +339,7 @@ void PanelLibrarian::cancelTransfer()
 void PanelLibrarian::sendAll()
 {
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (sendPresetToHardware (slot))
+        if (sendSlotAndConfirm (slot))
             state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
@@ -389,7 +389,7 @@ void PanelLibrarian::autoSync()
 
     // A slot stays marked modified until its preset really went out.
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (state.isSlotModified (slot) && sendPresetToHardware (slot))
+        if (state.isSlotModified (slot) && sendSlotAndConfirm (slot))
             state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
@@ -618,6 +618,12 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
 
     processor->sendMidiMessage (juce::MidiMessage (dump.getData(), (int) dump.getSize()));
     return true;
+}
+
+bool PanelLibrarian::sendSlotAndConfirm (int slot)
+{
+    // Sends are queued: only bytes that left the output count, not a device gone meanwhile.
+    return sendPresetToHardware (slot) && processor->waitUntilMidiSent (slotSentTimeoutMs);
 }
 
 void PanelLibrarian::sendToPanelSound (const juce::File& presetFile)

@@ -211,3 +211,34 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
     EXPECT_EQ (panel->getState().getLoadedPresetFile(), file);
     panel->removeFromDesktop();
 }
+
+TEST_F (LibrarianEndToEnd, NothingCountsAsSentToAnInstrumentThatHasGone)
+{
+    ASSERT_TRUE (retrieve());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().getSlotFiles().size() == BankDump::numSlots; }));
+    instrument.stop();   // the output stays open until a send finds the device gone
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        panel->getState().setSlotModified (slot, true);
+
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_TRUE (panel->getState().isSlotModified (slot)) << slot;
+
+    // A restore learns it from the retrieve that follows: the instrument does not answer.
+    auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Gone Bank.syx");
+    const auto bank = BankDump::assembleFromSlotFiles (panel->getBankFolder());
+    ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
+    dialogs->files.push_back (bankFile);
+    panel->getState().setBankSyncedOnce (false);
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::restoreBank));
+    ASSERT_TRUE (panel->getBankTransfer().isRestoring());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        return panel->getHardwareBank().getStatusLabel().isVisible() && statusText() == "HARDWARE DISCONNECTED";
+    }, 20000));
+    EXPECT_FALSE (panel->getState().isBankSyncedOnce());
+}
