@@ -74,6 +74,12 @@ namespace
         return count;
     }
 
+    /** Where the file dialog notes each question. */
+    juce::File dialogLog()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("file-dialog.log");
+    }
+
     /** The standalone program on the stand-in, the file dialog answering with `chosenFile`. */
     juce::StringArray environmentChoosing (const juce::File& chosenFile)
     {
@@ -83,6 +89,7 @@ namespace
                 entry = "PATH=" TEMBREL_FAKE_ZENITY_DIR ":" + entry.fromFirstOccurrenceOf ("=", false, false);
 
         environment.add ("TEMBREL_TEST_CHOSEN_FILE=" + chosenFile.getFullPathName());
+        environment.add ("TEMBREL_TEST_DIALOG_LOG=" + dialogLog().getFullPathName());
         return environment;
     }
 
@@ -128,7 +135,12 @@ TEST (StandaloneOnARealPort, ARestoredBankAndSendsSixteenSlotsReachTheInstrument
     })) << sequencerstandin::overruns();
 
     // IMPORT: the bank file's 6,472 bytes in one message, then the bank read back from the instrument.
-    click (screen, restoreButton);
+    // A click while the reading's progress still shows is lost: clicked again until the file is asked for.
+    ASSERT_TRUE (waitNudging (screen, [&]
+    {
+        click (screen, restoreButton);
+        return waitNudging (screen, [] { return dialogLog().exists(); }, 3000);
+    })) << "windows shown: " << screen.describeShown();
     EXPECT_TRUE (waitNudging (screen, [&] { return countReceivedWhole (instrument, swapped) > 0; }));
     EXPECT_TRUE (waitNudging (screen, [&] { return slotsEqual (BankDump::assembleFromSlotFiles (bankFolder()), swapped); }, 60000))
         << "the bank read back after the restore is not the file's";
@@ -136,7 +148,11 @@ TEST (StandaloneOnARealPort, ARestoredBankAndSendsSixteenSlotsReachTheInstrument
     // SEND: the instrument holds its old bank again, and the 16 slot files go out at once.
     instrumenttest::PortClient ("Quor Tembrel", "output").send (juce::MidiMessage (original.getData(), (int) original.getSize()));
     ASSERT_TRUE (waitNudging (screen, [&] { return countReceivedWhole (instrument, original) > 0; }));
-    click (screen, sendButton);
+    ASSERT_TRUE (waitNudging (screen, [&]
+    {
+        click (screen, sendButton);
+        return waitNudging (screen, [&] { return countReceived (instrument, "F0 04 06 05 01 00") > 0; }, 3000);
+    }));
     EXPECT_TRUE (waitNudging (screen, [&] { return countReceived (instrument, "F0 04 06 05 01 0F") > 0; }));
     EXPECT_TRUE (slotsEqual (bankOfInstrument(), swapped)) << "the instrument's bank after SEND is not the slot files'";
 

@@ -14,13 +14,7 @@ SequencerClient::SequencerClient (SequencerStandIn& s)
 
 SequencerClient::~SequencerClient()
 {
-    // The readers call back into this client: they end before it does.
-    std::map<int, std::unique_ptr<DeviceInputReader>> readers;
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        readers.swap (portsFromDevice);
-    }
-    readers.clear();
+    standIn.unsubscribeAll (*this);
     ::close (readable);
 }
 
@@ -38,7 +32,6 @@ int SequencerClient::createPort (unsigned)
 
 int SequencerClient::deletePort (int port)
 {
-    std::unique_ptr<DeviceInputReader> reader;
     {
         std::lock_guard<std::mutex> guard (lock);
 
@@ -47,34 +40,32 @@ int SequencerClient::deletePort (int port)
 
         ports.erase (port);
         portsToDevice.erase (port);
-
-        if (auto found = portsFromDevice.find (port); found != portsFromDevice.end())
-        {
-            reader = std::move (found->second);
-            portsFromDevice.erase (found);
-        }
+        portsFromDevice.erase (port);
     }
+
+    // Outside this client's lock, which the device's reading thread takes while the stand-in's is held.
+    standIn.unsubscribe (*this, port);
     return 0;
 }
 
 int SequencerClient::connectFrom (int port, int sourceClient, int sourcePort)
 {
+    {
+        std::lock_guard<std::mutex> guard (lock);
+
+        if (! ownsPort (port) || ! SequencerStandIn::isDevice (sourceClient, sourcePort))
+            return -EINVAL;
+
+        if (! portsFromDevice.insert (port).second)
+            return -EBUSY;
+    }
+
+    if (standIn.subscribe (*this, port))
+        return 0;
+
     std::lock_guard<std::mutex> guard (lock);
-
-    if (! ownsPort (port) || ! SequencerStandIn::isDevice (sourceClient, sourcePort))
-        return -EINVAL;
-
-    if (portsFromDevice.count (port) != 0)
-        return -EBUSY;
-
-    auto reader = std::make_unique<DeviceInputReader> (standIn.deviceSocketPath(),
-                                                       [this, port] (const snd_seq_event_t& event) { deliver (port, event); });
-
-    if (! reader->isConnected())
-        return -ENODEV;
-
-    portsFromDevice[port] = std::move (reader);
-    return 0;
+    portsFromDevice.erase (port);
+    return -ENODEV;
 }
 
 int SequencerClient::connectTo (int port, int destClient, int destPort)
@@ -89,15 +80,14 @@ int SequencerClient::connectTo (int port, int destClient, int destPort)
 
 int SequencerClient::disconnectFrom (int port, int sourceClient, int sourcePort)
 {
-    std::unique_ptr<DeviceInputReader> reader;
-    std::lock_guard<std::mutex> guard (lock);
-    auto found = portsFromDevice.find (port);
+    {
+        std::lock_guard<std::mutex> guard (lock);
 
-    if (! SequencerStandIn::isDevice (sourceClient, sourcePort) || found == portsFromDevice.end())
-        return -ENOENT;
+        if (! SequencerStandIn::isDevice (sourceClient, sourcePort) || portsFromDevice.erase (port) == 0)
+            return -ENOENT;
+    }
 
-    reader = std::move (found->second);
-    portsFromDevice.erase (found);
+    standIn.unsubscribe (*this, port);
     return 0;
 }
 

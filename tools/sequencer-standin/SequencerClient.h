@@ -1,11 +1,7 @@
 #pragma once
 
-#include "DeviceInputReader.h"
-
 #include <alsa/asoundlib.h>
 #include <deque>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,6 +36,9 @@ public:
     int input (snd_seq_event_t** event);
     int pending();
 
+    /** Queues an event from the device for the program (on the device's reading thread). */
+    void deliver (int port, const snd_seq_event_t& event);
+
 private:
     struct QueuedEvent
     {
@@ -48,7 +47,6 @@ private:
     };
 
     bool ownsPort (int port) const;
-    void deliver (int port, const snd_seq_event_t& event);
 
     SequencerStandIn& standIn;
     const int clientId;
@@ -56,8 +54,7 @@ private:
 
     std::mutex lock;
     int nextPort = 0;
-    std::set<int> ports, portsToDevice;
-    std::map<int, std::unique_ptr<DeviceInputReader>> portsFromDevice;
+    std::set<int> ports, portsToDevice, portsFromDevice;
     std::deque<QueuedEvent> queue;
     QueuedEvent current {};
 };

@@ -1,5 +1,8 @@
 #include "SequencerStandIn.h"
 
+#include "SequencerClient.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +32,49 @@ SequencerStandIn::SequencerStandIn (const std::string& path)
 {
     snd_midi_event_new (16, &decoder);
     snd_midi_event_no_status (decoder, 1);
+    openInput();
+}
+
+void SequencerStandIn::openInput()
+{
+    input = std::make_unique<DeviceInputReader> (socketPath, [this] (const snd_seq_event_t& event) { dispatch (event); });
+}
+
+bool SequencerStandIn::subscribe (SequencerClient& client, int port)
+{
+    std::lock_guard<std::mutex> guard (subscribersLock);
+
+    // A reader that never connected has no thread to wait for.
+    if (! input->isConnected())
+        openInput();
+
+    if (! input->isConnected())
+        return false;
+
+    subscribers.emplace_back (&client, port);
+    return true;
+}
+
+void SequencerStandIn::unsubscribe (SequencerClient& client, int port)
+{
+    std::lock_guard<std::mutex> guard (subscribersLock);
+    subscribers.erase (std::remove (subscribers.begin(), subscribers.end(), std::make_pair (&client, port)), subscribers.end());
+}
+
+void SequencerStandIn::unsubscribeAll (SequencerClient& client)
+{
+    std::lock_guard<std::mutex> guard (subscribersLock);
+    subscribers.erase (std::remove_if (subscribers.begin(), subscribers.end(), [&client] (auto& s) { return s.first == &client; }),
+                       subscribers.end());
+}
+
+void SequencerStandIn::dispatch (const snd_seq_event_t& event)
+{
+    // With no subscriber the event is lost, as the kernel drops it.
+    std::lock_guard<std::mutex> guard (subscribersLock);
+
+    for (auto& [client, port] : subscribers)
+        client->deliver (port, event);
 }
 
 int SequencerStandIn::allocateClientId()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceInputReader.h"
 #include "DeviceOutputBuffer.h"
 #include "DeviceSocket.h"
 
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+class SequencerClient;
 
 /** The process's view of the sequencer: one hardware-like device port, bridged to the virtual
     device whose socket TEMBREL_SEQUENCER_STANDIN_DEVICE names, and the clients the program opens.
@@ -36,9 +39,17 @@ public:
         False when the device cannot be reached. */
     bool sendToDevice (const snd_seq_event_t& event);
 
+    /** What the device sends goes to a client's port from now on; false when the device cannot be reached. */
+    bool subscribe (SequencerClient& client, int port);
+    /** Once it returns, nothing more reaches that port, or any port of the client. */
+    void unsubscribe (SequencerClient& client, int port);
+    void unsubscribeAll (SequencerClient& client);
+
 private:
     explicit SequencerStandIn (const std::string& socketPath);
 
+    void openInput();
+    void dispatch (const snd_seq_event_t& event);
     void log (const std::string& line);
 
     const std::string socketPath, deviceName, devicePortName;
@@ -49,4 +60,10 @@ private:
     snd_midi_event_t* decoder = nullptr;
     // Larger than any event a program sends whole, a bank or a firmware image.
     std::vector<uint8_t> decoded = std::vector<uint8_t> (1 << 20);
+
+    // The device's output is read all along, as the kernel's driver reads a hardware port: a port
+    // subscribed later hears the device at once, as a subscription does.
+    std::mutex subscribersLock;
+    std::vector<std::pair<SequencerClient*, int>> subscribers;
+    std::unique_ptr<DeviceInputReader> input;
 };
