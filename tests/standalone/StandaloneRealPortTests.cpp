@@ -135,7 +135,8 @@ TEST (StandaloneOnARealPort, ARestoredBankAndSendsSixteenSlotsReachTheInstrument
     })) << sequencerstandin::overruns();
 
     // IMPORT: the bank file's 6,472 bytes in one message, then the bank read back from the instrument.
-    // A click while the reading's progress still shows is lost: clicked again until the file is asked for.
+    // A click that lands while the program is still busy with the reading does nothing: clicked
+    // again until the file is asked for.
     ASSERT_TRUE (waitNudging (screen, [&]
     {
         click (screen, restoreButton);
