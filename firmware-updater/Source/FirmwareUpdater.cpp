@@ -433,7 +433,7 @@ FirmwareUpdater::StreamOutcome FirmwareUpdater::sendImage (const juce::MemoryBlo
         qfu_log ("Sender thread timed out waiting for exit!");
 
     // The last packets may still be queued: a send that fails there breaks the connection too.
-    if (! outcome.broken && (! port->waitUntilSent (timing.transferStopTimeoutMs) || port->isDeviceGone()))
+    if (! outcome.broken && ! isInterrupted() && (! port->waitUntilSent (timing.transferStopTimeoutMs) || port->isDeviceGone()))
         outcome = { MIDIPortsSelector::noDevice, true };
 
     return outcome;
