@@ -595,6 +595,12 @@ void EditorCommands::runStartupCheck()
         return;
     }
 
-    if (connected && ! editor.getLibrarianPanel().getBankTransfer().hasSyncStarted() && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+    auto& transfer = editor.getLibrarianPanel().getBankTransfer();
+
+    if (connected && ! transfer.hasSyncStarted() && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+    {
+        // Given once: the transfer's own notice, due after a global dump, would cover the librarian again after the OK.
+        transfer.syncNoticeGiven();
         editor.warnAboutSync();
+    }
 }

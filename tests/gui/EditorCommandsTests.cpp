@@ -771,6 +771,31 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
     }
 }
 
+TEST_F (EditorCommandsTest, AfterTheStartupChecksSyncWarningTheGlobalDumpsOwnWarningStaysAway)
+{
+    auto& e = openEditor();
+    auto& librarian = e.getLibrarianPanel();
+
+    // The instrument's global settings, with an empty bank folder: the librarian's own warning is due in three seconds.
+    juce::MemoryBlock globals (525, true);
+    auto* bytes = static_cast<juce::uint8*> (globals.getData());
+    bytes[0] = 0xf0; bytes[1] = 0x04; bytes[2] = 0x06; bytes[3] = 0x07; bytes[524] = 0xf7;
+    ports->deliver (juce::MidiMessage (globals.getData(), (int) globals.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.isTimerRunning (BankTransfer::syncWarningTimer); }));
+
+    // The startup check warns first, and the user clicks OK: the retrieve it asks for is still on its way.
+    for (int tick = 0; tick <= PluginAudioProcessorEditor::startupCheckTick; ++tick)
+        e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+    ASSERT_NE (e.getOverlay(), nullptr);
+    ASSERT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+    e.getOverlay()->setVisible (false);
+
+    EXPECT_FALSE (librarian.isTimerRunning (BankTransfer::syncWarningTimer));
+    librarian.timerCallback (BankTransfer::syncWarningTimer);
+    testsupport::runMessageLoopFor (50);
+    EXPECT_FALSE (e.getOverlay()->isVisible()) << "the warning the user answered came back";
+}
+
 TEST_F (EditorCommandsTest, AfterGlobalSettingsNoConnectionOverlaysStayAwayUntilTheSetupPageOpensWithoutATimerTickingMeanwhile)
 {
     auto& e = openEditor();
