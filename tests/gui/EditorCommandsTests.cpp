@@ -607,7 +607,9 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
         EXPECT_EQ (state().isSlotModified (9), ! autoSend) << "marked until it went out";
 
         if (! autoSend)
+        {
             EXPECT_EQ (processor->settings->getXmlValue ("modifiedRows")->getIntAttribute ("9"), 1) << "the mark is stored";
+        }
     }
 }
 
@@ -787,7 +789,7 @@ TEST_F (EditorCommandsTest, AfterTheStartupChecksSyncWarningTheGlobalDumpsOwnWar
     for (int tick = 0; tick <= PluginAudioProcessorEditor::startupCheckTick; ++tick)
         e.timerCallback (PluginAudioProcessorEditor::startupTimer);
     ASSERT_NE (e.getOverlay(), nullptr);
-    ASSERT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+    ASSERT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
     e.getOverlay()->setVisible (false);
 
     EXPECT_FALSE (librarian.isTimerRunning (BankTransfer::syncWarningTimer));
