@@ -218,8 +218,8 @@ PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
 
     setSize (230, 400);
 
-    appFolder = processor().appFolder;
-    libraryRoot = processor().libraryFolder;
+    appFolder = processor().getFolders().getAppFolder();
+    libraryRoot = processor().getFolders().getLibraryFolder();
     currentFolder = libraryRoot;
 }
 
@@ -293,7 +293,7 @@ void PresetsDisplay::reload()
 void PresetsDisplay::loadData (const juce::File& folder)
 {
     // Read as the category editor reads it, so that both show the same categories.
-    categoriesXml = PresetCategoryFile::read (processor().presetCategoriesFile);
+    categoriesXml = PresetCategoryFile::read (processor().getPresetCategoriesFile());
 
     // No folder chosen means the library itself, never a path relative to the working folder.
     currentFolder = folder == juce::File() ? libraryRoot : folder;
@@ -547,7 +547,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     switch (LibraryFiles::renamePreset (file, name, renamed))
     {
         case LibraryFiles::Renaming::nameTaken:
-            return processor().dialogs->showWarning (warningTitle, "This file name is already in use. Please use another name.");
+            return processor().getDialogs().showWarning (warningTitle, "This file name is already in use. Please use another name.");
         case LibraryFiles::Renaming::notWritten:
             return reportFailure ("The preset could not be written:", { file.getFullPathName() });
         case LibraryFiles::Renaming::notMoved:
@@ -660,7 +660,7 @@ void PresetsDisplay::showMenuFor (juce::Component* cell, int columnId)
     juce::Component::SafePointer<juce::Component> target (cell);
     const auto options = juce::PopupMenu::Options().withTargetComponent (cell).withMinimumWidth (100).withMaximumNumColumns (3);
 
-    processor().dialogs->showMenu (menu, options, [self, fileId, target, columnId] (int choice)
+    processor().getDialogs().showMenu (menu, options, [self, fileId, target, columnId] (int choice)
     {
         if (self != nullptr)
             self->menuChosen (choice, fileId, target, columnId);
@@ -681,7 +681,7 @@ void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePo
         case pasteItem:         pastePresets(); break;
         case openFileLocation:
             if (recordOf (fileId) != nullptr)
-                processor().fileManager->reveal (presetFiles[fileId]);
+                processor().getFileManager().reveal (presetFiles[fileId]);
             break;
         case deleteItem:        deleteKeyPressed (-1); break;
         default:                break;
@@ -714,7 +714,7 @@ void PresetsDisplay::backgroundClicked (const juce::MouseEvent& event)
     menu.addItem (1, "Paste");
     juce::Component::SafePointer<PresetsDisplay> self (this);
 
-    processor().dialogs->showMenu (menu, nullptr, [self] (int choice)
+    processor().getDialogs().showMenu (menu, nullptr, [self] (int choice)
     {
         if (self != nullptr && choice == 1)
             self->pastePresets();
@@ -756,7 +756,7 @@ void PresetsDisplay::deleteKeyPressed (int)
 
     juce::Component::SafePointer<PresetsDisplay> self (this);
 
-    processor().dialogs->confirm (warningTitle, "The selected preset/s will be deleted.\n\nAre you sure ?", [self, files] (bool ok)
+    processor().getDialogs().confirm (warningTitle, "The selected preset/s will be deleted.\n\nAre you sure ?", [self, files] (bool ok)
     {
         if (self == nullptr)
             return;
@@ -771,13 +771,13 @@ void PresetsDisplay::deleteKeyPressed (int)
 
 void PresetsDisplay::trashFiles (const juce::Array<juce::File>& files)
 {
-    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (files, *processor().fileManager));
+    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (files, processor().getFileManager()));
 }
 
 void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)
 {
     if (! names.isEmpty())
-        processor().dialogs->showWarning (warningTitle, what + "\n" + names.joinIntoString ("\n"));
+        processor().getDialogs().showWarning (warningTitle, what + "\n" + names.joinIntoString ("\n"));
 }
 
 //==============================================================================
@@ -788,7 +788,7 @@ bool PresetsDisplay::sendIfValid (const juce::File& presetFile)
     // A file of the right size may still be anything: only a true dump reaches the instrument.
     if (! isValidPresetDump (record.dump))
     {
-        processor().dialogs->showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
+        processor().getDialogs().showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
         return false;
     }
 
@@ -811,7 +811,7 @@ void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
     processor().loadPreset (file, false);
     librarian->setRowActive (-1, row);
 
-    if (askInstrumentBack && ! processor().host->isLogic())
+    if (askInstrumentBack && ! processor().getHost().isLogic())
         librarian->syncUiFromHardware();
 
     librarian->getState().presetListChanged();
