@@ -27,3 +27,12 @@ bool QuorFileWriter::replaceWithText (const juce::File& target, const juce::Stri
 {
     return replaceWithData (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
+
+bool QuorFileWriter::isLeftoverOf (const juce::File& file, const juce::File& target)
+{
+    // The name that juce::TemporaryFile gives a hidden file beside its target.
+    const auto name = file.getFileName();
+    return file.getParentDirectory() == target.getParentDirectory()
+        && name.startsWith ("." + target.getFileNameWithoutExtension() + "_temp")
+        && name.endsWith (target.getFileExtension());
+}

@@ -9,4 +9,7 @@ class QuorFileWriter
 public:
     static bool replaceWithData (const juce::File& target, const void* data, size_t size);
     static bool replaceWithText (const juce::File& target, const juce::String& text);
+
+    /** Whether `file` is a temporary file that a write of `target` left behind when it was cut short. */
+    static bool isLeftoverOf (const juce::File& file, const juce::File& target);
 };

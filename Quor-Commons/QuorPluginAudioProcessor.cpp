@@ -449,6 +449,20 @@ bool QuorPluginAudioProcessor::isMidiOutputOpen() const
     return midiConnection->isOpen (QuorMidiConnection::Direction::output);
 }
 
+bool QuorPluginAudioProcessor::waitUntilMidiSent (int timeoutMs)
+{
+    if (midiPortMode != 0)
+        return true;
+
+    std::shared_ptr<QuorMidiOutputPort> output;
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        output = midiOutput;
+    }
+
+    return output != nullptr && output->waitUntilSent (timeoutMs) && ! output->isDeviceGone();
+}
+
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
 {
     sendMidiMessages (&message, 1);

@@ -114,6 +114,10 @@ public:
         opened through a connected port-handler program. */
     bool isMidiInputOpen() const;
     bool isMidiOutputOpen() const;
+    /** Waits up to timeoutMs for what was sent so far to leave through the plug-in's own output:
+        false when it did not (the device has gone, or time ran out). The port modes cannot tell:
+        true there. */
+    bool waitUntilMidiSent (int timeoutMs);
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);

@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "BinaryData.h"
 #include "FactoryData.h"
+#include "HardwareBankWriter.h"
 #include "InstrumentProtocol.h"
 #include "PreferencesTable.h"
 #include "QuorFileWriter.h"
@@ -44,6 +45,8 @@ PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFact
       makeEditor (std::move (editorFactory)),
       parameterLocks (std::make_unique<std::mutex[]> ((size_t) getParameterTable().getNumParameters()))
 {
+    // Before anything reads the slot files: a bank write that a crash cut short is finished or undone.
+    HardwareBankWriter (getFolders().getHardwareBankFolder()).recoverInterruptedWrite();
     presetCategoriesFile = getFolders().getAppFolder().getChildFile ("PresetCategories.xml");
     installCategoriesFile();
     installFactoryPresets();

@@ -39,19 +39,20 @@ public:
     void setPresetCategory (int category);
     int getPresetCategory() const;
 
-    /** The 3-byte group decoder: yields a decoded byte into `decoded` when a group step completes one. */
-    bool sx_decode (juce::uint8 byte, juce::uint8& decoded);
-
     std::array<juce::uint16, numWords> words {};
     std::array<juce::uint16, numGlobalWords> globals {};
     juce::File file;
     juce::MemoryBlock dump;
-    juce::uint8 decodePhase = 0;
-    juce::uint8 decodeFirst = 0;
 
 private:
+    /** The 3-byte group decoder: yields a decoded byte into `decoded` when a group step completes one. */
+    bool sx_decode (juce::uint8 byte, juce::uint8& decoded);
+
     /** Decodes packed words from `bytes` into `target` until `maxWords` are stored, an F7 or the end;
         returns how many were stored. */
     template <size_t N>
     size_t unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords);
+
+    juce::uint8 decodePhase = 0;
+    juce::uint8 decodeFirst = 0;
 };

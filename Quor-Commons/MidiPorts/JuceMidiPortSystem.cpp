@@ -1,7 +1,8 @@
 #include "JuceMidiPortSystem.h"
+#include "AlsaMidiOutputWriter.h"
+#include "LibasoundSequencerOutput.h"
 #include "MidiDeliveryGate.h"
-#include "MidiStreamParser.h"
-#include "QueuedMidiOutputPort.h"
+#include "SteadyMidiPacerClock.h"
 
 namespace
 {
@@ -38,50 +39,6 @@ namespace
         MidiDeliveryGate gate;   // outlives the input, which calls it
         std::unique_ptr<juce::MidiInput> input;
     };
-
-    /** JUCE's outputs take one message, or one packet of raw bytes, at a time, and wait for the
-        device themselves; they never tell that a device has gone. */
-    class JuceOutputWriter final  : public QueuedMidiOutputPort::Writer
-    {
-    public:
-        explicit JuceOutputWriter (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
-
-        bool write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units) override
-        {
-            for (auto& unit : units)
-            {
-                if (unit.isRawPacket)
-                    send (bytes, unit.size);
-                else
-                    sendEachMessage (bytes, unit.size);
-
-                bytes += unit.size;
-            }
-
-            return true;
-        }
-
-        void interrupt() override {}
-
-    private:
-        /** The unit's messages, whole ones only as the port queued them, one by one. */
-        void sendEachMessage (const juce::uint8* bytes, size_t size)
-        {
-            while (auto messageSize = MidiStreamParser::firstMessageSize (bytes, size))
-            {
-                send (bytes, messageSize);
-                bytes += messageSize;
-                size -= messageSize;
-            }
-        }
-
-        void send (const juce::uint8* data, size_t size)
-        {
-            output->sendMessageNow (juce::MidiMessage (data, (int) size));
-        }
-
-        std::unique_ptr<juce::MidiOutput> output;
-    };
 }
 
 //==============================================================================
@@ -113,11 +70,13 @@ std::unique_ptr<QuorMidiOutputPort> JuceMidiPortSystem::openOutput (int index)
     if (! juce::isPositiveAndBelow (index, devices.size()))
         return {};
 
-    auto output = juce::MidiOutput::openDevice (devices.getReference (index).identifier);
+    // JUCE lists the outputs; its own output would cut SysEx fragments and overrun the device.
+    auto& device = devices.getReference (index);
+    auto sequencer = LibasoundSequencerOutput::open (device.identifier, device.name);
 
-    if (output == nullptr)
+    if (sequencer == nullptr)
         return {};
 
-    auto name = output->getName();
-    return std::make_unique<QueuedMidiOutputPort> (name, std::make_unique<JuceOutputWriter> (std::move (output)));
+    return std::make_unique<QueuedMidiOutputPort> (device.name, std::make_unique<AlsaMidiOutputWriter> (std::move (sequencer),
+                                                                                                     std::make_unique<SteadyMidiPacerClock>()));
 }

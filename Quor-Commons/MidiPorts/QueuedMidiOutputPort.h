@@ -50,9 +50,8 @@ public:
     juce::String getName() const override       { return name; }
     bool isDeviceGone() const override          { return gone.load(); }
 
-    /** Waits until everything queued before the call has been written or dropped, for timeoutMs
-        at most, so that a send made outside the queue afterwards leaves after it. False on time-out. */
-    bool waitUntilSent (int timeoutMs);
+    /** Also lets a send made outside the queue afterwards leave after what was queued. */
+    bool waitUntilSent (int timeoutMs) override;
 
 private:
     template <typename AppendBytes>

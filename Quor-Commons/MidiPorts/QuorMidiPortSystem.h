@@ -37,6 +37,10 @@ public:
         only opening the port again brings it back. */
     virtual bool isDeviceGone() const   { return false; }
 
+    /** Waits until everything sent before the call has been written to the device or dropped,
+        for timeoutMs at most; false on time-out. Ports that write at once have nothing to wait for. */
+    virtual bool waitUntilSent (int /*timeoutMs*/)   { return true; }
+
     /** Bytes as they are, such as one packet of a SysEx message too long to send at once. The
         packets of one message must come from one thread with nothing sent between them. */
     virtual void sendRawBytes (const void* data, size_t size)

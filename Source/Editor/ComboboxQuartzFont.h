@@ -13,5 +13,6 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
+private:
     juce::Font comboFont;
 };

@@ -121,11 +121,14 @@ void EditorControlBinding::comboBoxChanged (juce::ComboBox& box)
 void EditorControlBinding::connectSetupPage (PreferencesWindow& page, std::function<void()> rebuildPage)
 {
     auto sender = std::make_shared<GlobalSettingSender> (processor);
-    page.onGlobalSettingChanged = [sender] (const juce::String& rowName, int value) { sender->send (rowName, value); };
+    page.setGlobalSettingHandler ([sender] (const juce::String& rowName, int value) { sender->send (rowName, value); });
 
-    for (auto* box : { &page.midiInputBox, &page.midiOutputBox })
+    using Box = PreferencesWindow::FixedBox;
+    auto& inputBox = page.getFixedBox (Box::midiInput);
+
+    for (auto* box : { &inputBox, &page.getFixedBox (Box::midiOutput) })
     {
-        box->onChange = [this, box, isInput = box == &page.midiInputBox, rebuildPage]
+        box->onChange = [this, box, isInput = box == &inputBox, rebuildPage]
         {
             choosePort (*box, isInput);
             rebuildPage();

@@ -6,7 +6,8 @@
 class FilmStripLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    juce::Image filmStrip;
+    /** The frames, one under the other. */
+    const juce::Image& getFilmStrip() const noexcept    { return filmStrip; }
 
 protected:
     /** Decodes the strip once through the image cache, so several objects share it. */
@@ -14,4 +15,7 @@ protected:
 
     /** Copies the frame that starts at srcY to (0, destY) of the control. */
     void drawFrame (juce::Graphics& g, int srcY, int frameHeight, int destY = 0) const;
+
+private:
+    juce::Image filmStrip;
 };

@@ -10,6 +10,6 @@ FilterPoles_LookAndFeel::FilterPoles_LookAndFeel()
 void FilterPoles_LookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int, int, int, float, float, float,
                                                           juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    const auto stripHeight = filmStrip.getHeight();
+    const auto stripHeight = getFilmStrip().getHeight();
     drawFrame (g, FilmStripFrames::forStep (slider.getValue(), stripHeight, positions, true), stripHeight / positions, frameTop);
 }

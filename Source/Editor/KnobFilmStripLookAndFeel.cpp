@@ -5,7 +5,7 @@ void KnobFilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, in
                                                  float, float, juce::Slider&)
 {
     g.setColour (juce::Colours::black);
-    const auto stripHeight = filmStrip.getHeight();
+    const auto stripHeight = getFilmStrip().getHeight();
     drawFrame (g, FilmStripFrames::forPosition (sliderPosProportional, stripHeight),
                stripHeight / FilmStripFrames::continuousFrames);
 }

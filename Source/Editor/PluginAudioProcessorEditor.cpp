@@ -590,7 +590,7 @@ void PluginAudioProcessorEditor::childrenChanged()
 
 void PluginAudioProcessorEditor::refreshFromGlobalSettings()
 {
-    if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->kind == WarningWindow::noConnection)
+    if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->getKind() == WarningWindow::noConnection)
         overlay->setVisible (false);
 
     // Until the Setup page is open, the settings wait and any no-connection overlay stays away.
@@ -639,7 +639,7 @@ void PluginAudioProcessorEditor::handleCommandMessage (int commandId)
     }
     else if (commandId == panelPresetArrivedCommand)
     {
-        if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->kind == WarningWindow::noConnection)
+        if (auto* overlay = getOverlay(); overlay != nullptr && overlay->isVisible() && overlay->getKind() == WarningWindow::noConnection)
             overlay->setVisible (false);
     }
 }

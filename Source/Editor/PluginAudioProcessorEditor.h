@@ -90,7 +90,6 @@ public:
 
 protected:
     std::unique_ptr<juce::Component> createInactiveInstanceOverlay() override;
-    PluginAudioProcessor* const processor;
 
 private:
     void createControl (const ControlSpec&);
@@ -119,6 +118,7 @@ private:
     template <typename Type>
     Type* control (const char* member) const    { return dynamic_cast<Type*> (getControl (member)); }
 
+    PluginAudioProcessor* const processor;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     Chickenhead_x3_LookAndFeel chickenheadX3;
     Chickenhead_x4_LookAndFeel chickenheadX4;

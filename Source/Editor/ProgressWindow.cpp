@@ -36,6 +36,22 @@ ProgressWindow::~ProgressWindow()
     cancelButton->removeListener (this);
 }
 
+void ProgressWindow::showMessage (const juce::String& text)
+{
+    messageLabel->setText (text, juce::dontSendNotification);
+}
+
+void ProgressWindow::showBarText (const juce::String& text)
+{
+    barText = text;
+    progressBar->setTextToDisplay (text);
+}
+
+void ProgressWindow::showPercentage()
+{
+    progressBar->setPercentageDisplay (true);
+}
+
 void ProgressWindow::visibilityChanged()
 {
     // The bar animates on a timer of its own: only while the overlay is shown.

@@ -8,6 +8,6 @@ RotarySwitchLookAndFeel::RotarySwitchLookAndFeel (const void* pngData, int pngSi
 
 void RotarySwitchLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider& slider)
 {
-    const auto stripHeight = filmStrip.getHeight();
+    const auto stripHeight = getFilmStrip().getHeight();
     drawFrame (g, FilmStripFrames::forStep (slider.getValue(), stripHeight, positions, clampIntoStrip), stripHeight / positions);
 }

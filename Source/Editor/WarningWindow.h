@@ -26,11 +26,12 @@ public:
     void warnNeedGetSync();
     void warnInstanceDisabled();
 
-    juce::Component* const owner;
-    std::unique_ptr<juce::TextButton> actionButton;
-    int kind = noConnection;
-    std::unique_ptr<juce::Label> messageLabel;
-    std::unique_ptr<juce::TextButton> continueButton;
+    /** The warning shown now: one of Kind. */
+    int getKind() const noexcept                            { return kind; }
+    const juce::Label& getMessageLabel() const noexcept     { return *messageLabel; }
+    /** The button that acts (OK to sync, Make Active), and the one that only closes the overlay. */
+    juce::TextButton& getActionButton() noexcept            { return *actionButton; }
+    juce::TextButton& getContinueButton() noexcept          { return *continueButton; }
 
     /** The overlays' button colours: shared with the progress overlay. */
     static void styleButton (juce::TextButton&);
@@ -38,6 +39,12 @@ public:
     static void styleMessage (juce::Label&, float fontHeight);
 
 private:
+    juce::Component* const owner;
+    std::unique_ptr<juce::TextButton> actionButton;
+    int kind = noConnection;
+    std::unique_ptr<juce::Label> messageLabel;
+    std::unique_ptr<juce::TextButton> continueButton;
+
     /** A rectangle in proportions of this overlay (x, y, width, height), with a height in pixels. */
     juce::Rectangle<int> proportional (float x, float y, float width, int height) const;
 

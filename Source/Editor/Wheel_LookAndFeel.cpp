@@ -10,6 +10,6 @@ Wheel_LookAndFeel::Wheel_LookAndFeel()
 void Wheel_LookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int, int, int, float, float, float,
                                                     juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    const auto stripHeight = filmStrip.getHeight();
+    const auto stripHeight = getFilmStrip().getHeight();
     drawFrame (g, FilmStripFrames::forWheelValue (slider.getValue(), stripHeight), stripHeight / FilmStripFrames::continuousFrames);
 }

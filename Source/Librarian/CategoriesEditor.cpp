@@ -91,6 +91,13 @@ void CategoriesEditor::changeName (int row, const juce::String& name)
         onRenamed();
 }
 
+void CategoriesEditor::visibilityChanged()
+{
+    // The file may have changed elsewhere while the editor was hidden.
+    if (isVisible())
+        reload();
+}
+
 void CategoriesEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::whitesmoke.withAlpha (0.15f));

@@ -24,6 +24,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     static constexpr int nameColumn = 1;
 

@@ -18,5 +18,6 @@ public:
     /** "Arial", or where it is not installed its metric-compatible free stand-in "Liberation Sans". */
     static juce::Font arialFont (float height, int styleFlags);
 
+private:
     juce::Font font;
 };

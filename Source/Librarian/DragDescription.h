@@ -13,9 +13,8 @@
     index in range and unrepeated, no library path twice nor naming a folder. Anything else reads
     as `Source::none`, which no target acts on. A library file may have gone since the drag began:
     it keeps its place in `files`, and targets skip it. */
-class DragDescription
+struct DragDescription
 {
-public:
     enum class Source { none, library, bank, category };
 
     static constexpr int numBankSlots = 16;

@@ -12,5 +12,6 @@ public:
                              juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
                              bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent& dcc) override;
 
+private:
     juce::Font font;
 };

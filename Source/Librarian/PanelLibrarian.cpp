@@ -222,6 +222,7 @@ void PanelLibrarian::visibilityChanged()
         return;
 
     presetsDisplay->reload();
+    categoriesEditor->reload();
     presetsBrowser->contentsList.refresh();
 }
 
@@ -316,7 +317,7 @@ void PanelLibrarian::toggleCategoriesEditor()
 
 void PanelLibrarian::shareSelectedPresets()
 {
-    panelShare->filesToShare.clear();
+    panelShare->setFilesToShare ({});
 
     if (presetsDisplay->getTable().getNumSelectedRows() == 0)
     {
@@ -324,7 +325,7 @@ void PanelLibrarian::shareSelectedPresets()
         return;
     }
 
-    panelShare->filesToShare.addArray (presetsDisplay->selectedFiles());
+    panelShare->setFilesToShare (presetsDisplay->selectedFiles());
     panelShare->setVisible (true);
 }
 
@@ -339,7 +340,7 @@ void PanelLibrarian::cancelTransfer()
 void PanelLibrarian::sendAll()
 {
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (sendPresetToHardware (slot))
+        if (sendSlotAndConfirm (slot))
             state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
@@ -389,7 +390,7 @@ void PanelLibrarian::autoSync()
 
     // A slot stays marked modified until its preset really went out.
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (state.isSlotModified (slot) && sendPresetToHardware (slot))
+        if (state.isSlotModified (slot) && sendSlotAndConfirm (slot))
             state.setSlotModified (slot, false);
 
     hardwareBank->reloadFolder();
@@ -620,6 +621,12 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
     return true;
 }
 
+bool PanelLibrarian::sendSlotAndConfirm (int slot)
+{
+    // Sends are queued: only bytes that left the output count, not a device gone meanwhile.
+    return sendPresetToHardware (slot) && processor->waitUntilMidiSent (slotSentTimeoutMs);
+}
+
 void PanelLibrarian::sendToPanelSound (const juce::File& presetFile)
 {
     if (presetFile.existsAsFile() && presetFile.getSize() == SysexReader::dumpSize)
@@ -739,13 +746,12 @@ void PanelLibrarian::showProgress (bool shown)
 
 void PanelLibrarian::setBarText (const juce::String& text)
 {
-    progressWindow->barText = text;
-    progressWindow->progressBar->setTextToDisplay (text);
+    progressWindow->showBarText (text);
 }
 
 void PanelLibrarian::setProgressMessage (const juce::String& text)
 {
-    progressWindow->messageLabel->setText (text, juce::dontSendNotification);
+    progressWindow->showMessage (text);
 }
 
 //==============================================================================
@@ -795,14 +801,14 @@ void PanelLibrarian::retrieveStarted()
 void PanelLibrarian::bankRequested()
 {
     hardwareBank->showStatus (false);
-    progressWindow->progress = 0.0;
+    progressWindow->setProgress (0.0);
     showProgress (true);
     hardwareBank->showNoRows();
 }
 
 void PanelLibrarian::saveRequested()
 {
-    progressWindow->progress = 1.0;
+    progressWindow->setProgress (1.0);
     showProgress (true);
     setProgressMessage ("Preparing the Tembrel bank to be saved\nPlease wait");
     setBarText ("Creating bank");
@@ -826,8 +832,8 @@ void PanelLibrarian::transferWaiting (Transfer kind)
 
 void PanelLibrarian::transferProgressed (double fraction)
 {
-    progressWindow->progress = fraction;
-    progressWindow->progressBar->setPercentageDisplay (true);
+    progressWindow->setProgress (fraction);
+    progressWindow->showPercentage();
     hardwareBank->setStatus ("PROCESSING", hardwareBank->getStatusLabel().isVisible());
 }
 

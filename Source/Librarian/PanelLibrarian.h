@@ -37,6 +37,9 @@ class PanelLibrarian : public juce::Component,
 public:
     static constexpr int maxRestoreRetries = BankTransfer::maxRestoreRetries;
     static constexpr const char* errorTitle = BankFileChooser::errorTitle;
+    /** How long a slot's dump may take to leave: a dump takes 0.14 s on the wire, behind at most
+        a bank's 2.1 s. */
+    static constexpr int slotSentTimeoutMs = 3000;
 
     enum TimerId
     {
@@ -199,6 +202,8 @@ private:
     void restoreToggles();
 
     void sendAll();
+    /** Sends the slot and waits for its dump to leave: false when it did not. */
+    bool sendSlotAndConfirm (int slot);
     void shareSelectedPresets();
     void toggleCategoriesEditor();
 

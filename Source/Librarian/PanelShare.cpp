@@ -62,6 +62,32 @@ void PanelShare::setUpEditor (juce::TextEditor& editor, bool multiLine)
     addAndMakeVisible (editor);
 }
 
+juce::Label& PanelShare::getLabel (Field which) noexcept
+{
+    switch (which)
+    {
+        case Field::sender:     return senderLabel;
+        case Field::recipient:  return recipientLabel;
+        case Field::subject:    return subjectLabel;
+        case Field::body:       break;
+    }
+
+    return bodyLabel;
+}
+
+juce::TextEditor& PanelShare::getEditor (Field which) noexcept
+{
+    switch (which)
+    {
+        case Field::sender:     return senderEditor;
+        case Field::recipient:  return recipientEditor;
+        case Field::subject:    return subjectEditor;
+        case Field::body:       break;
+    }
+
+    return bodyEditor;
+}
+
 std::array<PanelShare::EditorSetting, 4> PanelShare::editorSettings()
 {
     return { { { senderEditor, "shareSenderEmail" },

@@ -21,6 +21,16 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
+    /** The library presets that SEND shares; the librarian sets them before it shows the panel. */
+    void setFilesToShare (const juce::Array<juce::File>& files)        { filesToShare = files; }
+    const juce::Array<juce::File>& getFilesToShare() const noexcept    { return filesToShare; }
+
+    enum class Field { sender, recipient, subject, body };
+    juce::Label& getLabel (Field which) noexcept;
+    juce::TextEditor& getEditor (Field which) noexcept;
+    juce::TextButton& getSendButton() noexcept    { return sendButton; }
+
+private:
     juce::Array<juce::File> filesToShare;
     PluginAudioProcessor* processor;
 
@@ -28,7 +38,6 @@ public:
     juce::TextEditor senderEditor, recipientEditor, subjectEditor, bodyEditor;
     juce::TextButton sendButton;
 
-private:
     struct EditorSetting
     {
         juce::TextEditor& editor;

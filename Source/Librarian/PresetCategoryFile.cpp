@@ -54,20 +54,18 @@ juce::String PresetCategoryFile::getShownName (int index) const
 
 bool PresetCategoryFile::rename (int index, const juce::String& name)
 {
-    auto* element = category (index);
+    // Another editor may have changed the file since it was read: only this one name changes.
+    auto current = read (file);
 
-    if (element == nullptr)
+    if (current == nullptr || ! juce::isPositiveAndBelow (index, current->getNumChildElements()))
         return false;
 
-    const auto previous = element->getStringAttribute (nameAttribute);
-    element->setAttribute (nameAttribute, name);
+    current->getChildElement (index)->setAttribute (nameAttribute, name);
 
-    if (! QuorFileWriter::replaceWithText (file, toText (*root)))
-    {
-        element->setAttribute (nameAttribute, previous);
+    if (! QuorFileWriter::replaceWithText (file, toText (*current)))
         return false;
-    }
 
+    root = std::move (current);
     return true;
 }
 

@@ -35,8 +35,9 @@ public:
     /** What the editor shows: the "Name", or the lower-case "name" of an element whose "Name" is empty. */
     juce::String getShownName (int index) const;
 
-    /** Stores the name as typed and writes the file atomically; false (and nothing changed)
-        when there is no category at the index or the file could not be written. */
+    /** Reads the file again, stores the name as typed in the category at `index` and writes the
+        file atomically, so that changes made elsewhere meanwhile are kept; false (and nothing
+        changed) when the file cannot be read now, has no category at the index or could not be written. */
     bool rename (int index, const juce::String& name);
 
     /** The document as the file holds it: CR LF lines, two-space indent, no DTD. */

@@ -216,6 +216,14 @@ PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
     table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::whitesmoke);
     table.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colours::darkgrey);
 
+    // Drawn as the bank table's status text, in a strip below the rows.
+    statusLabel.setFont (juce::Font (13.0f));
+    statusLabel.setJustificationType (juce::Justification::centred);
+    statusLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xc0000000));
+    statusLabel.setColour (juce::Label::textColourId, juce::Colours::gainsboro);
+    statusLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (statusLabel);
+
     setSize (230, 400);
 
     appFolder = processor().getFolders().getAppFolder();
@@ -301,19 +309,23 @@ void PresetsDisplay::loadData (const juce::File& folder)
     if (! currentFolder.isDirectory())
         return;
 
-    auto listed = LibraryFiles::listPresets (currentFolder, searchSubfolders);
+    auto listing = LibraryFiles::listPresets (currentFolder, searchSubfolders);
 
     presets.clear();
     presetFiles.clear();
+    presetIdentities.clear();
     dataList->deleteAllChildElements();
 
-    for (auto& item : listed)
+    for (auto& item : listing.presets)
     {
         auto* record = presets.add (new SysexReader());
         record->file = item.file;
         record->fillPresetFromMemory (item.dump);
         presetFiles.add (item.file);
+        presetIdentities.add (item.identity);
     }
+
+    showUnlistedNames (listing.numUnreadableNames);
 
     // Rows go in at the front, last first: each append would walk the whole list.
     for (int fileId = presets.size(); --fileId >= 0;)
@@ -329,6 +341,17 @@ void PresetsDisplay::loadData (const juce::File& folder)
 
     librarian->getState().presetListChanged();
     librarian->getState().presetSelectionChanged();
+}
+
+void PresetsDisplay::showUnlistedNames (int numUnlisted)
+{
+    statusLabel.setText ("SOME FILES NOT LISTED: THEIR NAMES ARE NOT VALID TEXT", juce::dontSendNotification);
+
+    if (statusLabel.isVisible() != (numUnlisted > 0))
+    {
+        statusLabel.setVisible (numUnlisted > 0);
+        resized();
+    }
 }
 
 juce::XmlElement* PresetsDisplay::createRow (int fileId) const
@@ -416,16 +439,32 @@ void PresetsDisplay::restoreSavedSelection()
     table.setSelectedRows (savedSelection, juce::sendNotification);
 }
 
-juce::Array<juce::File> PresetsDisplay::selectedFiles() const
+std::vector<PresetsDisplay::ListedFile> PresetsDisplay::selectedListedFiles() const
 {
-    juce::Array<juce::File> files;
+    std::vector<ListedFile> files;
     const auto rows = table.getSelectedRows();
 
     for (int i = 0; i < rows.size(); ++i)
-        if (recordOf (getFileIdOfRow (rows[i])) != nullptr)
-            files.add (presetFiles[getFileIdOfRow (rows[i])]);
+        if (const int fileId = getFileIdOfRow (rows[i]); recordOf (fileId) != nullptr)
+            files.push_back ({ presetFiles[fileId], presetIdentities[fileId] });
 
     return files;
+}
+
+juce::Array<juce::File> PresetsDisplay::selectedFiles() const
+{
+    juce::Array<juce::File> files;
+
+    for (auto& listed : selectedListedFiles())
+        if (listed.identity.isStillAt (listed.file))
+            files.add (listed.file);
+
+    return files;
+}
+
+bool PresetsDisplay::isStillListed (int fileId) const
+{
+    return recordOf (fileId) != nullptr && presetIdentities[fileId].isStillAt (presetFiles[fileId]);
 }
 
 //==============================================================================
@@ -437,7 +476,13 @@ void PresetsDisplay::paint (juce::Graphics& g)
 
 void PresetsDisplay::resized()
 {
-    table.setBounds (getLocalBounds());
+    // The status text takes its own strip, so that it never hides the last row.
+    auto area = getLocalBounds();
+
+    if (statusLabel.isVisible())
+        statusLabel.setBounds (area.removeFromBottom (20));
+
+    table.setBounds (area);
     table.autoSizeAllColumns();
 }
 
@@ -533,7 +578,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     const auto name = QuorConverters::createLegalPresetName (newName);
     const auto* record = recordOf (fileId);
 
-    if (record == nullptr || ! record->file.existsAsFile() || name.isEmpty())
+    if (! isStillListed (fileId) || name.isEmpty())
         return;
 
     const auto file = record->file;
@@ -565,15 +610,17 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
 
 void PresetsDisplay::setCategoryId (int fileId, int category)
 {
-    auto* record = recordOf (fileId);
-
-    if (record == nullptr)
+    if (! isStillListed (fileId))
         return;
 
+    auto* record = recordOf (fileId);
     record->setPresetCategory (category);
 
     if (! record->writePresetToFile())
         return reportFailure ("The preset could not be written:", { record->file.getFullPathName() });
+
+    // The write put a new file in the old one's place: the row now stands for that one.
+    presetIdentities.set (fileId, FileIdentity::of (record->file));
 
     if (! rowMatchLoadedFile (fileId))
         return;
@@ -680,7 +727,7 @@ void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePo
         case copyItem:          copyToClipboard(); break;
         case pasteItem:         pastePresets(); break;
         case openFileLocation:
-            if (recordOf (fileId) != nullptr)
+            if (isStillListed (fileId))
                 processor().getFileManager().reveal (presetFiles[fileId]);
             break;
         case deleteItem:        deleteKeyPressed (-1); break;
@@ -749,9 +796,9 @@ void PresetsDisplay::pastePresets()
 void PresetsDisplay::deleteKeyPressed (int)
 {
     // What was selected when asked is what goes, whatever the selection is by the time of the answer.
-    const auto files = selectedFiles();
+    const auto files = selectedListedFiles();
 
-    if (files.isEmpty())
+    if (files.empty())
         return;
 
     juce::Component::SafePointer<PresetsDisplay> self (this);
@@ -769,9 +816,16 @@ void PresetsDisplay::deleteKeyPressed (int)
     });
 }
 
-void PresetsDisplay::trashFiles (const juce::Array<juce::File>& files)
+void PresetsDisplay::trashFiles (const std::vector<ListedFile>& files)
 {
-    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (files, processor().getFileManager()));
+    // A file replaced since it was listed is not the one the user chose to delete.
+    juce::Array<juce::File> unchanged;
+
+    for (auto& listed : files)
+        if (listed.identity.isStillAt (listed.file))
+            unchanged.add (listed.file);
+
+    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (unchanged, processor().getFileManager()));
 }
 
 void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)
@@ -800,7 +854,7 @@ void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
 {
     const int fileId = getFileIdOfRow (row);
 
-    if (recordOf (fileId) == nullptr)
+    if (! isStillListed (fileId))
         return;
 
     const auto file = presetFiles[fileId];
@@ -833,8 +887,8 @@ juce::var PresetsDisplay::getDragSourceDescription (const juce::SparseSet<int>& 
     juce::Array<juce::File> files;
 
     for (int i = 0; i < rows.size(); ++i)
-        if (recordOf (getFileIdOfRow (rows[i])) != nullptr)
-            files.add (presetFiles[getFileIdOfRow (rows[i])]);
+        if (const int fileId = getFileIdOfRow (rows[i]); isStillListed (fileId))
+            files.add (presetFiles[fileId]);
 
     return DragDescription::forLibraryFiles (files);
 }

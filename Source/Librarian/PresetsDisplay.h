@@ -5,6 +5,7 @@
 
 #include "ComboboxFuturaFont.h"
 #include "DragAndDropTableListBox.h"
+#include "FileIdentity.h"
 #include "SysexReader.h"
 
 class PanelLibrarian;
@@ -83,8 +84,10 @@ public:
     DragAndDropTableListBox& getTable() noexcept    { return table; }
     /** The model of table row `row` (its "name", "fileId", "path" and "category"), null past the last row. */
     const juce::XmlElement* getRow (int row) const;
-    /** The files of the selected rows that have a record, in row order. */
+    /** The files of the selected rows that are still the files listed, in row order. */
     juce::Array<juce::File> selectedFiles() const;
+    /** Whether the file of `fileId` is still the very file that was listed (not replaced, not gone). */
+    bool isStillListed (int fileId) const;
     /** The first row that lists the librarian's loaded preset file, -1 when none does. */
     int getRowOfLoadedFile() const;
     /** The listed files; a row's "fileId" is its index here. */
@@ -94,6 +97,8 @@ public:
     const juce::XmlElement* getCategoriesXml() const noexcept         { return categoriesXml.get(); }
     /** The full paths that "Paste" copies in. */
     const juce::StringArray& getClipboard() const noexcept            { return clipboard; }
+    /** The text under the rows that tells of files left out of the listing; hidden when none were. */
+    const juce::Label& getStatusLabel() const noexcept                { return statusLabel; }
 
     // The librarian's search field and subfolders toggle; the next reload lists accordingly.
     void setSearchText (const juce::String& text)                     { searchText = text; }
@@ -124,6 +129,7 @@ private:
     juce::File currentFolder, appFolder, libraryRoot;
     juce::OwnedArray<SysexReader> presets;
     juce::Array<juce::File> presetFiles;
+    juce::Array<FileIdentity> presetIdentities;   // same index: the file each row was listed for
     juce::StringArray clipboard;
     juce::SparseSet<int> savedSelection;
     juce::String searchText;
@@ -135,8 +141,17 @@ private:
     int numRows = 0;
     juce::Component* menuNameCell = nullptr;
     juce::Component* menuCategoryCell = nullptr;
+    juce::Label statusLabel;
+
+    struct ListedFile
+    {
+        juce::File file;
+        FileIdentity identity;
+    };
 
     PluginAudioProcessor& processor() const;
+    std::vector<ListedFile> selectedListedFiles() const;
+    void showUnlistedNames (int numUnlisted);
     SysexReader* recordOf (int fileId) const;
     bool isLoadedFile (const juce::File& file) const;
     juce::XmlElement* createRow (int fileId) const;
@@ -145,7 +160,7 @@ private:
     void menuChosen (int choice, int fileId, juce::Component::SafePointer<juce::Component> cell, int columnId);
     void copyToClipboard();
     void openEditorOfNameCell (juce::Component* cell);
-    void trashFiles (const juce::Array<juce::File>& files);
+    void trashFiles (const std::vector<ListedFile>& files);
     bool sendIfValid (const juce::File& presetFile);
     void loadIntoEditor (int row, bool askInstrumentBack);
     void copyLibraryFiles (const juce::Array<juce::File>& files);

@@ -15,7 +15,7 @@ void WriteHardwareBankToDisk::run()
 {
     const juce::MemoryBlock bank (bankDump.getRawData(), (size_t) bankDump.getRawDataSize());
     bankFolder.createDirectory();
-    written = HardwareBankWriter::write (bankFolder, bank, [this] (double progress) { setProgress (progress); });
+    written = HardwareBankWriter (bankFolder).write (bank, [this] (double progress) { setProgress (progress); });
 }
 
 void WriteHardwareBankToDisk::start (bool withProgressWindow, std::function<void (bool)> finished)

@@ -5,8 +5,8 @@
 #include <functional>
 
 /** Writes a received bank into the "Hardware bank" folder as its 16 slot files, on its own
-    thread, while a small window shows the progress. Every slot file is replaced whole under the
-    folder's one lock, so a failing disk leaves the old files as they were. */
+    thread, while a small window shows the progress. The 16 are replaced together under the
+    folder's one lock, so a failing disk leaves the old bank as it was. */
 class WriteHardwareBankToDisk : public juce::ThreadWithProgressWindow
 {
 public:

@@ -43,7 +43,7 @@ namespace
     }
 
     template <typename Iterator>
-    void collectPresetFiles (Iterator entry, std::vector<LibraryFiles::ListedPreset>& listed)
+    void collectPresetFiles (Iterator entry, LibraryFiles::Listing& listing)
     {
         std::error_code error;
 
@@ -52,13 +52,21 @@ namespace
             if (error)
                 break;
 
+            const auto& rawPath = entry->path().native();
+
+            if (! LibraryFiles::survivesAsText (rawPath))
+            {
+                ++listing.numUnreadableNames;
+                continue;
+            }
+
             if (! entry->is_regular_file (error))
                 continue;
 
-            const juce::File file (juce::String (entry->path().string()));
+            const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
 
             if (isPresetFileName (file))
-                listed.push_back ({ file.getFileName(), file, {} });
+                listing.presets.push_back ({ file.getFileName(), file, {}, {} });
         }
     }
 
@@ -71,7 +79,11 @@ namespace
         const auto readShare = [&] (size_t first)
         {
             for (size_t i = first; i < listed.size(); i += numShares)
-                read[i] = readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
+            {
+                // Taken first: a file replaced meanwhile then fails the row's check rather than passing it.
+                listed[i].identity = FileIdentity::of (listed[i].file);
+                read[i] = listed[i].identity.isKnown() && readPresetDump (listed[i].file, listed[i].dump) ? 1 : 0;
+            }
         };
 
         std::vector<std::thread> helpers;
@@ -102,27 +114,38 @@ namespace
 }
 
 //==============================================================================
-std::vector<LibraryFiles::ListedPreset> LibraryFiles::listPresets (const juce::File& folder, bool recursive)
+LibraryFiles::Listing LibraryFiles::listPresets (const juce::File& folder, bool recursive)
 {
-    std::vector<ListedPreset> listed;
+    Listing listing;
     const std::filesystem::path path (folder.getFullPathName().toStdString());
     const auto options = std::filesystem::directory_options::skip_permission_denied;
     std::error_code error;
 
     if (recursive)
-        collectPresetFiles (std::filesystem::recursive_directory_iterator (path, options, error), listed);
+        collectPresetFiles (std::filesystem::recursive_directory_iterator (path, options, error), listing);
     else
-        collectPresetFiles (std::filesystem::directory_iterator (path, options, error), listed);
+        collectPresetFiles (std::filesystem::directory_iterator (path, options, error), listing);
 
-    readDumps (listed);
+    readDumps (listing.presets);
 
     // FileSorter's order, on names taken once rather than at every comparison.
-    sortInTwoHalves (listed, [] (const ListedPreset& a, const ListedPreset& b)
+    sortInTwoHalves (listing.presets, [] (const ListedPreset& a, const ListedPreset& b)
     {
         return a.fileName.compareNatural (b.fileName, false) < 0;
     });
 
-    return listed;
+    return listing;
+}
+
+bool LibraryFiles::survivesAsText (const std::string& rawPath)
+{
+    // Text reads a stray byte as the end of the name or as part of another character, so such a
+    // name would lead to another file, or to none.
+    if (! juce::CharPointer_UTF8::isValidString (rawPath.data(), (int) rawPath.size()))
+        return false;
+
+    const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
+    return file.getFullPathName().toStdString() == rawPath;
 }
 
 bool LibraryFiles::canList (const juce::File& file)

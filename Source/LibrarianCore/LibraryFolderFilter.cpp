@@ -1,5 +1,7 @@
 #include "LibraryFolderFilter.h"
 
+#include "LibraryFiles.h"
+
 #include <filesystem>
 
 namespace
@@ -22,7 +24,11 @@ void LibraryFolderFilter::setRoot (const juce::File& libraryRoot)
 
 bool LibraryFolderFilter::isDirectorySuitable (const juce::File& folder) const
 {
-    return ! leadsIntoTree (folder, root);
+    // The tree gets the name as text already: one that was not text is either still raw bytes
+    // or was read as another name, which then leads to no folder, or to the folder of that name.
+    return LibraryFiles::survivesAsText (folder.getFullPathName().toStdString())
+        && folder.isDirectory()
+        && ! leadsIntoTree (folder, root);
 }
 
 bool LibraryFolderFilter::leadsIntoTree (const juce::File& folder, const juce::File& treeRoot)

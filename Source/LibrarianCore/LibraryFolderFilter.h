@@ -4,7 +4,8 @@
 
 /** What the library's folder tree lists: every folder, except a symbolic link that leads back
     into the tree (to the library, a folder in it, or a folder holding it), which the tree,
-    opening every folder, would otherwise descend into without end. */
+    opening every folder, would otherwise descend into without end, and a folder whose name is
+    not text (not UTF-8), which the tree would show under a name that leads elsewhere. */
 class LibraryFolderFilter final : public juce::FileFilter
 {
 public:

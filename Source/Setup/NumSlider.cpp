@@ -28,6 +28,12 @@ NumSlider::~NumSlider()
     valueLabel.removeListener (this);
 }
 
+void NumSlider::setChangeListener (juce::ChangeListener* listener)
+{
+    addChangeListener (listener);
+    changeListener = listener;
+}
+
 void NumSlider::setColours (juce::Colour background, juce::Colour text, juce::Colour outline,
                             juce::Colour editorText, juce::Colour editorHighlight, juce::Colour editorBackground)
 {
@@ -58,8 +64,7 @@ void NumSlider::setRange (float newMinimum, float newMaximum)
 
 void NumSlider::mouseDown (const juce::MouseEvent& e)
 {
-    lastDragDistance = 0;
-    dragAccumulator = 0.0f;
+    gesture = {};
     e.source.enableUnboundedMouseMovement (true, false);
 
     if (notifyWhileDragging)
@@ -70,11 +75,11 @@ void NumSlider::mouseDrag (const juce::MouseEvent& e)
 {
     auto distance = e.getDistanceFromDragStartY();
 
-    if (distance == lastDragDistance)
+    if (distance == gesture.lastDistance)
         return;
 
-    dragAccumulator += (float) (lastDragDistance - distance);   // upwards is positive
-    lastDragDistance = distance;
+    gesture.accumulated += (float) (gesture.lastDistance - distance);   // upwards is positive
+    gesture.lastDistance = distance;
     stepByAccumulatedMovement();
     setValue (value);
 
@@ -103,7 +108,7 @@ void NumSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     }
     else
     {
-        dragAccumulator += 30.0f * wheel.deltaY;
+        gesture.accumulated += 30.0f * wheel.deltaY;
         stepByAccumulatedMovement();
         setValue (value);
     }
@@ -114,15 +119,15 @@ void NumSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 
 void NumSlider::stepByAccumulatedMovement()
 {
-    if (dragAccumulator < (float) -pixelsPerStep)
+    if (gesture.accumulated < (float) -pixelsPerStep)
     {
-        dragAccumulator = 0.0f;
+        gesture.accumulated = 0.0f;
         value -= 1.0f;
     }
 
-    if (dragAccumulator > (float) pixelsPerStep)
+    if (gesture.accumulated > (float) pixelsPerStep)
     {
-        dragAccumulator = 0.0f;
+        gesture.accumulated = 0.0f;
         value += 1.0f;
     }
 }

@@ -4,7 +4,7 @@
 
 /** A small numeric field: an integer (and an optional unit) in a label, changed by dragging up
     or down, by the wheel, or by typing after a double-click. Listeners hear of changes as a
-    change broadcast and read `value`. */
+    change broadcast and read `getValue()`. */
 class NumSlider : public juce::Component,
                   public juce::Label::Listener,
                   public juce::ChangeBroadcaster,
@@ -21,6 +21,34 @@ public:
     void setValue (float newValue);
     void setRange (float newMinimum, float newMaximum);
 
+    float getValue() const noexcept      { return value; }
+    float getMinimum() const noexcept    { return minimum; }
+    float getMaximum() const noexcept    { return maximum; }
+
+    /** Off: a drag gesture is announced once, on release, so one gesture sends one setting,
+        and the wheel does nothing. */
+    void setNotifyWhileDragging (bool shouldNotify) noexcept    { notifyWhileDragging = shouldNotify; }
+    bool notifiesWhileDragging() const noexcept                 { return notifyWhileDragging; }
+
+    /** Adds `listener` to the field's broadcasts; the field takes it off again when it goes. */
+    void setChangeListener (juce::ChangeListener* listener);
+    juce::ChangeListener* getChangeListener() const noexcept    { return changeListener; }
+
+    /** The label that shows the value and takes typed text after a double-click. */
+    juce::Label& getValueLabel() noexcept    { return valueLabel; }
+
+    /** A drag in progress: the movement collected towards the next step, and the last distance seen. */
+    struct DragGesture
+    {
+        float accumulated = 0.0f;
+        int lastDistance = 0;
+    };
+
+    const DragGesture& getDragGesture() const noexcept    { return gesture; }
+
+    /** Pixels of movement per step of the value. */
+    static constexpr int pixelsPerStep = 4;
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -30,20 +58,17 @@ public:
     void resized() override;
     void labelTextChanged (juce::Label*) override;
 
-    float dragAccumulator = 0.0f;
-    int pixelsPerStep = 4;
+private:
+    /** Moves the value one step once the collected movement passes the threshold either way. */
+    void stepByAccumulatedMovement();
+
+    DragGesture gesture;
     juce::Label valueLabel;
     float value = 0.0f;
     float minimum = 0.0f, maximum = 127.0f;
     juce::String unit;
-    /** Off: a drag gesture is announced once, on release, so one gesture sends one setting. */
     bool notifyWhileDragging = false;
     juce::ChangeListener* changeListener = nullptr;
-    int lastDragDistance = 0;
-
-private:
-    /** Moves the value one step once the collected movement passes the threshold either way. */
-    void stepByAccumulatedMovement();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumSlider)
 };

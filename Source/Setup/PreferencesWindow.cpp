@@ -47,10 +47,58 @@ PreferencesWindow::PreferencesWindow (PluginAudioProcessor* p)
     echoButton.setToggleState (settings->getBoolValue (TembrelSettingsKeys::echoMidiFromHost, false), juce::dontSendNotification);
     versionLabel.setText ("Version : " + editorVersion, juce::dontSendNotification);
 
-    for (auto* t : std::initializer_list<juce::Component*> { &templateImageButton, &templateLabel, &templateComboBox, &templateSlider, &templateNumSlider })
+    for (auto* t : getTemplates())
         t->setVisible (false);
 }
 
+void PreferencesWindow::setGlobalSettingHandler (std::function<void (const juce::String&, int)> handler)
+{
+    onGlobalSettingChanged = std::move (handler);
+}
+
+juce::Label& PreferencesWindow::getFixedLabel (FixedLabel which) noexcept
+{
+    switch (which)
+    {
+        case FixedLabel::panelBackground:  return panelBackground;
+        case FixedLabel::title:            return titleLabel;
+        case FixedLabel::version:          return versionLabel;
+        case FixedLabel::firmware:         return firmwareLabel;
+        case FixedLabel::midiInput:        return midiInputLabel;
+        case FixedLabel::midiOutput:       return midiOutputLabel;
+        case FixedLabel::knobBehavior:     return knobBehaviorLabel;
+        case FixedLabel::echo:             return echoLabel;
+        case FixedLabel::portWarning:      return portWarningLabel;
+        case FixedLabel::editorSettings:   return editorSettingsLabel;
+        case FixedLabel::globalSettings:   break;
+    }
+
+    return globalSettingsLabel;
+}
+
+juce::ComboBox& PreferencesWindow::getFixedBox (FixedBox which) noexcept
+{
+    switch (which)
+    {
+        case FixedBox::midiInput:     return midiInputBox;
+        case FixedBox::midiOutput:    return midiOutputBox;
+        case FixedBox::knobBehavior:  break;
+    }
+
+    return knobBehaviorBox;
+}
+
+juce::ImageButton& PreferencesWindow::getFixedSwitch (FixedSwitch which) noexcept
+{
+    return which == FixedSwitch::echo ? echoButton : portWarningButton;
+}
+
+std::array<juce::Component*, 5> PreferencesWindow::getTemplates() noexcept
+{
+    return { &templateImageButton, &templateLabel, &templateComboBox, &templateSlider, &templateNumSlider };
+}
+
+//==============================================================================
 void PreferencesWindow::createFixedComponents()
 {
     addLabel (panelBackground, {}, 15.0f);
@@ -204,8 +252,7 @@ void PreferencesWindow::addRowControl (const juce::ValueTree& row, juce::Point<i
                           juce::Colours::black, juce::Colours::black, juce::Colours::whitesmoke);
         const auto range = PreferencesTable::valueRangeOf (row);
         field.setRange ((float) range.getStart(), (float) range.getEnd());
-        field.addChangeListener (this);
-        field.changeListener = this;
+        field.setChangeListener (this);
     }
 }
 
@@ -350,7 +397,7 @@ std::optional<int> PreferencesWindow::rowValueOf (juce::Component& control)
         return button->getToggleState() ? 1 : 0;
 
     if (auto* field = dynamic_cast<NumSlider*> (&control))
-        return (int) field->value;
+        return (int) field->getValue();
 
     return std::nullopt;
 }
@@ -401,7 +448,7 @@ void PreferencesWindow::recallRow (juce::Component& control, const juce::String&
     }
     else if (auto* field = dynamic_cast<NumSlider*> (&control))
     {
-        field->setValue (present ? (float) stored.getIntValue() : field->minimum);
+        field->setValue (present ? (float) stored.getIntValue() : field->getMinimum());
     }
 }
 

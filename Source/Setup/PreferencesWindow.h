@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -45,7 +46,46 @@ public:
         (a combo box with nothing selected, a slider). */
     static std::optional<int> rowValueOf (juce::Component& control);
 
-    //==============================================================================
+    /** Hears every change of an instrument setting made on the page: the row's name and value. */
+    void setGlobalSettingHandler (std::function<void (const juce::String& rowName, int value)> handler);
+
+    /** The settings table the instrument's rows are built from; it is shared, so a change to it
+        shows at the next addPreferencesFromTree(). */
+    juce::ValueTree getSettingsTable() const    { return preferencesTree; }
+    /** The labels of the instrument's rows, in table order. */
+    const juce::OwnedArray<juce::Label>& getRowLabels() const noexcept    { return rowLabels; }
+    /** What the firmware line shows: the instrument's version, or that it is not connected. */
+    juce::String getFirmwareText() const    { return firmwareLabel.getText(); }
+
+    // The page's fixed parts, which the owner wires (the port boxes) and the tests read.
+    enum class FixedLabel
+    {
+        panelBackground, title, version, firmware, midiInput, midiOutput, knobBehavior, echo, portWarning,
+        editorSettings, globalSettings
+    };
+    enum class FixedBox { midiInput, midiOutput, knobBehavior };
+    enum class FixedSwitch { echo, portWarning };
+
+    juce::Label& getFixedLabel (FixedLabel which) noexcept;
+    juce::ComboBox& getFixedBox (FixedBox which) noexcept;
+    juce::ImageButton& getFixedSwitch (FixedSwitch which) noexcept;
+    juce::TextButton& getDoneButton() noexcept    { return doneButton; }
+    /** The hidden controls whose look and size the rows copy. */
+    std::array<juce::Component*, 5> getTemplates() noexcept;
+
+private:
+    void createFixedComponents();
+    void addLabel (juce::Label& label, const juce::String& text, float fontSize = 13.0f);
+    void addComboBox (juce::ComboBox& box);
+    void addSwitch (juce::ImageButton& button, const juce::String& tooltip);
+    void addRowControl (const juce::ValueTree& row, juce::Point<int> position);
+    void recallRow (juce::Component& control, const juce::String& stored);
+    void showStoredPortNames();
+    bool markPortBox (juce::ComboBox& box, const juce::StringArray& names);
+    void reportPortMissing (bool isInput);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void announceRowChange (juce::Component& control);
+
     PluginAudioProcessor* processor;
     juce::PropertiesFile* settings;
     juce::ComponentAnimator animator;
@@ -79,21 +119,7 @@ public:
     juce::ImageButton echoButton;
     juce::Label echoLabel;
 
-    /** Hears every change of an instrument setting made on the page: the row's name and value. */
     std::function<void (const juce::String& rowName, int value)> onGlobalSettingChanged;
-
-private:
-    void createFixedComponents();
-    void addLabel (juce::Label& label, const juce::String& text, float fontSize = 13.0f);
-    void addComboBox (juce::ComboBox& box);
-    void addSwitch (juce::ImageButton& button, const juce::String& tooltip);
-    void addRowControl (const juce::ValueTree& row, juce::Point<int> position);
-    void recallRow (juce::Component& control, const juce::String& stored);
-    void showStoredPortNames();
-    bool markPortBox (juce::ComboBox& box, const juce::StringArray& names);
-    void reportPortMissing (bool isInput);
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void announceRowChange (juce::Component& control);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesWindow)
 };

@@ -1,5 +1,5 @@
 #include "AboutBox.h"
-#include "MainComponent.h"
+#include "UpdaterLook.h"
 
 AboutBox::AboutBox()
 {
@@ -11,12 +11,7 @@ AboutBox::AboutBox()
 
     for (auto& [label, text, height] : labels)
     {
-        label.setName ("new label");
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (MainComponent::getFont (height));
-        label.setJustificationType (juce::Justification::centred);
-        label.setEditable (false);
-        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        UpdaterLook::setUpLabel (label, "new label", text, height, juce::Justification::centred);
         addAndMakeVisible (label);
     }
 

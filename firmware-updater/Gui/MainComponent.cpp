@@ -3,6 +3,7 @@
 #include "PreferencesDialog.h"
 #include "QfuLog.h"
 #include "SysexSender.h"
+#include "UpdaterLook.h"
 #include "UpdaterArtworkData.h"
 
 #include <iostream>
@@ -157,10 +158,8 @@ void MainComponent::setUpWidgets()
         boxed->setColour (juce::Label::outlineColourId, juce::Colours::black);
     }
 
-    installCancel.setName ("InstallCancel");
+    UpdaterLook::setUpButton (installCancel, "InstallCancel");
     installCancel.setButtonText ("Cancel");
-    installCancel.setColour (juce::TextButton::buttonColourId, juce::Colours::lightgrey);
-    installCancel.setColour (juce::TextButton::buttonOnColourId, juce::Colours::grey);
     installCancel.addListener (this);
     place (installCancel, { 168, 248, 96, 24 });
 
@@ -190,12 +189,7 @@ void MainComponent::place (juce::Component& component, juce::Rectangle<int> boun
 void MainComponent::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
                                 juce::Justification justification, juce::Rectangle<int> bounds)
 {
-    label.setName (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (getFont (fontHeight));
-    label.setJustificationType (justification);
-    label.setEditable (false);
-    label.setColour (juce::Label::textColourId, juce::Colours::black);
+    UpdaterLook::setUpLabel (label, name, text, fontHeight, justification);
     place (label, bounds);
 }
 

@@ -1,4 +1,5 @@
 #include "PreferencesDialog.h"
+#include "UpdaterLook.h"
 
 PreferencesDialog::PreferencesDialog (bool toggleEnabled)
 {
@@ -12,11 +13,7 @@ PreferencesDialog::PreferencesDialog (bool toggleEnabled)
     okButton.setExplicitFocusOrder (2);
 
     for (auto* button : { &cancelButton, &okButton })
-    {
-        button->setName ("new button");
-        button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffd3d3d3));
-        button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff808080));
-    }
+        UpdaterLook::setUpButton (*button, "new button");
 
     for (auto* button : std::initializer_list<juce::Button*> { &toggle, &cancelButton, &okButton })
     {

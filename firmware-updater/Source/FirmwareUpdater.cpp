@@ -428,15 +428,20 @@ FirmwareUpdater::StreamOutcome FirmwareUpdater::sendImage (const juce::MemoryBlo
     if (transfer == nullptr)
         return outcome;
 
-    watchTransfer (*transfer, image.getSize(), entryName, outcome);
+    watchTransfer (*transfer, *port, image.getSize(), entryName, outcome);
 
     if (! transfer->stop (timing.transferStopTimeoutMs))
         qfu_log ("Sender thread timed out waiting for exit!");
 
+    // The last packets may still be queued: a send that fails there breaks the connection too.
+    if (! outcome.broken && ! isInterrupted() && (! port->waitUntilSent (timing.transferStopTimeoutMs) || port->isDeviceGone()))
+        outcome = { MIDIPortsSelector::noDevice, true };
+
     return outcome;
 }
 
-void FirmwareUpdater::watchTransfer (FirmwareTransfer& transfer, size_t total, const juce::String& entryName, StreamOutcome& outcome)
+void FirmwareUpdater::watchTransfer (FirmwareTransfer& transfer, const QuorMidiOutputPort& port, size_t total,
+                                     const juce::String& entryName, StreamOutcome& outcome)
 {
     for (int lastPercent = -1; ! threadShouldExit() && ! transfer.hasFinished(); UpdaterThreads::pause (timing.idlePassMs))
     {
@@ -460,7 +465,8 @@ void FirmwareUpdater::watchTransfer (FirmwareTransfer& transfer, size_t total, c
             lastPercent = percent;
         }
 
-        outcome.result = ports.checkMIDIPorts();
+        // A failed send leaves the device listed, but nothing reaches it any more.
+        outcome.result = port.isDeviceGone() ? MIDIPortsSelector::noDevice : ports.checkMIDIPorts();
 
         if (outcome.result != MIDIPortsSelector::deviceDetected)
         {

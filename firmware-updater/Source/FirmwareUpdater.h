@@ -104,7 +104,8 @@ private:
     void waitAfterErase();
     void streamFirmware (const State::SendSysExInstruction& send);
     StreamOutcome sendImage (const juce::MemoryBlock& image, const juce::String& entryName, const State::SendSysExInstruction& send);
-    void watchTransfer (FirmwareTransfer& transfer, size_t total, const juce::String& entryName, StreamOutcome& outcome);
+    void watchTransfer (FirmwareTransfer& transfer, const QuorMidiOutputPort& port, size_t total,
+                        const juce::String& entryName, StreamOutcome& outcome);
     void endPoll (const State::SendSysExInstruction& send);
 
     void callBack (const std::function<void (FirmwareUpdaterCallback&)>& call);

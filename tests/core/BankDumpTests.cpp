@@ -5,6 +5,7 @@
 #include "HardwareBankWriter.h"
 #include "InstrumentProtocol.h"
 #include "PluginProcessor.h"
+#include "ProcessorFixture.h"
 #include "SysexReader.h"
 
 namespace
@@ -124,61 +125,182 @@ TEST (BankDump, AssemblyFromSlotFiles)
     EXPECT_EQ ((juce::uint8) empty[23], 0x40);
 }
 
-TEST (HardwareBankWriter, WritesTheSixteenSlotsAndRemovesEverythingElse)
+namespace
 {
-    auto folder = freshFolder ("Hardware bank");
-    folder.getChildFile ("stray.syx").replaceWithText ("old");
-    folder.getChildFile ("sub").createDirectory();
-
-    std::vector<double> progress;
-    auto bank = patternedBank();
-    ASSERT_TRUE (HardwareBankWriter::write (folder, bank, [&] (double p) { progress.push_back (p); }));
-
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), BankDump::numSlots);
-
-    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    juce::MemoryBlock shiftedBank (int by)
     {
-        juce::MemoryBlock written;
-        ASSERT_TRUE (folder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (written));
-        EXPECT_EQ (written, BankDump::slotDump (bank, slot)) << slot;
+        auto bank = patternedBank();
+        for (int i = BankDump::headerSize; i < BankDump::size - 1; ++i)
+            bank[(size_t) i] = (char) ((bank[(size_t) i] + by) & 0x7f);
+        return bank;
     }
 
-    ASSERT_EQ (progress.size(), (size_t) BankDump::numSlots);
-    EXPECT_DOUBLE_EQ (progress.front(), 0.0);
-    EXPECT_DOUBLE_EQ (progress.back(), 15.0 / 16.0);
+    /** A bank folder holding an old bank beside files the writer did not make, and the hidden
+        temporary file of a slot write that was killed. The folder is plain, or a symbolic link
+        to a folder of the user's elsewhere. */
+    struct BankFolderLayout
+    {
+        juce::File bankFolder, realFolder;
+        juce::MemoryBlock oldBank = shiftedBank (1), newBank = shiftedBank (2);
+        const juce::StringArray usersFiles { "notes.txt", ".hidden", "extra.syx", "Sub/inner.syx" };
+
+        BankFolderLayout (const juce::File& folder, bool linked)
+            : bankFolder (folder),
+              realFolder (linked ? folder.getParentDirectory().getSiblingFile (folder.getParentDirectory().getFileName() + " synced").getChildFile ("Bank")
+                                 : folder)
+        {
+            EXPECT_TRUE (realFolder.createDirectory());
+            if (linked)
+            {
+                EXPECT_TRUE (realFolder.createSymbolicLink (bankFolder, false));
+            }
+
+            for (auto& name : usersFiles)
+                EXPECT_TRUE (realFolder.getChildFile (name).create() && realFolder.getChildFile (name).replaceWithText ("mine"));
+
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                EXPECT_TRUE (realFolder.getChildFile (BankDump::slotFileName (slot)).replaceWithData (BankDump::slotDump (oldBank, slot).getData(), BankDump::slotDump (oldBank, slot).getSize()));
+
+            EXPECT_TRUE (realFolder.getChildFile (".1-3_temp1a2b3c4d.syx").replaceWithText ("half"));
+        }
+
+        bool holds (const juce::MemoryBlock& bank) const
+        {
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+            {
+                juce::MemoryBlock bytes;
+                bankFolder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (bytes);
+                if (bytes != BankDump::slotDump (bank, slot))
+                    return false;
+            }
+            return true;
+        }
+
+        /** The user's files as they were, the link still a link, and nothing of the writer's
+            beside or inside the folder but the 16 slot files. */
+        void expectNothingElseChanged() const
+        {
+            for (auto& name : usersFiles)
+                EXPECT_EQ (realFolder.getChildFile (name).loadFileAsString(), "mine") << name;
+
+            EXPECT_EQ (bankFolder.isSymbolicLink(), bankFolder != realFolder);
+            EXPECT_EQ (namesIn (realFolder, true).size(), BankDump::numSlots + usersFiles.size() + 1) << namesIn (realFolder, true).joinIntoString (" ");
+            EXPECT_EQ (namesIn (bankFolder.getParentDirectory(), false), juce::StringArray (bankFolder.getFileName()));
+            EXPECT_EQ (namesIn (realFolder.getParentDirectory(), false), juce::StringArray (realFolder.getFileName()));
+        }
+
+        static juce::StringArray namesIn (const juce::File& folder, bool recursive)
+        {
+            juce::StringArray names;
+            for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, recursive, "*"))
+                names.add (f.getRelativePathFrom (folder));
+            names.sort (false);
+            return names;
+        }
+    };
+
+    juce::File freshBankFolder()
+    {
+        return freshFolder ("root").getChildFile ("Hardware bank");
+    }
 }
 
-TEST (HardwareBankWriter, RefusesAnInvalidBankAndKeepsTheSlotsOnAFailedWrite)
+TEST (HardwareBankWriter, ReplacesTheSlotsAndLeavesTheLinkAndEverythingItDidNotMake)
 {
-    auto folder = freshFolder ("Hardware bank");
-    auto bank = patternedBank();
-    ASSERT_TRUE (HardwareBankWriter::write (folder, bank));
+    for (bool linked : { false, true })
+    {
+        SCOPED_TRACE (linked ? "linked" : "plain");
+        BankFolderLayout layout (freshBankFolder(), linked);
 
-    auto broken = bank;
+        std::vector<double> progress;
+        ASSERT_TRUE (HardwareBankWriter (layout.bankFolder).write (layout.newBank, [&] (double p) { progress.push_back (p); }));
+
+        EXPECT_TRUE (layout.holds (layout.newBank));
+        layout.expectNothingElseChanged();
+        ASSERT_EQ (progress.size(), (size_t) BankDump::numSlots);
+        EXPECT_DOUBLE_EQ (progress.front(), 0.0);
+        EXPECT_DOUBLE_EQ (progress.back(), 15.0 / 16.0);
+    }
+}
+
+TEST (HardwareBankWriter, ARefusedOrBlockedWriteKeepsTheWholeOldBank)
+{
+    BankFolderLayout layout (freshBankFolder(), false);
+    HardwareBankWriter writer (layout.bankFolder);
+
+    auto broken = layout.newBank;
     broken[100] = (char) 0xff;
-    EXPECT_FALSE (HardwareBankWriter::write (folder, broken));
-    EXPECT_FALSE (HardwareBankWriter::write (folder, slice (bank, 0, 6000)));
+    EXPECT_FALSE (writer.write (broken));
+    EXPECT_FALSE (writer.write (slice (layout.newBank, 0, 6000)));
+    EXPECT_TRUE (layout.holds (layout.oldBank));
 
     // A slot that cannot be replaced (a folder stands in its place, which even root cannot
-    // rename over): the write fails there, and no later slot is touched.
-    auto blocked = folder.getChildFile ("2-1.syx");
+    // rename over): no slot is touched.
+    auto blocked = layout.bankFolder.getChildFile ("2-1.syx");
     blocked.deleteFile();
     blocked.getChildFile ("inside").create();
-    auto other = patternedBank();
-    for (int i = 23; i < BankDump::size - 1; ++i)
-        other[(size_t) i] = (char) ((other[(size_t) i] + 1) & 0x7f);
 
-    EXPECT_FALSE (HardwareBankWriter::write (folder, other));
+    EXPECT_FALSE (writer.write (layout.newBank));
     EXPECT_TRUE (blocked.getChildFile ("inside").existsAsFile());
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
     {
-        if (slot == 4)
-            continue;
-
         juce::MemoryBlock kept;
-        folder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (kept);
-        EXPECT_EQ (kept, BankDump::slotDump (slot < 4 ? other : bank, slot)) << slot;
+        layout.bankFolder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (kept);
+        EXPECT_EQ (kept, slot == 4 ? juce::MemoryBlock() : BankDump::slotDump (layout.oldBank, slot)) << slot;
+    }
+
+    EXPECT_EQ (BankFolderLayout::namesIn (layout.bankFolder.getParentDirectory(), false), juce::StringArray ("Hardware bank"));
+}
+
+TEST (HardwareBankWriterDeathTest, AKillAtAnyStepLeavesTheWholeOldOrTheWholeNewBankOnceRecovered)
+{
+    for (bool linked : { false, true })
+    {
+        for (int step = 0; step < HardwareBankWriter::numSteps; ++step)
+        {
+            SCOPED_TRACE (juce::String (linked ? "linked" : "plain") + ", killed after step " + juce::String (step));
+            BankFolderLayout layout (freshBankFolder(), linked);
+
+            EXPECT_EXIT (HardwareBankWriter (layout.bankFolder, [step] (int reached) { if (reached == step) std::_Exit (0); })
+                             .write (layout.newBank),
+                         ::testing::ExitedWithCode (0), "");
+
+            HardwareBankWriter (layout.bankFolder).recoverInterruptedWrite();
+
+            // The rename of the complete staging folder is the point of no return.
+            EXPECT_TRUE (layout.holds (step > BankDump::numSlots ? layout.newBank : layout.oldBank));
+            layout.expectNothingElseChanged();
+        }
+    }
+}
+
+namespace
+{
+    using ProcessorStartDeathTest = ProcessorFixture;
+}
+
+TEST_F (ProcessorStartDeathTest, FinishesOrUndoesABankWriteCutShortAndRemovesItsLeftovers)
+{
+    const auto bankFolder = appFolder().getChildFile ("Hardware bank");
+
+    for (int step : { BankDump::numSlots / 2, BankDump::numSlots + 2 + BankDump::numSlots / 2 })
+    {
+        SCOPED_TRACE (step);
+        appFolder().deleteRecursively();
+        BankFolderLayout layout (bankFolder, false);
+
+        EXPECT_EXIT (HardwareBankWriter (bankFolder, [step] (int reached) { if (reached == step) std::_Exit (0); }).write (layout.newBank),
+                     ::testing::ExitedWithCode (0), "");
+        ASSERT_EQ (BankFolderLayout::namesIn (appFolder(), false).size(), 2) << "the staging folder is left beside the bank";
+
+        auto processor = make();
+
+        EXPECT_TRUE (layout.holds (step > BankDump::numSlots ? layout.newBank : layout.oldBank));
+        for (auto& name : layout.usersFiles)
+            EXPECT_EQ (bankFolder.getChildFile (name).loadFileAsString(), "mine") << name;
+        EXPECT_EQ (BankFolderLayout::namesIn (bankFolder, true).size(), BankDump::numSlots + layout.usersFiles.size() + 1);
+        EXPECT_FALSE (BankFolderLayout::namesIn (appFolder(), false).joinIntoString ("/").contains (".Hardware bank"));
     }
 }
 

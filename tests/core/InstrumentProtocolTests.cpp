@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentProtocol.h"
-#include "PluginProcessor.h"
 
 namespace
 {
     using Kind = InstrumentProtocol::Kind;
 
-    /** Bytes from hexadecimal text, padded with zeros up to `size` and closed by F7 when asked. */
-    std::vector<juce::uint8> bytesOf (const char* hex, size_t size = 0, bool closed = true)
+    /** The bytes given, padded with zeros up to `size` and closed by F7 when asked. */
+    std::vector<juce::uint8> bytesOf (std::vector<juce::uint8> bytes, size_t size = 0, bool closed = true)
     {
-        auto block = QuorPluginAudioProcessor::hexTextToBytes (hex);
-        std::vector<juce::uint8> bytes (static_cast<const juce::uint8*> (block.getData()),
-                                        static_cast<const juce::uint8*> (block.getData()) + block.getSize());
-
         if (bytes.size() < size)
             bytes.resize (size - (closed ? 1 : 0), 0);
 
@@ -21,6 +16,11 @@ namespace
             bytes.push_back (0xf7);
 
         return bytes;
+    }
+
+    juce::MemoryBlock blockOf (std::initializer_list<juce::uint8> bytes)
+    {
+        return { bytes.begin(), bytes.size() };
     }
 
     juce::String hexOf (const juce::MemoryBlock& block)
@@ -33,30 +33,30 @@ TEST (InstrumentProtocol, ClassifiesEveryMessageByHeaderAndSize)
 {
     struct Case { const char* what; std::vector<juce::uint8> bytes; Kind kind; bool wellFormed; };
     const Case cases[] = {
-        { "edit buffer dump", bytesOf ("F0 04 06 04 05 00", 420), Kind::presetDump, true },
-        { "edit buffer dump of another source", bytesOf ("F0 04 06 04 05 03", 420), Kind::foreign, true },
-        { "edit buffer dump one byte short", bytesOf ("F0 04 06 04 05 00", 419), Kind::foreign, true },
-        { "edit buffer dump one byte long", bytesOf ("F0 04 06 04 05 00", 421), Kind::foreign, true },
-        { "slot dump answered", bytesOf ("F0 04 06 05 05 0F", 420), Kind::slotDump, true },
-        { "slot upload", bytesOf ("F0 04 06 05 01 03", 420), Kind::slotUpload, true },
-        { "slot dump short", bytesOf ("F0 04 06 05 05 00", 300), Kind::foreign, true },
-        { "global dump", bytesOf ("F0 04 06 07 00 00", 522), Kind::globalDump, true },
-        { "extended global dump", bytesOf ("F0 04 06 07 00 00", 525), Kind::globalDump, true },
-        { "global dump of an odd size", bytesOf ("F0 04 06 07 00 00", 100), Kind::globalDump, true },
-        { "global dump with byte 5 set", bytesOf ("F0 04 06 07 00 01", 522), Kind::foreign, true },
-        { "bank dump", bytesOf ("F0 04 06 01 06 00", 6472), Kind::bankDump, true },
-        { "bank dump cut short", bytesOf ("F0 04 06 01 06 00", 700), Kind::bankDump, true },
-        { "firmware notice", bytesOf ("F0 04 06 0A F7"), Kind::firmwareUpdated, true },
-        { "firmware notice without end", bytesOf ("F0 04 06 0A 00", 0, false), Kind::firmwareUpdated, false },
-        { "header only", bytesOf ("F0 04 06 0A", 0, false), Kind::foreign, false },
-        { "global dump cut after its command", bytesOf ("F0 04 06 07 F7"), Kind::foreign, true },
-        { "request echoed", bytesOf ("F0 04 06 06 00", 17), Kind::foreign, true },
-        { "other maker", bytesOf ("F0 05 06 04 05 00", 420), Kind::foreign, true },
-        { "other product", bytesOf ("F0 04 07 07 00 00", 522), Kind::foreign, true },
-        { "universal identity reply", bytesOf ("F0 7E 00 06 02 04 06 00 F7"), Kind::foreign, true },
-        { "high data byte", bytesOf ("F0 04 06 04 05 00 80", 420), Kind::presetDump, false },
-        { "no end byte", bytesOf ("F0 04 06 07 00 00 01 02", 0, false), Kind::globalDump, false },
-        { "lone start", bytesOf ("F0", 0, false), Kind::foreign, false },
+        { "edit buffer dump", bytesOf ({ 0xf0, 0x04, 0x06, 0x04, 0x05, 0x00 }, 420), Kind::presetDump, true },
+        { "edit buffer dump of another source", bytesOf ({ 0xf0, 0x04, 0x06, 0x04, 0x05, 0x03 }, 420), Kind::foreign, true },
+        { "edit buffer dump one byte short", bytesOf ({ 0xf0, 0x04, 0x06, 0x04, 0x05, 0x00 }, 419), Kind::foreign, true },
+        { "edit buffer dump one byte long", bytesOf ({ 0xf0, 0x04, 0x06, 0x04, 0x05, 0x00 }, 421), Kind::foreign, true },
+        { "slot dump answered", bytesOf ({ 0xf0, 0x04, 0x06, 0x05, 0x05, 0x0f }, 420), Kind::slotDump, true },
+        { "slot upload", bytesOf ({ 0xf0, 0x04, 0x06, 0x05, 0x01, 0x03 }, 420), Kind::slotUpload, true },
+        { "slot dump short", bytesOf ({ 0xf0, 0x04, 0x06, 0x05, 0x05, 0x00 }, 300), Kind::foreign, true },
+        { "global dump", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0x00, 0x00 }, 522), Kind::globalDump, true },
+        { "extended global dump", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0x00, 0x00 }, 525), Kind::globalDump, true },
+        { "global dump of an odd size", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0x00, 0x00 }, 100), Kind::globalDump, true },
+        { "global dump with byte 5 set", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0x00, 0x01 }, 522), Kind::foreign, true },
+        { "bank dump", bytesOf ({ 0xf0, 0x04, 0x06, 0x01, 0x06, 0x00 }, 6472), Kind::bankDump, true },
+        { "bank dump cut short", bytesOf ({ 0xf0, 0x04, 0x06, 0x01, 0x06, 0x00 }, 700), Kind::bankDump, true },
+        { "firmware notice", bytesOf ({ 0xf0, 0x04, 0x06, 0x0a, 0xf7 }), Kind::firmwareUpdated, true },
+        { "firmware notice without end", bytesOf ({ 0xf0, 0x04, 0x06, 0x0a, 0x00 }, 0, false), Kind::firmwareUpdated, false },
+        { "header only", bytesOf ({ 0xf0, 0x04, 0x06, 0x0a }, 0, false), Kind::foreign, false },
+        { "global dump cut after its command", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0xf7 }), Kind::foreign, true },
+        { "request echoed", bytesOf ({ 0xf0, 0x04, 0x06, 0x06, 0x00 }, 17), Kind::foreign, true },
+        { "other maker", bytesOf ({ 0xf0, 0x05, 0x06, 0x04, 0x05, 0x00 }, 420), Kind::foreign, true },
+        { "other product", bytesOf ({ 0xf0, 0x04, 0x07, 0x07, 0x00, 0x00 }, 522), Kind::foreign, true },
+        { "universal identity reply", bytesOf ({ 0xf0, 0x7e, 0x00, 0x06, 0x02, 0x04, 0x06, 0x00, 0xf7 }), Kind::foreign, true },
+        { "high data byte", bytesOf ({ 0xf0, 0x04, 0x06, 0x04, 0x05, 0x00, 0x80 }, 420), Kind::presetDump, false },
+        { "no end byte", bytesOf ({ 0xf0, 0x04, 0x06, 0x07, 0x00, 0x00, 0x01, 0x02 }, 0, false), Kind::globalDump, false },
+        { "lone start", bytesOf ({ 0xf0 }, 0, false), Kind::foreign, false },
     };
 
     for (const auto& c : cases)
@@ -68,7 +68,7 @@ TEST (InstrumentProtocol, ClassifiesEveryMessageByHeaderAndSize)
     EXPECT_EQ (InstrumentProtocol::classify (nullptr, 0), Kind::foreign);
     EXPECT_FALSE (InstrumentProtocol::isWellFormed (nullptr, 0));
 
-    const auto slot = bytesOf ("F0 04 06 05 05 0C", 420);
+    const auto slot = bytesOf ({ 0xf0, 0x04, 0x06, 0x05, 0x05, 0x0c }, 420);
     EXPECT_EQ (InstrumentProtocol::slotOf (slot.data()), 12);
 
     for (auto size : { 522, 525 })
@@ -101,15 +101,14 @@ TEST (InstrumentProtocol, BuildsTheBytesSentToday)
     for (const auto& [built, expected] : cases)
         EXPECT_EQ (hexOf (built), expected);
 
-    // The old templates, filled as hexadecimal text, give the same bytes for every slot.
+    // The old templates, filled in at byte 5, give the same bytes for every slot.
     for (int slot = 0; slot < 16; ++slot)
     {
-        auto request = QuorPluginAudioProcessor::hexTextToBytes (juce::String ("F0 04 06 06 01 NN 00 00 00 00 00 00 00 00 00 00 F7")
-                                                                     .replace ("NN", juce::String::toHexString (slot)));
-        EXPECT_EQ (InstrumentProtocol::request (Request::slot, slot), request) << slot;
-        auto upload = QuorPluginAudioProcessor::hexTextToBytes (juce::String ("F0 04 06 05 01 NN 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01")
-                                                                    .replace ("NN", juce::String::toHexString (slot)));
-        EXPECT_EQ (InstrumentProtocol::slotUploadHeader (slot), upload) << slot;
+        const auto n = (juce::uint8) slot;
+        EXPECT_EQ (InstrumentProtocol::request (Request::slot, slot),
+                   blockOf ({ 0xf0, 0x04, 0x06, 0x06, 0x01, n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf7 })) << slot;
+        EXPECT_EQ (InstrumentProtocol::slotUploadHeader (slot),
+                   blockOf ({ 0xf0, 0x04, 0x06, 0x05, 0x01, n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01 })) << slot;
     }
 
     for (auto [id, value, low] : { std::tuple { 128, 0, 0 }, { 1, 128, 0 }, { 1, -1, 0 }, { -3, 1, 0 }, { 1, 1, 200 } })

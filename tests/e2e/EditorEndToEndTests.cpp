@@ -13,6 +13,8 @@
 
 namespace
 {
+    using Box = PreferencesWindow::FixedBox;
+
     /** The whole editor, with its Setup page and librarian, on a processor that found the
         simulated instrument on the virtual ports. */
     struct EditorEndToEnd : testing::Test
@@ -59,7 +61,7 @@ namespace
         /** The page shows the firmware version the instrument reported. */
         static bool showsFirmware (const PreferencesWindow& page)
         {
-            const auto text = page.firmwareLabel.getText();
+            const auto text = page.getFirmwareText();
             return text.startsWith ("Firmware : ") && text != "Firmware : Hardware Disconnected";
         }
 
@@ -87,15 +89,15 @@ TEST_F (EditorEndToEnd, TheSetupPageAndTheBankTableFollowTheInstrumentAwayAndBac
 {
     auto& page = openSetup();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian().getBankTransfer().isHardwareConnected() && showsFirmware (page); }, 10000));
-    EXPECT_FALSE (isRed (page.midiInputBox) || isRed (page.midiOutputBox));
+    EXPECT_FALSE (isRed (page.getFixedBox (Box::midiInput)) || isRed (page.getFixedBox (Box::midiOutput)));
 
     // Unplugged: the watch finds both ports gone.
     instrument.stop();
     processor->timerCallback (PluginAudioProcessor::deviceWatchTimer);
 
-    EXPECT_EQ (page.midiInputBox.getText(), "Quor Tembrel") << "the port that went stays shown";
-    EXPECT_TRUE (isRed (page.midiInputBox) && isRed (page.midiOutputBox));
-    EXPECT_EQ (page.firmwareLabel.getText(), "Disconnected");
+    EXPECT_EQ (page.getFixedBox (Box::midiInput).getText(), "Quor Tembrel") << "the port that went stays shown";
+    EXPECT_TRUE (isRed (page.getFixedBox (Box::midiInput)) && isRed (page.getFixedBox (Box::midiOutput)));
+    EXPECT_EQ (page.getFirmwareText(), "Disconnected");
     EXPECT_FALSE (librarian().getBankTransfer().isHardwareConnected());
     EXPECT_TRUE (bankStatus().isVisible());
     EXPECT_EQ (bankStatus().getText(), "HARDWARE DISCONNECTED");
@@ -104,12 +106,12 @@ TEST_F (EditorEndToEnd, TheSetupPageAndTheBankTableFollowTheInstrumentAwayAndBac
     instrument.start();
     processor->timerCallback (PluginAudioProcessor::deviceWatchTimer);
 
-    EXPECT_FALSE (isRed (page.midiInputBox) || isRed (page.midiOutputBox));
+    EXPECT_FALSE (isRed (page.getFixedBox (Box::midiInput)) || isRed (page.getFixedBox (Box::midiOutput)));
     EXPECT_TRUE (page.isTimerRunning (PreferencesWindow::requestGlobalTimer));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
         return librarian().getBankTransfer().isHardwareConnected() && ! bankStatus().isVisible() && showsFirmware (page);
-    }, 10000)) << page.firmwareLabel.getText();
+    }, 10000)) << page.getFirmwareText();
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return countReceived (globalRequest) >= 2; }))
         << "the librarian's connection check and the page's own request";
 }
@@ -124,8 +126,8 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
     const auto requestsBefore = countReceived (globalRequest);
 
     // The user picks the instrument's output in the box (the one port listed, so shown already).
-    first.midiOutputBox.setSelectedId (0, juce::dontSendNotification);
-    first.midiOutputBox.setSelectedId (1, juce::sendNotificationSync);
+    first.getFixedBox (Box::midiOutput).setSelectedId (0, juce::dontSendNotification);
+    first.getFixedBox (Box::midiOutput).setSelectedId (1, juce::sendNotificationSync);
 
     auto* second = commands().getSetupPage();
     ASSERT_NE (second, &first);
@@ -133,7 +135,7 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
     EXPECT_TRUE (second->isVisible());
     EXPECT_TRUE (processor->getSettings().getBoolValue ("PreferencesShouldFade", false)) << "the fade is back on for later pages";
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return showsFirmware (*second); }, 10000))
-        << "the new page asked for the settings: " << second->firmwareLabel.getText();
+        << "the new page asked for the settings: " << second->getFirmwareText();
     EXPECT_GE (countReceived (globalRequest) - requestsBefore, 2);
 
     juce::ComboBox* channel = nullptr;

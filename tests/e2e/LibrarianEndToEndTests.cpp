@@ -180,6 +180,29 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
 }
 
+TEST_F (LibrarianEndToEnd, ABankReceivedIntoALinkedBankFolderLandsInTheTargetBesideTheUsersFiles)
+{
+    const auto bankFolder = panel->getBankFolder();
+    const auto target = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced/Tembrel bank");
+    ASSERT_TRUE (target.getChildFile ("Sub/notes.txt").create() && target.getChildFile ("Sub/notes.txt").replaceWithText ("mine"));
+    ASSERT_TRUE (target.getChildFile ("other.txt").replaceWithText ("mine"));
+    ASSERT_TRUE (bankFolder.deleteRecursively() && target.createSymbolicLink (bankFolder, false));
+
+    ASSERT_TRUE (retrieve());
+
+    EXPECT_TRUE (bankFolder.isSymbolicLink());
+    EXPECT_EQ (target.getChildFile ("Sub/notes.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (target.getChildFile ("other.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), BankDump::numSlots + 2);
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+    {
+        auto bytes = read (target.getChildFile (BankDump::slotFileName (slot)));
+        EXPECT_TRUE (PluginAudioProcessor::isValidPresetDump (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize())) << slot;
+    }
+}
+
 TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuffer)
 {
     panel->addToDesktop (0);
@@ -210,4 +233,35 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
     EXPECT_TRUE (log.contains ("preset to edit buffer") && ! log.contains ("preset to edit buffer refused"));
     EXPECT_EQ (panel->getState().getLoadedPresetFile(), file);
     panel->removeFromDesktop();
+}
+
+TEST_F (LibrarianEndToEnd, NothingCountsAsSentToAnInstrumentThatHasGone)
+{
+    ASSERT_TRUE (retrieve());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getHardwareBank().getSlotFiles().size() == BankDump::numSlots; }));
+    instrument.stop();   // the output stays open until a send finds the device gone
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        panel->getState().setSlotModified (slot, true);
+
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_TRUE (panel->getState().isSlotModified (slot)) << slot;
+
+    // A restore learns it from the retrieve that follows: the instrument does not answer.
+    auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Gone Bank.syx");
+    const auto bank = BankDump::assembleFromSlotFiles (panel->getBankFolder());
+    ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
+    dialogs->files.push_back (bankFile);
+    panel->getState().setBankSyncedOnce (false);
+    panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::restoreBank));
+    ASSERT_TRUE (panel->getBankTransfer().isRestoring());
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        return panel->getHardwareBank().getStatusLabel().isVisible() && statusText() == "HARDWARE DISCONNECTED";
+    }, 20000));
+    EXPECT_FALSE (panel->getState().isBankSyncedOnce());
 }

@@ -443,7 +443,7 @@ TEST_F (ControlBinding, TheSetupPageSendsAChangedSettingOnceAndAChosenPortOpensA
     ports->inputs.add ("Other Keys");
     processor->rescanMidiPorts();
     page->fillMidiPortCombos();
-    page->midiInputBox.setText ("Other Keys", juce::sendNotificationSync);
+    page->getFixedBox (PreferencesWindow::FixedBox::midiInput).setText ("Other Keys", juce::sendNotificationSync);
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return holder->getPage() != page; }));
     EXPECT_EQ (processor->getSettings().getValue ("DefaultMidiInput"), "Other Keys");
     EXPECT_TRUE (ports->openInputNames().contains ("Other Keys"));

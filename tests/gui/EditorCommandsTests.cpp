@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
+#include "InstrumentProtocol.h"
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PresetSelectorList.h"
@@ -102,7 +103,7 @@ namespace
         static juce::MemoryBlock asEditBuffer (SysexReader record)
         {
             auto bytes = fileBytes (record);
-            auto header = QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 04 05 00 00 00 00 00 00 00 00 00 60 00 00 00 00 00 00 00 01");
+            auto header = InstrumentProtocol::editBufferHeader();
             bytes.copyFrom (header.getData(), 0, header.getSize());
             return bytes;
         }
@@ -660,7 +661,7 @@ TEST_F (EditorCommandsTest, StartupCheckShowsTheNoConnectionOverlayWithoutPorts)
 
     // Opened by its own timer, about two seconds later.
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }, 20000));
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::noConnection);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::noConnection);
     EXPECT_TRUE (e.getOverlay()->isVisible());
 
     // A panel sound from the instrument takes it away; other overlays stay.
@@ -724,7 +725,7 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
         if (slotFiles == 15)
         {
             ASSERT_NE (e.getOverlay(), nullptr);
-            EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+            EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
             e.getOverlay()->setVisible (false);
         }
         else

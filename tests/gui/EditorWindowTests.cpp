@@ -126,7 +126,7 @@ TEST_F (EditorWindow, AnInactiveInstanceShowsItsPanelBehindTheOverlayAndDoesNoth
     auto& e = openEditor();   // this instance becomes inactive
     EXPECT_FALSE (processor->getFlags().isInstanceActive());
     ASSERT_NE (e.getOverlay(), nullptr);
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::instanceDisabled);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::instanceDisabled);
     EXPECT_FALSE (child<juce::Button> ("filterButton").getToggleState());
     EXPECT_FALSE (child<juce::Button> ("amplifierButton").getToggleState());
     for (const auto& widget : EditorControlTable::envelopeWidgets())
@@ -271,8 +271,8 @@ TEST_F (EditorWindow, ScreenshotsOfBothViewsAndTheOverlays)
           {
               e.setUiActive (true);
               auto& progress = *e.getProgressWindow();
-              progress.messageLabel->setText ("Receiving presets from the Tembrel", juce::dontSendNotification);
-              progress.progress = 0.4;
+              progress.showMessage ("Receiving presets from the Tembrel");
+              progress.setProgress (0.4);
               progress.setVisible (true);
           }, 674 },
     };
@@ -304,7 +304,7 @@ TEST_F (EditorWindow, TheProcessorReachesItsEditorOnTheMessageThread)
     // A restored state that makes the instance inactive shows the overlay once the message thread runs.
     processor->setPluginActive (false);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::instanceDisabled);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::instanceDisabled);
 }
 
 TEST_F (EditorWindow, OnlyThePreferencesButtonCarriesATooltip)

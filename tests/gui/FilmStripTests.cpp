@@ -95,8 +95,8 @@ TEST (FilmStripLookAndFeels, StripsHaveTheSizesAndFrameCountsOfTheirControls)
     for (const auto& s : strips)
     {
         std::unique_ptr<FilmStripLookAndFeel> owner (s.look);
-        EXPECT_EQ (s.look->filmStrip.getWidth(), s.width);
-        EXPECT_EQ (s.look->filmStrip.getHeight(), s.height);
+        EXPECT_EQ (s.look->getFilmStrip().getWidth(), s.width);
+        EXPECT_EQ (s.look->getFilmStrip().getHeight(), s.height);
     }
 }
 
@@ -106,22 +106,22 @@ TEST (FilmStripLookAndFeels, EachControlShowsTheFrameItsRulePicks)
     const juce::Rectangle<int> knobSize (72, 78);
     for (double v : { 0.0, 0.3, 1.0 })
         EXPECT_TRUE (samePixels (drawSlider (knob, juce::Slider::RotaryVerticalDrag, knobSize, 0, 1, 0, v),
-                                 frameOf (knob.filmStrip, FilmStripFrames::forPosition (v, 9984), 78, knobSize))) << v;
+                                 frameOf (knob.getFilmStrip(), FilmStripFrames::forPosition (v, 9984), 78, knobSize))) << v;
 
     Chickenhead_x3_LookAndFeel threeWay;
     const juce::Rectangle<int> switchSize (76, 88);
     EXPECT_TRUE (samePixels (drawSlider (threeWay, juce::Slider::RotaryVerticalDrag, switchSize, 0, 2, 1, 2),
-                             frameOf (threeWay.filmStrip, 176, 88, switchSize)));
+                             frameOf (threeWay.getFilmStrip(), 176, 88, switchSize)));
 
     FilterPoles_LookAndFeel poles;
     const juce::Rectangle<int> polesSize (154, 25);
     EXPECT_TRUE (samePixels (drawSlider (poles, juce::Slider::LinearHorizontal, polesSize, 0, 3, 1, 3),
-                             frameOf (poles.filmStrip, 63, 21, polesSize, 2)));
+                             frameOf (poles.getFilmStrip(), 63, 21, polesSize, 2)));
 
     Wheel_LookAndFeel wheel;
     const juce::Rectangle<int> wheelSize (32, 165);
     EXPECT_TRUE (samePixels (drawSlider (wheel, juce::Slider::LinearVertical, wheelSize, 0, 1, 0, 0.5),
-                             frameOf (wheel.filmStrip, 10560, 165, wheelSize)));
+                             frameOf (wheel.getFilmStrip(), 10560, 165, wheelSize)));
 }
 
 TEST (ComboboxQuartzFont, PlacesTheTextInTheDisplayFace)

@@ -23,7 +23,7 @@ namespace
     juce::StringArray visibleButtons (WarningWindow& w)
     {
         juce::StringArray texts;
-        for (auto* b : { w.continueButton.get(), w.actionButton.get() })
+        for (auto* b : { &w.getContinueButton(), &w.getActionButton() })
             if (b->isVisible())
                 texts.add (b->getButtonText());
         return texts;
@@ -45,12 +45,12 @@ TEST (WarningWindow, EachKindShowsItsTextAndButtonOverItsOwner)
         WarningWindow w (&owner, c.kind);
 
         SCOPED_TRACE (c.kind);
-        EXPECT_EQ (w.kind, c.kind);
-        EXPECT_EQ (w.messageLabel->getText(), c.text);
+        EXPECT_EQ (w.getKind(), c.kind);
+        EXPECT_EQ (w.getMessageLabel().getText(), c.text);
         EXPECT_EQ (w.getBounds(), owner.getBounds());
         EXPECT_TRUE (w.isAlwaysOnTop());
         EXPECT_EQ (visibleButtons (w).joinIntoString ("|"), c.visibleButton);
-        EXPECT_EQ (w.messageLabel->getFont().getHeight(), 22.0f);
+        EXPECT_EQ (w.getMessageLabel().getFont().getHeight(), 22.0f);
     }
 }
 
@@ -61,19 +61,19 @@ TEST (WarningWindow, ButtonsPostTheirCommandsAndHide)
 
     WarningWindow sync (&owner, WarningWindow::needSync);
     owner.addAndMakeVisible (sync);
-    pressButton (*sync.actionButton);
+    pressButton (sync.getActionButton());
     EXPECT_EQ (owner.commands, std::vector<int> { 101 });
     EXPECT_FALSE (sync.isVisible());
 
     WarningWindow noConnection (&owner, WarningWindow::noConnection);
     owner.addAndMakeVisible (noConnection);
-    pressButton (*noConnection.continueButton);
+    pressButton (noConnection.getContinueButton());
     EXPECT_EQ (owner.commands.size(), 1u);
     EXPECT_FALSE (noConnection.isVisible());
 
     WarningWindow disabled (&owner, WarningWindow::instanceDisabled);
     owner.addAndMakeVisible (disabled);
-    pressButton (*disabled.actionButton);
+    pressButton (disabled.getActionButton());
     EXPECT_EQ (owner.commands, (std::vector<int> { 101, 102 }));
     EXPECT_TRUE (disabled.isVisible());
 }
@@ -86,7 +86,7 @@ TEST (WarningWindow, ContinueButtonHeightFollowsTheWidthWithinLimits)
     for (auto [width, height] : { std::pair { 300, 20 }, { 550, 22 }, { 700, 24 } })
     {
         w.setSize (width, 500);
-        EXPECT_EQ (w.continueButton->getHeight(), height) << width;
+        EXPECT_EQ (w.getContinueButton().getHeight(), height) << width;
     }
 }
 
@@ -104,12 +104,12 @@ TEST_F (EditorOverlays, AnOverlayReplacesTheOneBefore)
     e.setUiActive (false);
     e.setUiActive (false);
     ASSERT_NE (e.getOverlay(), nullptr);
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::instanceDisabled);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::instanceDisabled);
     EXPECT_EQ (overlays(), 1);
     EXPECT_EQ (e.getChildren().getLast(), e.getOverlay());
 
     e.warnAboutSync();
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
     EXPECT_EQ (overlays(), 1);
 
     e.setUiActive (true);
@@ -125,9 +125,9 @@ TEST_F (EditorOverlays, ProgressOverlaySwallowsTheArrowKeysOnlyWhileShown)
     auto& progress = guitest::existing (e.getProgressWindow(), "progress overlay");
     EXPECT_FALSE (progress.isVisible());
     EXPECT_EQ (progress.getBounds(), e.getLocalBounds());
-    EXPECT_FALSE (progress.cancelButton->isVisible());
-    EXPECT_EQ (progress.progress, 1.0);
-    EXPECT_TRUE (progress.barText.isEmpty());
+    EXPECT_FALSE (progress.getCancelButton().isVisible());
+    EXPECT_EQ (progress.getProgress(), 1.0);
+    EXPECT_TRUE (progress.getBarText().isEmpty());
 
     EXPECT_FALSE (progress.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     progress.setVisible (true);

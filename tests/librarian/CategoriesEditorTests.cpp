@@ -90,6 +90,37 @@ TEST_F (CategoriesEditorTest, ARenameInAShortFileWritesBackOnlyWhatTheFileHolds)
     EXPECT_EQ (labelOf (1)->getText(), "Pads");
 }
 
+TEST_F (CategoriesEditorTest, ARenameKeepsWhatOthersChangedInTheFileMeanwhile)
+{
+    CategoriesEditor other (file, [] {});
+    other.setBounds (0, 0, 230, 700);
+
+    // The other editor renames one category; an outside program renames another.
+    other.changeName (1, "Pipes");
+    auto outside = juce::parseXML (file);
+    ASSERT_NE (outside, nullptr);
+    outside->getChildElement (2)->setAttribute ("Name", "Violins");
+    ASSERT_TRUE (file.replaceWithText (PresetCategoryFile::toText (*outside)));
+
+    // This editor still shows what it read before.
+    EXPECT_EQ (labelOf (1)->getText(), "Organs");
+    labelOf (5)->setText ("Wide Lead", juce::sendNotificationSync);
+
+    const PresetCategoryFile written (file);
+    EXPECT_EQ (written.getName (1), "Pipes");
+    EXPECT_EQ (written.getName (2), "Violins");
+    EXPECT_EQ (written.getName (5), "Wide Lead");
+    EXPECT_EQ (written.getName (0), "Keys");
+    EXPECT_EQ (written.size(), 32);
+    EXPECT_EQ (labelOf (1)->getText(), "Pipes");
+
+    // Shown again, the other editor shows the file's rows, not the ones it last read.
+    other.setVisible (false);
+    other.setVisible (true);
+    ASSERT_NE (other.getTable().getCellComponent (CategoriesEditor::nameColumn, 5), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (other.getTable().getCellComponent (CategoriesEditor::nameColumn, 5)->getChildComponent (0))->getText(), "Wide Lead");
+}
+
 TEST_F (CategoriesEditorTest, DragsNameEverySelectedRowAndDropsChangeNothing)
 {
     juce::SparseSet<int> rows;

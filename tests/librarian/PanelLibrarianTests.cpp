@@ -185,7 +185,7 @@ TEST_F (PanelLibrarianTest, ARetrievedBankBecomesTheSixteenSlotFilesAndEndsTheTr
     for (int slot = 0; slot < 16; ++slot)
         EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (bank, slot)) << slot;
 
-    EXPECT_FALSE (bankFolder().getChildFile ("stray.syx").exists());
+    EXPECT_EQ (bankFolder().getChildFile ("stray.syx").loadFileAsString(), "x") << "not the writer's to remove";
     EXPECT_TRUE (state().isBankSynced());
     EXPECT_EQ (countModifiedSlots(), 0);
     EXPECT_FALSE (panel->isTimerRunning (T::progressTimer));
@@ -228,15 +228,15 @@ TEST_F (PanelLibrarianTest, ProgressCountsAgainstTheBankAndASilentInstrumentTime
 {
     retrieveUntilRequested();
     fire (T::progressTimer, 3);
-    EXPECT_EQ (panel->getProgressWindow().progress, 0.0) << "the first three firings only show texts";
-    EXPECT_EQ (panel->getProgressWindow().barText, "Loading");
+    EXPECT_EQ (panel->getProgressWindow().getProgress(), 0.0) << "the first three firings only show texts";
+    EXPECT_EQ (panel->getProgressWindow().getBarText(), "Loading");
 
     processor->getFlags().setSysexBytesReceived (BankDump::size / 2);
     fire (T::progressTimer);
-    EXPECT_DOUBLE_EQ (panel->getProgressWindow().progress, 0.5);
+    EXPECT_DOUBLE_EQ (panel->getProgressWindow().getProgress(), 0.5);
     processor->getFlags().setSysexBytesReceived (BankDump::size * 2);
     fire (T::progressTimer);
-    EXPECT_DOUBLE_EQ (panel->getProgressWindow().progress, 1.0);
+    EXPECT_DOUBLE_EQ (panel->getProgressWindow().getProgress(), 1.0);
 
     fire (T::progressTimer, 5);
     EXPECT_TRUE (panel->isTimerRunning (T::progressTimer)) << "ten firings are not yet a time-out";
@@ -351,7 +351,7 @@ TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheS
 
     click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     EXPECT_TRUE (panel->getBankTransfer().isSaveRequested());
-    EXPECT_EQ (panel->getProgressWindow().barText, "Creating bank");
+    EXPECT_EQ (panel->getProgressWindow().getBarText(), "Creating bank");
     EXPECT_TRUE (sentHexStartingWith (requestAll));
 
     auto bank = makeBank (5);
@@ -441,7 +441,7 @@ TEST_F (PanelLibrarianTest, CancelStopsTheTransferAndNothingOfItGoesOnLater)
         ASSERT_TRUE (progressShown());
 
         auto& window = panel->getProgressWindow();
-        window.buttonClicked (window.cancelButton.get());
+        window.buttonClicked (&window.getCancelButton());
 
         EXPECT_FALSE (progressShown());
         for (auto id : { T::retrieveTimer, T::progressTimer, T::saveDialogTimer, T::restoreTimer })
@@ -829,7 +829,7 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
 
     click (panel->getButton (PanelLibrarian::PanelButton::share));
     EXPECT_TRUE (panel->getPanelShare().isVisible());
-    EXPECT_EQ (panel->getPanelShare().filesToShare, juce::Array<juce::File> ({ files[0], files[2] }));
+    EXPECT_EQ (panel->getPanelShare().getFilesToShare(), juce::Array<juce::File> ({ files[0], files[2] }));
     EXPECT_TRUE (dialogs->shown.isEmpty());
 }
 
@@ -981,7 +981,7 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
     auto& panel = e.getLibrarianPanel();
     panel.postCommandMessage (PanelLibrarian::warnAboutSyncCommand);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getOverlay() != nullptr; }));
-    EXPECT_EQ (e.getOverlay()->kind, WarningWindow::needSync);
+    EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
 
     // The selector's work done, over a folder that exists.
     processor->getSettings().setValue ("PresetSelectorFolder", panel.getBankFolder().getFullPathName());

@@ -9,7 +9,10 @@
 #include "RecordingStateListener.h"
 #include "QuorFileManager.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
 
 namespace juce
 {
@@ -598,9 +601,19 @@ TEST_F (PresetsDisplayTest, AFailedCategoryWriteSaysSo)
 {
     const auto file = preset ("Lead");
     list();
-    ASSERT_TRUE (file.deleteFile() && file.getChildFile ("inside").create());   // nothing replaces a full folder
+
+    // The listed file stays in place; only the write fails: no file may grow (root ignores permissions).
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 0;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &tiny), 0);
 
     display->setCategoryId (display->getFileIdOfRow (0), 2);
+
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &previous), 0);
+    std::signal (SIGXFSZ, previousHandler);
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Warning : Quor Tembrel|The preset could not be written:"));
 }
@@ -799,6 +812,101 @@ TEST_F (PresetsDisplayTest, OnlyBankDragsLightTheTableUp)
 
     display->itemDragMove (juce::DragAndDropTarget::SourceDetails (DragDescription::forLibraryFiles ({ folder.getChildFile ("A.syx") }), nullptr, {}), 0);
     EXPECT_FALSE (display->isBankDragOver());
+}
+
+//==============================================================================
+TEST_F (PresetsDisplayTest, NamesThatAreNotTextGetNoRowAndTheTableSaysSo)
+{
+    const auto plain = preset ("plain");
+    // Written by another program: the names are bytes that are not UTF-8.
+    for (const auto& [rawName, presetName] : { std::pair<std::string, juce::String> { "plain.syx\x80.syx", "Impostor" },
+                                               std::pair<std::string, juce::String> { "Caf\xe9.syx", "Cafe" } })
+    {
+        const auto written = preset (presetName);
+        std::filesystem::rename (written.getFullPathName().toStdString(), folder.getFullPathName().toStdString() + "/" + rawName);
+    }
+
+    display->setSearchSubfolders (false);
+    list();
+
+    ASSERT_EQ (display->getNumRows(), 1);
+    EXPECT_EQ (attributeOfRow (0, "name"), "plain");
+    EXPECT_EQ (attributeOfRow (0, "path"), plain.getFullPathName());
+    EXPECT_TRUE (display->getStatusLabel().isVisible());
+    EXPECT_EQ (display->getStatusLabel().getText(), "SOME FILES NOT LISTED: THEIR NAMES ARE NOT VALID TEXT");
+    EXPECT_LE (display->getTable().getBottom(), display->getStatusLabel().getY());   // no row hides behind it
+
+    // The one row is plain.syx's own, so Delete there takes plain.syx and nothing else.
+    select ({ "plain" });
+    dialogs->confirmations = { true };
+    display->deleteKeyPressed (0);
+    EXPECT_EQ (fileManager->trashed, juce::Array<juce::File> ({ plain }));
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder.getFullPathName().toStdString()), {}), 2);
+
+    for (auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+        std::filesystem::remove (entry.path());
+
+    display->reload();
+    EXPECT_FALSE (display->getStatusLabel().isVisible());
+    EXPECT_EQ (display->getTable().getBounds(), display->getLocalBounds());
+}
+
+TEST_F (PresetsDisplayTest, AFileReplacedSinceItWasListedIsNotActedOn)
+{
+    const auto replaced = preset ("A");
+    const auto kept = preset ("B");
+    list();
+    const int fileIdA = display->getFileIdOfRow (rowOf ("A"));
+    const int fileIdB = display->getFileIdOfRow (rowOf ("B"));
+
+    // Another program writes a new A.syx in place of the listed one.
+    writePreset (replaced, "Newcomer");
+    const auto replacedBytes = bytesOf (replaced);
+
+    display->cellDoubleClicked (rowOf ("A"), PresetsDisplay::nameColumn, mouseEvent (display->getTable(), plainClick));
+    display->returnKeyPressed (rowOf ("A"));
+    EXPECT_TRUE (sent.empty());
+
+    display->setPresetName (fileIdA, "Renamed");
+    display->setCategoryId (fileIdA, 7);
+    EXPECT_FALSE (folder.getChildFile ("Renamed.syx").exists());
+    EXPECT_EQ (bytesOf (replaced), replacedBytes);
+
+    select ({ "A" });
+    dialogs->menuChoices = { 4 };   // Open File Location
+    openMenu (rowOf ("A"), PresetsDisplay::nameColumn);
+    EXPECT_TRUE (fileManager->revealed.isEmpty());
+
+    select ({ "A", "B" });
+    EXPECT_EQ (display->selectedFiles(), juce::Array<juce::File> ({ kept }));   // what Copy and Share take
+    EXPECT_EQ (DragDescription::read (display->getDragSourceDescription (display->getTable().getSelectedRows())).files,
+               juce::Array<juce::File> ({ kept }));
+
+    // The table's own write of a category leaves the row standing for its file.
+    display->setCategoryId (fileIdB, 3);
+    display->returnKeyPressed (rowOf ("B"));
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].getPresetCategory(), 3);
+
+    select ({ "A", "B" });
+    dialogs->confirmations = { true };
+    display->deleteKeyPressed (0);
+    EXPECT_EQ (fileManager->trashed, juce::Array<juce::File> ({ kept }));
+    EXPECT_EQ (bytesOf (replaced), replacedBytes);
+}
+
+TEST_F (PresetsDisplayTest, AFileReplacedWhileDeleteAsksIsNotTrashed)
+{
+    const auto file = preset ("A");
+    list();
+    select ({ "A" });
+
+    dialogs->confirmations = { true };
+    dialogs->whileConfirming = [&] { writePreset (file, "Newcomer"); };
+    display->deleteKeyPressed (0);
+
+    EXPECT_TRUE (fileManager->trashed.isEmpty());
+    EXPECT_TRUE (file.existsAsFile());
 }
 
 //==============================================================================

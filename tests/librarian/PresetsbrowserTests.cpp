@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -772,4 +773,34 @@ TEST_F (PresetsbrowserTest, LinksLeadingBackIntoTheTreeAreNotDescendedIntoAndOth
         EXPECT_LT (rowOf (loop.getChildFile (name)), 0) << name;
 
     EXPECT_LT (tree->getNumRowsInTree(), 20);
+}
+
+TEST_F (PresetsbrowserTest, FoldersWhoseNamesAreNotTextGetNoRowThatLeadsElsewhere)
+{
+    root = appFolder().getChildFile ("Presets Library");
+    const auto plain = root.getChildFile ("plain");
+    ASSERT_TRUE (plain.createDirectory());
+
+    // Read as text, the first would be "plain" and the second would lose what follows its 0xe9.
+    const auto rawRoot = root.getFullPathName().toStdString() + "/";
+    for (const auto* rawName : { "plain\x80x", "Caf\xe9", "Caf\xe9 inner" })
+        ASSERT_TRUE (std::filesystem::create_directory (rawRoot + rawName)) << rawName;
+
+    open();
+    waitForRow (plain);
+    testsupport::runMessageLoopFor (300);
+
+    juce::StringArray topRows;
+
+    for (int row = 0; row < tree->getNumRowsInTree(); ++row)
+    {
+        const auto path = tree->getItemOnRow (row)->getUniqueName().toStdString();
+        EXPECT_TRUE (std::filesystem::is_directory (path)) << path;
+
+        if (std::filesystem::path (path).parent_path() == root.getFullPathName().toStdString())
+            topRows.add (juce::File (path).getFileName());
+    }
+
+    topRows.sort (true);
+    EXPECT_EQ (topRows.joinIntoString ("|"), "Factory Presets|plain|User");
 }

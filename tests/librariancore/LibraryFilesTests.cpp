@@ -5,6 +5,8 @@
 #include "SysexReader.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace
@@ -114,13 +116,16 @@ TEST_F (LibraryFilesTest, ListsPresetFilesOfTheRightSizeAndNameInNaturalOrder)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.recursive ? "with subfolders" : "this folder only");
-        const auto listed = LibraryFiles::listPresets (folder, c.recursive);
+        const auto listing = LibraryFiles::listPresets (folder, c.recursive);
+        const auto& listed = listing.presets;
 
         EXPECT_EQ (relativePaths (listed), c.expected);
+        EXPECT_EQ (listing.numUnreadableNames, 0);
 
         for (auto& item : listed)
         {
             EXPECT_EQ (item.fileName, item.file.getFileName());
+            EXPECT_EQ (item.identity, FileIdentity::of (item.file));
             juce::MemoryBlock onDisk;
             ASSERT_TRUE (item.file.loadFileAsData (onDisk));
             EXPECT_EQ (item.dump, onDisk);
@@ -132,9 +137,63 @@ TEST_F (LibraryFilesTest, AFolderThatIsNotThereListsNothing)
 {
     for (bool recursive : { false, true })
     {
-        EXPECT_TRUE (LibraryFiles::listPresets (folder.getChildFile ("Gone"), recursive).empty());
-        EXPECT_TRUE (LibraryFiles::listPresets (preset ("File.syx", "File"), recursive).empty());
+        EXPECT_TRUE (LibraryFiles::listPresets (folder.getChildFile ("Gone"), recursive).presets.empty());
+        EXPECT_TRUE (LibraryFiles::listPresets (preset ("File.syx", "File"), recursive).presets.empty());
     }
+}
+
+TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile)
+{
+    const auto plain = preset ("plain.syx", "Plain");
+    const auto rawFolder = folder.getFullPathName().toStdString() + "/";
+
+    // Read as text, a stray 0x80 ends the name ("plain.syx") and a Latin-1 byte swallows what follows it.
+    for (const auto* rawName : { "plain.syx\x80.syx", "Caf\xe9.syx", "Sub\xff/Inner.syx" })
+    {
+        const auto rawPath = rawFolder + rawName;
+        std::filesystem::create_directories (std::filesystem::path (rawPath).parent_path());
+        std::ofstream (rawPath, std::ios::binary) << std::string ((size_t) SysexReader::dumpSize, '\0');
+        EXPECT_FALSE (LibraryFiles::survivesAsText (rawPath)) << rawName;
+    }
+
+    EXPECT_TRUE (LibraryFiles::survivesAsText (plain.getFullPathName().toStdString()));
+    EXPECT_TRUE (LibraryFiles::survivesAsText (preset (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "Cafe").getFullPathName().toStdString()));
+
+    const struct
+    {
+        bool recursive;
+        int unreadable;
+    } cases[] = {
+        { false, 3 },   // the two files and the folder
+        { true, 4 },    // and the file inside that folder
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.recursive ? "with subfolders" : "this folder only");
+        const auto listing = LibraryFiles::listPresets (folder, c.recursive);
+
+        EXPECT_EQ (relativePaths (listing.presets), juce::StringArray (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "plain.syx"));
+        EXPECT_EQ (listing.numUnreadableNames, c.unreadable);
+    }
+}
+
+TEST_F (LibraryFilesTest, AnIdentityTellsAReplacedFileFromTheOneTaken)
+{
+    const auto file = preset ("Pad.syx", "Pad");
+    const auto taken = FileIdentity::of (file);
+
+    EXPECT_TRUE (taken.isStillAt (file));
+    EXPECT_FALSE (FileIdentity::of (folder.getChildFile ("Missing.syx")).isKnown());
+    EXPECT_FALSE (FileIdentity().isStillAt (file));
+
+    // Written anew through a temporary file, as every writer here does: another file under the same name.
+    writePreset (file, "Other");
+    EXPECT_FALSE (taken.isStillAt (file));
+    EXPECT_TRUE (FileIdentity::of (file).isStillAt (file));
+
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_FALSE (taken.isStillAt (file));
 }
 
 TEST_F (LibraryFilesTest, CanListOnlyExistingPresetFilesOfThePresetSize)

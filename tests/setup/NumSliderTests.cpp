@@ -54,7 +54,7 @@ namespace
             return std::exchange (broadcasts.count, 0);
         }
 
-        void type (const juce::String& text)    { field.valueLabel.setText (text, juce::sendNotificationSync); }
+        void type (const juce::String& text)    { field.getValueLabel().setText (text, juce::sendNotificationSync); }
     };
 }
 
@@ -62,19 +62,19 @@ TEST_F (NumSliderTest, StartsWithEveryFieldSet)
 {
     NumSlider fresh ("x");
     EXPECT_EQ (fresh.getName(), "x");
-    EXPECT_EQ (fresh.value, 0.0f);
-    EXPECT_EQ (fresh.valueLabel.getText(), "0");
+    EXPECT_EQ (fresh.getValue(), 0.0f);
+    EXPECT_EQ (fresh.getValueLabel().getText(), "0");
     EXPECT_GT (fresh.pixelsPerStep, 0);
-    EXPECT_FALSE (fresh.notifyWhileDragging);
-    EXPECT_EQ (fresh.changeListener, nullptr);
-    EXPECT_EQ (fresh.lastDragDistance, 0);
-    EXPECT_EQ (fresh.dragAccumulator, 0.0f);
+    EXPECT_FALSE (fresh.notifiesWhileDragging());
+    EXPECT_EQ (fresh.getChangeListener(), nullptr);
+    EXPECT_EQ (fresh.getDragGesture().lastDistance, 0);
+    EXPECT_EQ (fresh.getDragGesture().accumulated, 0.0f);
     EXPECT_EQ (fresh.getBounds(), juce::Rectangle<int> (0, 0, 40, 40));
     bool labelTakesClicks = true, labelChildrenTakeClicks = true;
-    fresh.valueLabel.getInterceptsMouseClicks (labelTakesClicks, labelChildrenTakeClicks);
+    fresh.getValueLabel().getInterceptsMouseClicks (labelTakesClicks, labelChildrenTakeClicks);
     EXPECT_FALSE (labelTakesClicks) << "all mouse input reaches the field";
-    EXPECT_TRUE (fresh.valueLabel.isEditableOnDoubleClick());
-    EXPECT_FALSE (fresh.valueLabel.isEditableOnSingleClick());
+    EXPECT_TRUE (fresh.getValueLabel().isEditableOnDoubleClick());
+    EXPECT_FALSE (fresh.getValueLabel().isEditableOnSingleClick());
 }
 
 TEST_F (NumSliderTest, SetValueLimitsAndShowsTheTruncatedValueWithoutBroadcasting)
@@ -84,7 +84,7 @@ TEST_F (NumSliderTest, SetValueLimitsAndShowsTheTruncatedValueWithoutBroadcastin
     for (const auto& [set, shown] : cases)
     {
         field.setValue (set);
-        EXPECT_EQ (field.valueLabel.getText(), shown) << set;
+        EXPECT_EQ (field.getValueLabel().getText(), shown) << set;
     }
 
     EXPECT_EQ (delivered(), 0);
@@ -94,10 +94,10 @@ TEST_F (NumSliderTest, OneDragEventStepsByOneAtMostAndAGestureBroadcastsOnceOnRe
 {
     field.setValue (64.0f);
     EXPECT_EQ (drag ({ 20.0f }), 1) << "80 px up in one event";
-    EXPECT_EQ (field.value, 65.0f);
+    EXPECT_EQ (field.getValue(), 65.0f);
 
     EXPECT_EQ (drag ({ 150.0f }), 1) << "50 px down in one event";
-    EXPECT_EQ (field.value, 64.0f);
+    EXPECT_EQ (field.getValue(), 64.0f);
 
     // Small moves collect until they pass the threshold.
     std::vector<float> pixelByPixel;
@@ -106,19 +106,19 @@ TEST_F (NumSliderTest, OneDragEventStepsByOneAtMostAndAGestureBroadcastsOnceOnRe
     field.mouseDown (at (100.0f));
     for (auto y : pixelByPixel)
     {
-        EXPECT_EQ (field.value, 64.0f);
+        EXPECT_EQ (field.getValue(), 64.0f);
         field.mouseDrag (at (y));
     }
-    EXPECT_EQ (field.value, 65.0f);
+    EXPECT_EQ (field.getValue(), 65.0f);
     field.mouseDrag (at (pixelByPixel.back())) ;
-    EXPECT_EQ (field.value, 65.0f) << "an event without movement does nothing";
+    EXPECT_EQ (field.getValue(), 65.0f) << "an event without movement does nothing";
     field.mouseUp (at (pixelByPixel.back()));
     EXPECT_EQ (delivered(), 1);
 
     field.setValue (127.0f);
     EXPECT_EQ (drag ({ 90.0f, 80.0f, 70.0f }), 1);
-    EXPECT_EQ (field.value, 127.0f);
-    EXPECT_EQ (field.valueLabel.getText(), "127 ");
+    EXPECT_EQ (field.getValue(), 127.0f);
+    EXPECT_EQ (field.getValueLabel().getText(), "127 ");
 }
 
 TEST_F (NumSliderTest, TheWheelActsOnlyWhenTheFieldNotifiesWhileDragging)
@@ -126,17 +126,17 @@ TEST_F (NumSliderTest, TheWheelActsOnlyWhenTheFieldNotifiesWhileDragging)
     field.setValue (10.0f);
     juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
     field.mouseWheelMove (at (100.0f), up);
-    EXPECT_EQ (field.value, 10.0f);
+    EXPECT_EQ (field.getValue(), 10.0f);
     EXPECT_EQ (delivered(), 0);
 
-    field.notifyWhileDragging = true;
+    field.setNotifyWhileDragging (true);
     field.mouseWheelMove (at (100.0f), up);
-    EXPECT_EQ (field.value, 11.0f);
+    EXPECT_EQ (field.getValue(), 11.0f);
     EXPECT_EQ (delivered(), 1);
 
     field.setRange (5.0f, 127.0f);
     field.mouseWheelMove (at (100.0f, juce::ModifierKeys::altModifier), up);
-    EXPECT_EQ (field.value, 5.0f) << "alt sets the value to 0, which the range lifts to its minimum";
+    EXPECT_EQ (field.getValue(), 5.0f) << "alt sets the value to 0, which the range lifts to its minimum";
 
     EXPECT_EQ (drag ({ 20.0f, 10.0f }), 4) << "the press, each drag step and the release";
 }
@@ -146,19 +146,19 @@ TEST_F (NumSliderTest, TypedTextKeepsItsDigitsAndIsLimited)
     field.setValue (42.0f);
 
     type ("abc");
-    EXPECT_EQ (field.value, 42.0f);
-    EXPECT_EQ (field.valueLabel.getText(), juce::String (42.0f));
+    EXPECT_EQ (field.getValue(), 42.0f);
+    EXPECT_EQ (field.getValueLabel().getText(), juce::String (42.0f));
     EXPECT_EQ (delivered(), 0) << "text without digits restores the value silently";
 
     type ("200");
-    EXPECT_EQ (field.value, 127.0f);
-    EXPECT_EQ (field.valueLabel.getText(), juce::String (127.0f));
+    EXPECT_EQ (field.getValue(), 127.0f);
+    EXPECT_EQ (field.getValueLabel().getText(), juce::String (127.0f));
     EXPECT_EQ (delivered(), 1);
 
     type ("v 3x5");
-    EXPECT_EQ (field.value, 35.0f);
+    EXPECT_EQ (field.getValue(), 35.0f);
     EXPECT_EQ (delivered(), 1);
     type ("-");
-    EXPECT_EQ (field.value, 0.0f) << "a lone minus reads 0";
+    EXPECT_EQ (field.getValue(), 0.0f) << "a lone minus reads 0";
     EXPECT_EQ (delivered(), 1);
 }

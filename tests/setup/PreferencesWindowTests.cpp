@@ -7,6 +7,10 @@
 
 namespace
 {
+    using Fixed = PreferencesWindow::FixedLabel;
+    using Box = PreferencesWindow::FixedBox;
+    using Switch = PreferencesWindow::FixedSwitch;
+
     struct PreferencesWindowTest : SetupFixture
     {
         std::unique_ptr<PreferencesWindow> makePage()
@@ -27,7 +31,7 @@ namespace
 
         static const juce::Label* labelAt (PreferencesWindow& page, juce::Point<int> topLeft)
         {
-            for (auto* label : page.rowLabels)
+            for (auto* label : page.getRowLabels())
                 if (label->getPosition() == topLeft)
                     return label;
             return nullptr;
@@ -57,46 +61,45 @@ TEST_F (PreferencesWindowTest, FixedComponentsCarryTheirTextsAndStandWhereTheLay
 {
     auto page = makePage();
 
-    EXPECT_EQ (page->doneButton.getName(), "exit");
-    EXPECT_EQ (page->doneButton.getButtonText(), "Done");
-    EXPECT_EQ (page->titleLabel.getText(), "PREFERENCES");
-    EXPECT_EQ (page->versionLabel.getText(), "Version : 2.0.0");
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : Hardware Disconnected");
-    EXPECT_EQ (page->midiOutputBox.getName(), "MidiOutputs");
-    EXPECT_EQ (page->midiInputBox.getName(), "Midiinputs");
-    EXPECT_EQ (page->midiInputBox.getTextWhenNothingSelected(), "Please choose...");
-    EXPECT_EQ (page->midiOutputBox.getTextWhenNoChoicesAvailable(), "(no choices)");
-    EXPECT_EQ (itemsOf (page->knobBehaviorBox), "1=Rotary 2=Vertical");
-    EXPECT_EQ (page->portWarningButton.getTooltip(), "Activate a warning message when the midi port is unreachable");
-    EXPECT_EQ (page->echoButton.getTooltip(), "Echo MIDI received from DAW to MIDI output");
-    EXPECT_TRUE (page->echoButton.getClickingTogglesState() && page->portWarningButton.getClickingTogglesState());
-    EXPECT_EQ (page->portWarningButton.getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
-    EXPECT_EQ (page->portWarningButton.getDownImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
-    EXPECT_EQ (page->globalSettingsLabel.getText(), "Tembrel Global Settings");
-    EXPECT_FALSE (page->getSettings().getBoolValue ("HardwareIsConnected", true)) << "opening a page marks the instrument unseen";
+    EXPECT_EQ (page->getDoneButton().getName(), "exit");
+    EXPECT_EQ (page->getDoneButton().getButtonText(), "Done");
+    EXPECT_EQ (page->getFixedLabel (Fixed::title).getText(), "PREFERENCES");
+    EXPECT_EQ (page->getFixedLabel (Fixed::version).getText(), "Version : 2.0.0");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : Hardware Disconnected");
+    EXPECT_EQ (page->getFixedBox (Box::midiOutput).getName(), "MidiOutputs");
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).getName(), "Midiinputs");
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).getTextWhenNothingSelected(), "Please choose...");
+    EXPECT_EQ (page->getFixedBox (Box::midiOutput).getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ (itemsOf (page->getFixedBox (Box::knobBehavior)), "1=Rotary 2=Vertical");
+    EXPECT_EQ (page->getFixedSwitch (Switch::portWarning).getTooltip(), "Activate a warning message when the midi port is unreachable");
+    EXPECT_EQ (page->getFixedSwitch (Switch::echo).getTooltip(), "Echo MIDI received from DAW to MIDI output");
+    EXPECT_TRUE (page->getFixedSwitch (Switch::echo).getClickingTogglesState() && page->getFixedSwitch (Switch::portWarning).getClickingTogglesState());
+    EXPECT_EQ (page->getFixedSwitch (Switch::portWarning).getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
+    EXPECT_EQ (page->getFixedSwitch (Switch::portWarning).getDownImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
+    EXPECT_EQ (page->getFixedLabel (Fixed::globalSettings).getText(), "Tembrel Global Settings");
+    EXPECT_FALSE (processor->getSettings().getBoolValue ("HardwareIsConnected", true)) << "opening a page marks the instrument unseen";
 
-    for (auto* t : std::initializer_list<juce::Component*> { &page->templateImageButton, &page->templateLabel, &page->templateComboBox,
-                                                           &page->templateSlider, &page->templateNumSlider })
+    for (auto* t : page->getTemplates())
         EXPECT_FALSE (t->isVisible());
 
     const std::tuple<juce::Component*, juce::String, juce::Rectangle<int>> layout[] = {
-        { &page->panelBackground, "", { 100, 100, 824, 474 } },
-        { &page->doneButton, "", { 817, 526, 71, 24 } },
-        { &page->titleLabel, "", { 464, 28, 96, 24 } },
-        { &page->versionLabel, "", { 130, 531, 128, 14 } },
-        { &page->firmwareLabel, "", { 130, 517, 180, 14 } },
-        { &page->midiInputLabel, "MIDI Input :", { 130, 150, 150, 13 } },
-        { &page->midiInputBox, "", { 280, 150, 115, 15 } },
-        { &page->midiOutputLabel, "MIDI Output :", { 130, 175, 150, 13 } },
-        { &page->midiOutputBox, "", { 280, 175, 115, 15 } },
-        { &page->knobBehaviorLabel, "Knob Behavior :", { 130, 200, 94, 13 } },
-        { &page->knobBehaviorBox, "", { 280, 200, 115, 15 } },
-        { &page->echoLabel, "Echo MIDI from Host :", { 130, 225, 110, 13 } },
-        { &page->echoButton, "", { 280, 221, 37, 20 } },
-        { &page->portWarningLabel, "MIDI Port Warning :", { 130, 249, 110, 13 } },
-        { &page->portWarningButton, "", { 280, 247, 37, 20 } },
-        { &page->editorSettingsLabel, "Editor Settings", { 200, 103, 128, 24 } },
-        { &page->globalSettingsLabel, "", { 624, 103, 216, 32 } },
+        { &page->getFixedLabel (Fixed::panelBackground), "", { 100, 100, 824, 474 } },
+        { &page->getDoneButton(), "", { 817, 526, 71, 24 } },
+        { &page->getFixedLabel (Fixed::title), "", { 464, 28, 96, 24 } },
+        { &page->getFixedLabel (Fixed::version), "", { 130, 531, 128, 14 } },
+        { &page->getFixedLabel (Fixed::firmware), "", { 130, 517, 180, 14 } },
+        { &page->getFixedLabel (Fixed::midiInput), "MIDI Input :", { 130, 150, 150, 13 } },
+        { &page->getFixedBox (Box::midiInput), "", { 280, 150, 115, 15 } },
+        { &page->getFixedLabel (Fixed::midiOutput), "MIDI Output :", { 130, 175, 150, 13 } },
+        { &page->getFixedBox (Box::midiOutput), "", { 280, 175, 115, 15 } },
+        { &page->getFixedLabel (Fixed::knobBehavior), "Knob Behavior :", { 130, 200, 94, 13 } },
+        { &page->getFixedBox (Box::knobBehavior), "", { 280, 200, 115, 15 } },
+        { &page->getFixedLabel (Fixed::echo), "Echo MIDI from Host :", { 130, 225, 110, 13 } },
+        { &page->getFixedSwitch (Switch::echo), "", { 280, 221, 37, 20 } },
+        { &page->getFixedLabel (Fixed::portWarning), "MIDI Port Warning :", { 130, 249, 110, 13 } },
+        { &page->getFixedSwitch (Switch::portWarning), "", { 280, 247, 37, 20 } },
+        { &page->getFixedLabel (Fixed::editorSettings), "Editor Settings", { 200, 103, 128, 24 } },
+        { &page->getFixedLabel (Fixed::globalSettings), "", { 624, 103, 216, 32 } },
     };
 
     for (const auto& [component, text, bounds] : layout)
@@ -135,7 +138,7 @@ TEST_F (PreferencesWindowTest, EachRowControlMatchesItsRow)
         { "PressureScale", "NumSlider", "0..127", 24, 163, "Pressure Scale :" },   // whatever its Max says
     };
 
-    ASSERT_EQ (page->preferencesTree.getNumChildren(), (int) std::size (rows));
+    ASSERT_EQ (page->getSettingsTable().getNumChildren(), (int) std::size (rows));
     int y = 150;
 
     for (const auto& [name, kind, items, sysexId, structureId, labelText] : rows)
@@ -144,7 +147,7 @@ TEST_F (PreferencesWindowTest, EachRowControlMatchesItsRow)
         auto* control = find<juce::Component> (*page, name);
         ASSERT_NE (control, nullptr);
 
-        auto row = page->preferencesTree.getChildWithName (control->getName());
+        auto row = page->getSettingsTable().getChildWithName (control->getName());
         EXPECT_EQ (row["SysexID"].toString().getIntValue(), sysexId);
         EXPECT_EQ (row["StructureID"].toString().getIntValue(), structureId);
         EXPECT_EQ (dynamic_cast<juce::SettableTooltipClient*> (control)->getTooltip(), row["Tooltip"].toString());
@@ -174,7 +177,7 @@ TEST_F (PreferencesWindowTest, EachRowControlMatchesItsRow)
             auto* field = dynamic_cast<NumSlider*> (control);
             ASSERT_NE (field, nullptr);
             EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (730, y, 37, 17));
-            EXPECT_EQ (juce::String ((int) field->minimum) + ".." + juce::String ((int) field->maximum), items)
+            EXPECT_EQ (juce::String ((int) field->getMinimum()) + ".." + juce::String ((int) field->getMaximum()), items)
                 << "a full MIDI value, so no value beyond it can be chosen";
         }
 
@@ -185,14 +188,14 @@ TEST_F (PreferencesWindowTest, EachRowControlMatchesItsRow)
 TEST_F (PreferencesWindowTest, RowsOfTheOtherKindsAreBuiltAndAnUnknownKindGetsOnlyItsLabel)
 {
     auto page = makePage();
-    auto tree = page->preferencesTree;
+    auto tree = page->getSettingsTable();
     tree.getChild (0).setProperty ("JuceControl", "TextButton", nullptr);
     tree.getChild (1).setProperty ("JuceControl", "Slider", nullptr);
     tree.getChild (2).setProperty ("JuceControl", "Knob", nullptr);
     tree.getChild (3).setProperty ("Field", "Software", nullptr);
     page->addPreferencesFromTree();
 
-    EXPECT_EQ (page->rowLabels.size(), 16);
+    EXPECT_EQ (page->getRowLabels().size(), 16);
     EXPECT_EQ (find<juce::Component> (*page, "MidiPathIn"), nullptr);
     ASSERT_NE (labelAt (*page, { 130, 200 }), nullptr) << "the software column starts under the port boxes";
     EXPECT_EQ (find<juce::ComboBox> (*page, "MidiPathOut")->getPosition(), juce::Point<int> (280, 202));
@@ -224,17 +227,17 @@ TEST_F (PreferencesWindowTest, RecallShowsTheStoredSettingsUnlessTheLastDumpWasI
     auto page = makePage();
     page->recallSettingsFromPrefs();
 
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : 1.2.7");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.2.7");
     EXPECT_EQ (find<juce::ComboBox> (*page, "MIDI_CH_IN")->getText(), "10");
     EXPECT_EQ (find<juce::ComboBox> (*page, "knob_mode")->getSelectedId(), 1) << "an empty setting selects the first item";
     EXPECT_TRUE (find<juce::Button> (*page, "LocalControl")->getToggleState());
     EXPECT_FALSE (find<juce::Button> (*page, "Midi14bitMode")->getToggleState()) << "a missing setting leaves a switch alone";
-    EXPECT_EQ (find<NumSlider> (*page, "PressureScale")->value, 64.0f);
+    EXPECT_EQ (find<NumSlider> (*page, "PressureScale")->getValue(), 64.0f);
 
     settings.setValue ("MIDI_CH_IN", 3);
     settings.setValue ("FirmwareVersion", "Invalid sysex: 17");
     page->recallSettingsFromPrefs();
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : Invalid sysex: 17");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : Invalid sysex: 17");
     EXPECT_EQ (find<juce::ComboBox> (*page, "MIDI_CH_IN")->getText(), "10");
 }
 
@@ -243,11 +246,11 @@ TEST_F (PreferencesWindowTest, AChangedRowReachesItsOwnerOnlyWithAValueInItsRang
     auto page = makePage();
     GlobalSettingSender sender (*processor);
     juce::StringArray heard;
-    page->onGlobalSettingChanged = [&] (const juce::String& row, int value)
+    page->setGlobalSettingHandler ([&] (const juce::String& row, int value)
     {
         heard.add (row + "=" + juce::String (value));
         sender.send (row, value);
-    };
+    });
 
     auto* paths = find<juce::ComboBox> (*page, "MidiPathIn");
     paths->setSelectedId (3, juce::sendNotificationSync);
@@ -259,8 +262,8 @@ TEST_F (PreferencesWindowTest, AChangedRowReachesItsOwnerOnlyWithAValueInItsRang
     pressure->sendSynchronousChangeMessage();
 
     // The page's own boxes are no instrument settings.
-    page->knobBehaviorBox.setSelectedId (1, juce::sendNotificationSync);
-    page->midiInputBox.setSelectedId (1, juce::sendNotificationSync);
+    page->getFixedBox (Box::knobBehavior).setSelectedId (1, juce::sendNotificationSync);
+    page->getFixedBox (Box::midiInput).setSelectedId (1, juce::sendNotificationSync);
 
     EXPECT_EQ (heard.joinIntoString (" "), "MidiPathIn=2 LocalControl=1 PressureScale=127");
     EXPECT_EQ (sent(), (std::vector<juce::String> { "F0 04 06 23 10 00 02 00 F7", globalRequest,
@@ -273,21 +276,21 @@ TEST_F (PreferencesWindowTest, TheEditorsOwnSettingsOutliveThePageAndTheProcesso
     processor->getSettings().removeValue ("MidiPortWarnings");
     {
         auto page = makePage();
-        EXPECT_FALSE (page->portWarningButton.getToggleState()) << "a missing warning setting shows the switch off";
-        EXPECT_FALSE (page->echoButton.getToggleState());
-        EXPECT_EQ (page->knobBehaviorBox.getText(), "Vertical");
+        EXPECT_FALSE (page->getFixedSwitch (Switch::portWarning).getToggleState()) << "a missing warning setting shows the switch off";
+        EXPECT_FALSE (page->getFixedSwitch (Switch::echo).getToggleState());
+        EXPECT_EQ (page->getFixedBox (Box::knobBehavior).getText(), "Vertical");
 
-        setToggle (page->portWarningButton, true);
-        setToggle (page->echoButton, true);
-        page->knobBehaviorBox.setSelectedId (1, juce::sendNotificationSync);
+        setToggle (page->getFixedSwitch (Switch::portWarning), true);
+        setToggle (page->getFixedSwitch (Switch::echo), true);
+        page->getFixedBox (Box::knobBehavior).setSelectedId (1, juce::sendNotificationSync);
     }
 
     auto expectStored = [this] (const char* when)
     {
         auto page = makePage();
-        EXPECT_TRUE (page->portWarningButton.getToggleState()) << when;
-        EXPECT_TRUE (page->echoButton.getToggleState()) << when;
-        EXPECT_EQ (page->knobBehaviorBox.getText(), "Rotary") << when;
+        EXPECT_TRUE (page->getFixedSwitch (Switch::portWarning).getToggleState()) << when;
+        EXPECT_TRUE (page->getFixedSwitch (Switch::echo).getToggleState()) << when;
+        EXPECT_EQ (page->getFixedBox (Box::knobBehavior).getText(), "Rotary") << when;
     };
 
     expectStored ("a new page");
@@ -303,7 +306,7 @@ TEST_F (PreferencesWindowTest, DoneAndAPressOnTheMarginCloseThePage)
     page->setVisible (true);
     processor->getFlags().setParametersChanged (false);
 
-    page->buttonClicked (&page->doneButton);
+    page->buttonClicked (&page->getDoneButton());
     EXPECT_FALSE (page->isVisible());
     EXPECT_TRUE (processor->getFlags().haveParametersChanged()) << "the editor refreshes its controls";
     EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Editor");
@@ -318,24 +321,24 @@ TEST_F (PreferencesWindowTest, PortBoxesListThePortsAndShowAVanishedOneInRed)
 {
     auto page = makePage();
 
-    EXPECT_EQ (page->midiInputBox.getText(), "Quor Tembrel");
-    EXPECT_EQ (itemsOf (page->midiOutputBox), "1=Quor Tembrel");
-    EXPECT_EQ (page->midiInputBox.findColour (juce::ComboBox::textColourId), juce::Colours::black);
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).getText(), "Quor Tembrel");
+    EXPECT_EQ (itemsOf (page->getFixedBox (Box::midiOutput)), "1=Quor Tembrel");
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).findColour (juce::ComboBox::textColourId), juce::Colours::black);
 
     ports->outputs = { "Other" };
     processor->rescanMidiPorts();
     page->postCommandMessage (PreferencesWindow::refreshPortsCommand);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return itemsOf (page->midiOutputBox) == "1=Other"; }));
-    EXPECT_EQ (page->midiOutputBox.getText(), "Quor Tembrel");
-    EXPECT_EQ (page->midiOutputBox.findColour (juce::ComboBox::textColourId), juce::Colours::red);
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : Hardware Disconnected") << "a missing output says nothing more";
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return itemsOf (page->getFixedBox (Box::midiOutput)) == "1=Other"; }));
+    EXPECT_EQ (page->getFixedBox (Box::midiOutput).getText(), "Quor Tembrel");
+    EXPECT_EQ (page->getFixedBox (Box::midiOutput).findColour (juce::ComboBox::textColourId), juce::Colours::red);
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : Hardware Disconnected") << "a missing output says nothing more";
 
     ports->inputs = {};
     processor->rescanMidiPorts();
     page->fillMidiPortCombos();
-    EXPECT_EQ (page->midiInputBox.getText(), "Quor Tembrel");
-    EXPECT_EQ (page->midiInputBox.findColour (juce::ComboBox::textColourId), juce::Colours::red);
-    EXPECT_EQ (page->firmwareLabel.getText(), "Disconnected");
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).getText(), "Quor Tembrel");
+    EXPECT_EQ (page->getFixedBox (Box::midiInput).findColour (juce::ComboBox::textColourId), juce::Colours::red);
+    EXPECT_EQ (page->getFirmwareText(), "Disconnected");
 }
 
 TEST_F (PreferencesWindowTest, TimerTwoAsksForTheGlobalsOnce)
@@ -358,14 +361,14 @@ TEST_F (PreferencesWindowTest, APageRebuiltFromItsOwnPortBoxLivesUntilItsCallbac
         void comboBoxChanged (juce::ComboBox*) override    { holder->open (false); }
     } rebuilder;
 
-    PreferencesPageHolder holder (*processor, editor, [&] (PreferencesWindow& page) { page.midiInputBox.addListener (&rebuilder); });
+    PreferencesPageHolder holder (*processor, editor, [&] (PreferencesWindow& page) { page.getFixedBox (Box::midiInput).addListener (&rebuilder); });
     rebuilder.holder = &holder;
 
     juce::Component::SafePointer<PreferencesWindow> first (&holder.open());
     EXPECT_EQ (first->getBounds(), editor.getLocalBounds());
     EXPECT_EQ (first->getParentComponent(), &editor);
 
-    first->midiInputBox.setSelectedId (0, juce::sendNotificationSync);
+    first->getFixedBox (Box::midiInput).setSelectedId (0, juce::sendNotificationSync);
 
     auto* second = holder.getPage();
     ASSERT_NE (first.getComponent(), nullptr) << "still alive after its own callback";

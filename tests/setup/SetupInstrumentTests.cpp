@@ -28,7 +28,7 @@ namespace
             sender = std::make_unique<GlobalSettingSender> (*processor);
 
             page = std::make_unique<PreferencesWindow> (processor.get());
-            page->onGlobalSettingChanged = [this] (const juce::String& row, int value) { sender->send (row, value); };
+            page->setGlobalSettingHandler ([this] (const juce::String& row, int value) { sender->send (row, value); });
         }
 
         ~SetupWithInstrument() override
@@ -84,7 +84,7 @@ TEST_F (SetupWithInstrument, AChangeSendsTheSingleSettingThenTheRequestAndThePag
     ASSERT_TRUE (showAnswer ("MidiPathIn", "1"));
     EXPECT_EQ (control<juce::ComboBox> ("MidiPathIn").getText(), "DIN Only");
     EXPECT_EQ (control<juce::ComboBox> ("keyboard_priority").getText(), "Last Note") << "the instrument's other settings come along";
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : 1.0.0");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.0.0");
     EXPECT_TRUE (processor->getSettings().getBoolValue ("HardwareIsConnected", false));
 }
 
@@ -96,7 +96,7 @@ TEST_F (SetupWithInstrument, BothSizesOfTheGlobalDumpShow)
 
     ASSERT_TRUE (showAnswer ("knob_mode", "2"));
     EXPECT_EQ (control<juce::ComboBox> ("knob_mode").getText(), "Relative");
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : 1.2.7");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.2.7");
     EXPECT_FALSE (processor->getSettings().containsKey ("LocalControl")) << "the short dump stops before the local-control word";
 
     instrument.tell ("globals 525");
@@ -105,7 +105,7 @@ TEST_F (SetupWithInstrument, BothSizesOfTheGlobalDumpShow)
     ASSERT_TRUE (showAnswer ("LocalControl", "1"));
     EXPECT_TRUE (control<juce::Button> ("LocalControl").getToggleState());
     EXPECT_EQ (control<juce::ComboBox> ("knob_mode").getText(), "Relative");
-    EXPECT_EQ (page->firmwareLabel.getText(), "Firmware : 1.2.7");
+    EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.2.7");
 }
 
 TEST_F (SetupWithInstrument, ThePressureScaleTakesAFullMidiValue)
@@ -115,5 +115,5 @@ TEST_F (SetupWithInstrument, ThePressureScaleTakesAFullMidiValue)
     pressure.sendSynchronousChangeMessage();
 
     ASSERT_TRUE (showAnswer ("PressureScale", "127")) << "the instrument took it, beyond the row's Max of 100";
-    EXPECT_EQ (pressure.value, 127.0f);
+    EXPECT_EQ (pressure.getValue(), 127.0f);
 }

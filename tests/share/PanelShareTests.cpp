@@ -7,6 +7,8 @@
 
 namespace
 {
+    using Field = PanelShare::Field;
+
     juce::TopLevelWindow* progressWindow()
     {
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
@@ -82,9 +84,9 @@ namespace
         {
             processor->getSettings().setValue ("ShareServiceURL", service.address());
             auto panel = makePanel();
-            panel->senderEditor.setText ("me@example.com");
-            panel->recipientEditor.setText ("you@example.org");
-            panel->filesToShare = { folders.makePreset ("My Preset.new.syx", 1), folders.makePreset ("808 Bass.syx", 2) };
+            panel->getEditor (Field::sender).setText ("me@example.com");
+            panel->getEditor (Field::recipient).setText ("you@example.org");
+            panel->setFilesToShare ({ folders.makePreset ("My Preset.new.syx", 1), folders.makePreset ("808 Bass.syx", 2) });
             return panel;
         }
 
@@ -102,17 +104,17 @@ TEST_F (PanelShareTest, FieldsStartWithTheDefaultTextsOrTheStoredOnes)
     {
         auto panel = makePanel();
         EXPECT_EQ (panel->getWidth(), 1024);
-        EXPECT_EQ (panel->senderLabel.getText(), "Your email:");
-        EXPECT_EQ (panel->recipientLabel.getText(), "Recipient's email:");
-        EXPECT_EQ (panel->subjectLabel.getText(), "Subject:");
-        EXPECT_EQ (panel->bodyLabel.getText(), "Message:");
-        EXPECT_EQ (panel->sendButton.getButtonText(), "SEND");
-        EXPECT_EQ (panel->senderEditor.getText(), "");
-        EXPECT_EQ (panel->subjectEditor.getText(), "Check out these new Tembrel presets");
-        EXPECT_EQ (panel->bodyEditor.getText(), "Hi,\n\nI have just created some great new Tembrel presets I'd like to share.\n\n"
+        EXPECT_EQ (panel->getLabel (Field::sender).getText(), "Your email:");
+        EXPECT_EQ (panel->getLabel (Field::recipient).getText(), "Recipient's email:");
+        EXPECT_EQ (panel->getLabel (Field::subject).getText(), "Subject:");
+        EXPECT_EQ (panel->getLabel (Field::body).getText(), "Message:");
+        EXPECT_EQ (panel->getSendButton().getButtonText(), "SEND");
+        EXPECT_EQ (panel->getEditor (Field::sender).getText(), "");
+        EXPECT_EQ (panel->getEditor (Field::subject).getText(), "Check out these new Tembrel presets");
+        EXPECT_EQ (panel->getEditor (Field::body).getText(), "Hi,\n\nI have just created some great new Tembrel presets I'd like to share.\n\n"
                                                 "You may find them attached to this email.\n\nEnjoy !\n");
-        EXPECT_TRUE (panel->bodyEditor.isMultiLine() && panel->bodyEditor.getReturnKeyStartsNewLine());
-        EXPECT_FALSE (panel->subjectEditor.isMultiLine() || panel->subjectEditor.getReturnKeyStartsNewLine());
+        EXPECT_TRUE (panel->getEditor (Field::body).isMultiLine() && panel->getEditor (Field::body).getReturnKeyStartsNewLine());
+        EXPECT_FALSE (panel->getEditor (Field::subject).isMultiLine() || panel->getEditor (Field::subject).getReturnKeyStartsNewLine());
     }
 
     processor->getSettings().setValue ("shareSenderEmail", "me@example.com");
@@ -120,10 +122,10 @@ TEST_F (PanelShareTest, FieldsStartWithTheDefaultTextsOrTheStoredOnes)
     processor->getSettings().setValue ("shareBody", "Stored message");
 
     auto panel = makePanel();
-    EXPECT_EQ (panel->senderEditor.getText(), "me@example.com");
-    EXPECT_EQ (panel->recipientEditor.getText(), "");
-    EXPECT_EQ (panel->subjectEditor.getText(), "Check out these new Tembrel presets");
-    EXPECT_EQ (panel->bodyEditor.getText(), "Stored message");
+    EXPECT_EQ (panel->getEditor (Field::sender).getText(), "me@example.com");
+    EXPECT_EQ (panel->getEditor (Field::recipient).getText(), "");
+    EXPECT_EQ (panel->getEditor (Field::subject).getText(), "Check out these new Tembrel presets");
+    EXPECT_EQ (panel->getEditor (Field::body).getText(), "Stored message");
 }
 
 TEST_F (PanelShareTest, ChildrenArePlacedByProportionsOfThePanel)
@@ -131,10 +133,10 @@ TEST_F (PanelShareTest, ChildrenArePlacedByProportionsOfThePanel)
     auto panel = makePanel();
 
     const std::pair<juce::Component*, juce::Rectangle<int>> cases[] = {
-        { &panel->senderLabel, { 126, 117, 137, 41 } },
-        { &panel->senderEditor, { 259, 126, 276, 24 } },
-        { &panel->bodyEditor, { 259, 278, 516, 171 } },
-        { &panel->sendButton, { 257, 472, 96, 24 } },
+        { &panel->getLabel (Field::sender), { 126, 117, 137, 41 } },
+        { &panel->getEditor (Field::sender), { 259, 126, 276, 24 } },
+        { &panel->getEditor (Field::body), { 259, 278, 516, 171 } },
+        { &panel->getSendButton(), { 257, 472, 96, 24 } },
     };
 
     for (const auto& [child, bounds] : cases)
@@ -146,7 +148,7 @@ TEST_F (PanelShareTest, EscapeOrAClickOnTheDarkAreaHidesThePanelWithoutSending)
     auto panel = makeReadyPanel();
 
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('a')));
-    panel->mouseDown (clickOn (panel->sendButton));
+    panel->mouseDown (clickOn (panel->getSendButton()));
     EXPECT_TRUE (panel->isVisible());
 
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -163,10 +165,10 @@ TEST_F (PanelShareTest, EscapeOrAClickOnTheDarkAreaHidesThePanelWithoutSending)
 TEST_F (PanelShareTest, AnAddressErrorShowsItsBoxAndNothingIsStoredOrSent)
 {
     auto panel = makeReadyPanel();
-    panel->senderEditor.setText ("someone");
-    panel->recipientEditor.setText ("");
+    panel->getEditor (Field::sender).setText ("someone");
+    panel->getEditor (Field::recipient).setText ("");
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     EXPECT_EQ (dialogs->shown, juce::StringArray ("Please correct the following error/s:|Recipient's email address is missing or is not valid."));
     EXPECT_TRUE (panel->isVisible());
@@ -179,7 +181,7 @@ TEST_F (PanelShareTest, WithoutAServiceAddressSendSaysSharingIsNotSetUp)
     auto panel = makeReadyPanel();
     processor->getSettings().removeValue ("ShareServiceURL");
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Error : Quor Tembrel|Preset sharing is not set up"));
@@ -192,10 +194,10 @@ TEST_F (PanelShareTest, WithoutAServiceAddressSendSaysSharingIsNotSetUp)
 TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
 {
     auto panel = makeReadyPanel();
-    panel->subjectEditor.setText ("");
+    panel->getEditor (Field::subject).setText ("");
     CapturingLogger logger;
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     auto uploads = service.requestsTo ("/upload.php");
     auto emails = service.requestsTo ("/sendEmail.php");
@@ -220,12 +222,12 @@ TEST_F (PanelShareTest, AFailedUploadShowsTheErrorBoxSendsNoEmailRequestAndKeeps
     service.answer ("/upload.php", 500);
     auto panel = makeReadyPanel();
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     EXPECT_EQ (service.requests().size(), 1u);
     EXPECT_EQ (dialogs->shown, juce::StringArray ("Error : Quor Tembrel|Failed to share presets. Please check your Internet connection and try again."));
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_EQ (panel->recipientEditor.getText(), "you@example.org");
+    EXPECT_EQ (panel->getEditor (Field::recipient).getText(), "you@example.org");
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
 }
 
@@ -236,7 +238,7 @@ TEST_F (PanelShareTest, CancellingTheProgressWindowAbortsTheUploadAndKeepsThePan
     CancelOnceUploading canceller (service);
     CapturingLogger logger;
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     // A worker that ignored the cancel would be killed by the window after 10 s, which it logs.
     EXPECT_FALSE (logger.logged.contains ("killing thread"));
@@ -253,7 +255,7 @@ TEST_F (PanelShareTest, ASlowEmailReplyLeavesTheMessageThreadFreeBehindTheProgre
     auto panel = makeReadyPanel();
     MessageThreadWatch watch (service);
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     EXPECT_TRUE (watch.progressWindowShown);
     EXPECT_GE (watch.ticksDuringEmail, 20) << "the message thread waited on the service";
@@ -268,7 +270,7 @@ TEST_F (PanelShareTest, AnUploadNeverAnsweredEndsAtTheTimeLimitAsAFailureAndKeep
     auto panel = makeReadyPanel();
     CapturingLogger logger;
 
-    panel->buttonClicked (&panel->sendButton);
+    panel->buttonClicked (&panel->getSendButton());
 
     EXPECT_TRUE (service.waitForAbandonedUpload());
     EXPECT_FALSE (logger.logged.contains ("killing thread"));

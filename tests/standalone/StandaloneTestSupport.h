@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EndToEndSupport.h"
+#include "InstrumentProtocol.h"
 #include "QuorPluginAudioProcessor.h"
 #include "SysexReader.h"
 
@@ -52,8 +53,10 @@ namespace standalonetest
         juce::String name;
         for (auto& hex : sentBy (instrument))
         {
-            auto bytes = QuorPluginAudioProcessor::hexTextToBytes (hex);
-            if (bytes.getSize() == (size_t) SysexReader::dumpSize && hex.startsWith ("F0 04 06 04") && bytes[5] == 0)
+            juce::MemoryBlock bytes;
+            bytes.loadFromHexString (hex);
+            if (InstrumentProtocol::classify (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize())
+                == InstrumentProtocol::Kind::presetDump)
             {
                 SysexReader sound;
                 sound.fillPresetFromMemory (bytes);

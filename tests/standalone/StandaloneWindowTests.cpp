@@ -114,7 +114,7 @@ TEST_F (StandaloneWindow, FollowsThePanelWhenItsViewChanges)
 TEST_F (StandaloneWindow, StartsAndSavesWithDeeplyNestedMarkupInItsSettings)
 {
     hostilefiles::writeSettingsWithDeepValues (standaloneSettings());
-    auto& settings = *open().getProcessor().settings;
+    auto& settings = open().getProcessor().getSettings();
     EXPECT_EQ (settings.getValue ("KnobBehavior"), "Rotary");
 
     settings.setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());
@@ -186,7 +186,7 @@ TEST_F (StandaloneWindow, StartsAgainstTheInstrumentShowsItsSoundAndSaysGoodbyeW
     juce::MemoryBlock bank;
     for (auto& hex : sentBy (instrument))
         if (hex.startsWith ("F0 04 06 01"))
-            bank = QuorPluginAudioProcessor::hexTextToBytes (hex);
+            bank.loadFromHexString (hex);
     ASSERT_TRUE (BankDump::isValid (bank));
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
@@ -235,9 +235,9 @@ TEST_P (StandaloneSoundArrival, ThePanelShowsTheInstrumentsSoundWhateverTheOrder
 
     // An answer from within the request's send comes before the sender takes its next step.
     if (GetParam() == Arrival::answersTheProcessorsRequest)
-        ports->answers.push_back ({ QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 06 00"), panelSound() });
+        ports->answers.push_back ({ InstrumentProtocol::request (InstrumentProtocol::Request::editBuffer), panelSound() });
     else if (GetParam() == Arrival::answersTheEditorsRequest)
-        ports->answers.push_back ({ QuorPluginAudioProcessor::hexTextToBytes ("F0 04 06 06 04"), panelSound() });
+        ports->answers.push_back ({ InstrumentProtocol::request (InstrumentProtocol::Request::globals), panelSound() });
 
     open (ports);
 

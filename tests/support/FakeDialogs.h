@@ -25,6 +25,7 @@ struct FakeDialogs final : QuorDialogs
     std::deque<std::optional<juce::String>> texts;
     std::deque<int> menuChoices;
     std::vector<std::function<void()>> openBoxes;   // how to close each box still open
+    std::function<void()> whileConfirming;          // what happens elsewhere while a confirmation is open
 
     void closeAll()
     {
@@ -54,6 +55,10 @@ protected:
     void openConfirmBox (const juce::String& title, const juce::String& text, std::function<void (bool)> answered) override
     {
         asked.add (title + "|" + text);
+
+        if (whileConfirming != nullptr)
+            whileConfirming();
+
         answered (next (confirmations, false));
     }
 

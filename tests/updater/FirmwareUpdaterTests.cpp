@@ -1,4 +1,5 @@
 #include "HostileFiles.h"
+#include "SysexSender.h"
 #include "UpdaterTestSupport.h"
 
 using namespace updatertest;
@@ -193,6 +194,27 @@ TEST_F (FirmwareUpdaterTest, CancelDuringTheDownloadStopsTheTransferAndReturnsTo
     EXPECT_TRUE (window.showsField ("InstructionsField", "Update has been cancelled."));
 
     ASSERT_TRUE (window.waitForState ("Idle, no device", 5000, 2));
+    EXPECT_EQ (instrument.withResponder ([] (UpdaterResponder& r) { return r.getNumImages(); }), 0);
+}
+
+TEST_F (FirmwareUpdaterTest, ASendThatFailsMidTransferIsAConnectionBreakNotACompleteDownload)
+{
+    DevicePeer instrument (tembrel ("2.1.84", true));
+    auto engine = std::make_unique<FirmwareUpdater> (FirmwareUpdater::getInbuiltDefinition(), "Tembrel", false,
+                                                     FirmwareUpdater::Context { window, selector, firmwares, SysexSender::starter(), quick() });
+    ASSERT_TRUE (engine->selectFirmware ("2.2.0"));
+    clickInstall (*engine);
+
+    // Replaced under the same name: still listed, but the transfer's connection is gone.
+    ASSERT_TRUE (window.waitForState ("Firmware download"));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! window.progress.empty() && window.progress.back() >= 0.2; }));
+    instrument.vanish();
+    instrument.appear();
+
+    ASSERT_TRUE (window.waitForState ("Error, bootloader detected", 10000)) << window.visitedStates().joinIntoString (" > ");
+    EXPECT_TRUE (window.visitedStates().contains ("Waiting for new firmware"));
+    EXPECT_LT (window.progress.back(), 1.0) << "the stream stops at the break";
+    EXPECT_EQ (log.count ("Connection break !!!"), 1);
     EXPECT_EQ (instrument.withResponder ([] (UpdaterResponder& r) { return r.getNumImages(); }), 0);
 }
 

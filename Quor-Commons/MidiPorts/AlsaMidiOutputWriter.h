@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AlsaMidiEventStream.h"
+#include "AlsaSequencerOutput.h"
+#include "MidiWirePacer.h"
+#include "QueuedMidiOutputPort.h"
+
+#include <atomic>
+
+/** Writes a queued output's bytes to a real port as sequencer events, paced to the wire so that
+    the device's buffer never overflows. A failed event output is a device gone. */
+class AlsaMidiOutputWriter final  : public QueuedMidiOutputPort::Writer
+{
+public:
+    AlsaMidiOutputWriter (std::unique_ptr<AlsaSequencerOutput> sequencer, std::unique_ptr<MidiPacerClock> clock);
+
+    bool write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units) override;
+    void interrupt() override;
+
+private:
+    bool send (snd_seq_event_t& event, size_t wireBytes);
+
+    const std::unique_ptr<AlsaSequencerOutput> sequencer;
+    const std::unique_ptr<MidiPacerClock> clock;
+    MidiWirePacer pacer;
+    AlsaMidiEventStream events;
+    std::atomic<bool> interrupted { false };
+};

@@ -1,0 +1,20 @@
+#include "UpdaterLook.h"
+#include "MainComponent.h"
+
+void UpdaterLook::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
+                              juce::Justification justification)
+{
+    label.setName (name);
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (MainComponent::getFont (fontHeight));
+    label.setJustificationType (justification);
+    label.setEditable (false);
+    label.setColour (juce::Label::textColourId, juce::Colours::black);
+}
+
+void UpdaterLook::setUpButton (juce::TextButton& button, const juce::String& name)
+{
+    button.setName (name);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::lightgrey);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::grey);
+}
