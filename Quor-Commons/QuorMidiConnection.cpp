@@ -168,3 +168,17 @@ void QuorMidiConnection::send (const juce::MidiMessage* messages, size_t count)
     if (output != nullptr)
         output->sendMessagesNow (messages, count);
 }
+
+bool QuorMidiConnection::waitUntilSent (int timeoutMs)
+{
+    if (portMode != 0)
+        return true;
+
+    std::shared_ptr<QuorMidiOutputPort> sending;
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        sending = output;
+    }
+
+    return sending != nullptr && sending->waitUntilSent (timeoutMs) && ! sending->isDeviceGone();
+}

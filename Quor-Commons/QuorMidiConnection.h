@@ -52,6 +52,10 @@ public:
 
     /** Messages that belong together leave as one write. */
     void send (const juce::MidiMessage* messages, size_t count);
+    /** Waits up to timeoutMs for what was sent so far to leave through the plug-in's own output:
+        false when it did not (the device has gone, or time ran out). The port modes cannot tell:
+        true there. */
+    bool waitUntilSent (int timeoutMs);
 
 private:
     static size_t index (Direction direction) noexcept    { return direction == Direction::input ? 0 : 1; }

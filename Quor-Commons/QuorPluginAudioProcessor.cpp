@@ -451,16 +451,7 @@ bool QuorPluginAudioProcessor::isMidiOutputOpen() const
 
 bool QuorPluginAudioProcessor::waitUntilMidiSent (int timeoutMs)
 {
-    if (midiPortMode != 0)
-        return true;
-
-    std::shared_ptr<QuorMidiOutputPort> output;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        output = midiOutput;
-    }
-
-    return output != nullptr && output->waitUntilSent (timeoutMs) && ! output->isDeviceGone();
+    return midiConnection->waitUntilSent (timeoutMs);
 }
 
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
