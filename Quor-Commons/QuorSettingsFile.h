@@ -22,5 +22,10 @@ protected:
     void propertyChanged() override;
 
 private:
+    /** Takes such values out of the file itself before the framework loads it: its loader grows an
+        escaped value a few bytes at a time, which takes minutes for a long one. Returns the file. */
+    static const juce::File& withoutValuesTheReaderCannotTake (const juce::File& file, const Options& options);
+
     bool dropValuesTheReaderCannotTake();
+    static void logDropped (const juce::File& file, const juce::String& key, const juce::String& value);
 };

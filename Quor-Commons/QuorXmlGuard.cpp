@@ -14,7 +14,9 @@ namespace
     class Scanner
     {
     public:
-        Scanner (Chars text, int maxDepthAllowed) : p (text), maxDepth (maxDepthAllowed) {}
+        /** `children`, when given, receives the document element's children as they are scanned. */
+        Scanner (Chars text, int maxDepthAllowed, std::vector<QuorXmlGuard::Child>* children = nullptr)
+            : p (text), textStart (text), maxDepth (maxDepthAllowed), childrenFound (children) {}
 
         Problem scan()
         {
@@ -109,22 +111,40 @@ namespace
 
             for (;;)
             {
+                auto tagStart = p;
+                auto closesChild = false;
+
                 if (p[1] == '/')
                 {
                     if (! scanEndTag())
                         return false;
 
-                    --depth;
+                    closesChild = --depth == 1;
                 }
                 else
                 {
                     bool isEmpty = false;
+                    auto opensChild = depth == 1 && childrenFound != nullptr;
 
-                    if (! scanStartTag (isEmpty))
+                    if (opensChild)
+                    {
+                        child = {};
+                        child.startByte = byteOffset (tagStart);
+                    }
+
+                    if (! scanStartTag (isEmpty, opensChild ? &child : nullptr))
                         return false;
+
+                    closesChild = opensChild && isEmpty;
 
                     if (! isEmpty && ++depth > maxDepth)
                         return fail ({ Problem::tooDeep, "nested deeper than " + juce::String (maxDepth) + " elements" });
+                }
+
+                if (closesChild && childrenFound != nullptr)
+                {
+                    child.endByte = byteOffset (p);
+                    childrenFound->push_back (std::move (child));
                 }
 
                 if (depth == 0)
@@ -207,12 +227,16 @@ namespace
             return true;
         }
 
-        bool scanStartTag (bool& isEmpty)
+        // `element`, when given, receives the tag's name and its attributes, unescaped.
+        bool scanStartTag (bool& isEmpty, QuorXmlGuard::Child* element)
         {
-            ++p;
+            auto nameStart = ++p;
 
             if (! scanName())
                 return false;
+
+            if (element != nullptr)
+                element->tag = juce::String (nameStart, p);
 
             for (;;)
             {
@@ -231,15 +255,19 @@ namespace
                     return true;
                 }
 
-                if (! scanAttribute())
+                if (! scanAttribute (element != nullptr ? &element->attributes : nullptr))
                     return false;
             }
         }
 
-        bool scanAttribute()
+        bool scanAttribute (juce::StringPairArray* attributes)
         {
+            auto nameStart = p;
+
             if (! scanName())
                 return false;
+
+            auto nameEnd = p;
 
             skipSpace();
 
@@ -253,21 +281,42 @@ namespace
             if (quote != '"' && quote != '\'')
                 return fail (malformed ("an attribute value is not quoted"));
 
-            for (++p; *p != quote;)
+            // Unescaped only when asked for, into one stream: the framework's strings grow a few bytes at a time.
+            juce::MemoryOutputStream value (0);
+            auto runStart = ++p;
+            auto keepRun = [&]
+            {
+                if (attributes != nullptr)
+                    value.write (runStart.getAddress(), (size_t) (p.getAddress() - runStart.getAddress()));
+            };
+
+            for (; *p != quote;)
             {
                 if (*p == 0 || *p == '<')
                     return fail (malformed ("an attribute value is not closed"));
 
                 if (*p == '&')
                 {
+                    keepRun();
+
                     if (! scanReference())
                         return false;
+
+                    if (attributes != nullptr)
+                        value << juce::String::charToString (referencedCharacter);
+
+                    runStart = p;
                 }
                 else
                 {
                     ++p;
                 }
             }
+
+            keepRun();
+
+            if (attributes != nullptr)
+                attributes->set (juce::String (nameStart, nameEnd), value.toUTF8());
 
             ++p;
             return true;
@@ -276,11 +325,16 @@ namespace
         // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" or a numeric reference to a character.
         bool scanReference()
         {
-            for (auto* named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            static constexpr std::pair<const char*, char> namedReferences[] = {
+                { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
+            };
+
+            for (auto [named, character] : namedReferences)
             {
                 if (startsWith (named))
                 {
                     p += (int) std::strlen (named);
+                    referencedCharacter = (juce::juce_wchar) character;
                     return true;
                 }
             }
@@ -314,6 +368,7 @@ namespace
                 return fail (malformed ("a bad character reference"));
 
             ++p;
+            referencedCharacter = (juce::juce_wchar) code;
             return true;
         }
 
@@ -325,14 +380,28 @@ namespace
             return false;
         }
 
+        int byteOffset (Chars at) const    { return (int) (at.getAddress() - textStart.getAddress()); }
+
         Chars p;
+        const Chars textStart;
         const int maxDepth;
+        std::vector<QuorXmlGuard::Child>* const childrenFound;
+        QuorXmlGuard::Child child;
+        juce::juce_wchar referencedCharacter = 0;
         Problem problem;
     };
 
     Problem tooLarge (size_t maxBytes)
     {
         return { Problem::tooLarge, "larger than " + juce::String ((juce::int64) maxBytes) + " bytes" };
+    }
+
+    Problem scan (const juce::String& text, QuorXmlGuard::Limits limits, std::vector<QuorXmlGuard::Child>* children)
+    {
+        if (text.getNumBytesAsUTF8() > limits.maxBytes)
+            return tooLarge (limits.maxBytes);
+
+        return Scanner (text.getCharPointer(), limits.maxDepth, children).scan();
     }
 
     std::unique_ptr<juce::XmlElement> refuse (const Problem& found, Problem* problem)
@@ -347,10 +416,18 @@ namespace
 //==============================================================================
 QuorXmlGuard::Problem QuorXmlGuard::findProblem (const juce::String& text, Limits limits)
 {
-    if (text.getNumBytesAsUTF8() > limits.maxBytes)
-        return tooLarge (limits.maxBytes);
+    return scan (text, limits, nullptr);
+}
 
-    return Scanner (text.getCharPointer(), limits.maxDepth).scan();
+std::vector<QuorXmlGuard::Child> QuorXmlGuard::readChildren (const juce::String& text, Limits limits, Problem* problem)
+{
+    std::vector<Child> children;
+    auto found = scan (text, limits, &children);
+
+    if (problem != nullptr)
+        *problem = found;
+
+    return found ? std::vector<Child>() : children;
 }
 
 bool QuorXmlGuard::isHarmlessToReader (const juce::String& text, Limits limits)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <vector>
 
 /** Stands before the framework's XML reader for every document that comes from outside.
 
@@ -31,8 +32,20 @@ public:
         explicit operator bool() const noexcept    { return kind != none; }
     };
 
+    /** A child of the document element where it stands in the text, with its attributes unescaped. */
+    struct Child
+    {
+        int startByte = 0, endByte = 0;   // in the text as UTF-8, from its '<' to just past its end
+        juce::String tag;
+        juce::StringPairArray attributes { false };   // names compare as the framework's reader does
+    };
+
     /** What keeps the text from the framework's reader; kind none when nothing does. */
     static Problem findProblem (const juce::String& text, Limits limits);
+
+    /** The document element's children, read in the same single pass as findProblem; none when
+        the text is refused (`problem`, if given, says why). */
+    static std::vector<Child> readChildren (const juce::String& text, Limits limits, Problem* problem = nullptr);
 
     /** Whether the framework's reader may be handed this text, XML or not (a PropertiesFile hands
         it every value it saves): the reader enters only text that begins with markup, and such

@@ -99,6 +99,34 @@ TEST (XmlGuard, LetsThroughWhatTheSystemsOwnFilesHold)
     EXPECT_EQ (root->getStringAttribute ("a"), juce::String::fromUTF8 ("x & <y> \"' \xc3\xa9 \xf0\x9f\x98\x80"));
 }
 
+TEST (XmlGuard, ReadsTheDocumentElementsChildrenAsTheFrameworksReaderDoes)
+{
+    const juce::String text = "<?xml version=\"1.0\"?>\n<ROOT a=\"0\">\n  <!-- <NOT/> -->\n"
+                              "  <VALUE name=\"x\" val=\"&lt;b&gt; &amp; &#233;&#x263A; &quot;&apos;\" VAL='&gt;'/>\n"
+                              "  <VALUE name=\"\u00e9t\u00e9\"><inner b=\"/&gt;\"><deeper/></inner></VALUE>\n</ROOT>\n";
+
+    const auto children = QuorXmlGuard::readChildren (text, limits);
+    const auto framework = juce::parseXML (text);
+    ASSERT_EQ (children.size(), 2u);
+    ASSERT_EQ (framework->getNumChildElements(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& child = children[(size_t) i];
+        const auto* expected = framework->getChildElement (i);
+        EXPECT_EQ (child.tag, expected->getTagName());
+        ASSERT_EQ (child.attributes.size(), expected->getNumAttributes());
+
+        for (int a = 0; a < expected->getNumAttributes(); ++a)
+            EXPECT_EQ (child.attributes[expected->getAttributeName (a)], expected->getAttributeValue (a)) << i << ": " << a;
+
+        const auto span = juce::String::fromUTF8 (text.toRawUTF8() + child.startByte, child.endByte - child.startByte);
+        EXPECT_TRUE (span.startsWith ("<VALUE name=") && span.endsWith (i == 0 ? "/>" : "</VALUE>")) << span;
+    }
+
+    EXPECT_TRUE (QuorXmlGuard::readChildren (nested (65), limits).empty()) << "a refused text has none";
+}
+
 TEST (XmlGuard, TheSizeBoundHoldsToTheByte)
 {
     const juce::String open = "<r>", close = "</r>";

@@ -56,8 +56,7 @@ namespace hostilefiles
 
     /** Markup nested `levels` deep, "<a><a>...", as a settings value holds it once read. The
         framework's reader spends about 290 bytes of stack a level, so 40,000 overflow an 8 MB
-        stack; more would only slow the framework's loader, which appends escaped text a
-        character at a time. */
+        stack; more would only slow the test. */
     inline juce::String deeplyNestedMarkup (int levels = 40000)
     {
         return juce::String::repeatedString ("<a>", levels);
