@@ -30,7 +30,7 @@ namespace
     {
         QuorProcessorSetup setup;
         setup.buildName = name;
-        setup.isStandalone() = standalone;
+        setup.isStandalone = standalone;
         setup.host = std::make_shared<FakeHostInfo>();
         setup.midiPorts = std::make_shared<FakeMidiPortSystem>();
         setup.dialogs = std::make_shared<FakeDialogs>();
