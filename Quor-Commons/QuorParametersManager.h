@@ -57,6 +57,7 @@ public:
 
     const juce::ValueTree& getParameterTree() const noexcept    { return parameterTree; }
     juce::ValueTree& getProgramsTree() noexcept                { return programsTree; }
+    const juce::ValueTree& getProgramsTree() const noexcept    { return programsTree; }
 
 private:
     struct Row

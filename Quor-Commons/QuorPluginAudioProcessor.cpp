@@ -7,7 +7,6 @@
 #include "QuorSettingsKeys.h"
 #include "MidiPorts/MidiDeliveryGate.h"
 #include "PortSharing/QuorPortHandlerClient.h"
-#include "PortSharing/QuorPortNames.h"
 
 #include <array>
 #include <mutex>
@@ -139,33 +138,31 @@ bool QuorPluginAudioProcessor::isSendingMidi() noexcept
 QuorPluginAudioProcessor::QuorPluginAudioProcessor (const void* tableData, size_t tableSize,
                                                     const juce::String& handlerVersion, QuorPortHandlerNames handlerNames,
                                                     QuorProcessorSetup setup)
-    : parametersManager (tableData, tableSize),
-      host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
-      midiPorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
-      dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createWithoutDisplay()),
-      fileManager (setup.fileManager != nullptr ? setup.fileManager : QuorFileManager::createForThisMachine()),
-      buildName (setup.buildName),
-      isStandalone (setup.isStandalone),
+    : buildName (setup.buildName),
+      productName (buildName.upToFirstOccurrenceOf (" Editor", false, true)),
+      standalone (setup.isStandalone),
       portHandlerVersion (handlerVersion),
       portHandlerNames (std::move (handlerNames)),
+      host (setup.host != nullptr ? setup.host : QuorHostInfo::detect()),
+      machinePorts (setup.midiPorts != nullptr ? setup.midiPorts : QuorMidiPortSystem::createForThisMachine()),
+      dialogs (setup.dialogs != nullptr ? setup.dialogs : QuorDialogs::createWithoutDisplay()),
+      fileManager (setup.fileManager != nullptr ? setup.fileManager : QuorFileManager::createForThisMachine()),
+      parametersManager (tableData, tableSize),
       inputGate (std::make_unique<MidiDeliveryGate> (*this))
 {
-    productName = buildName.upToFirstOccurrenceOf (" Editor", false, true);
-
-    if (! isStandalone)
+    if (! standalone)
         registerInstance();
 
-    createFolders();
+    folders = QuorLibraryFolders::createFor (productName);
 
-    if (! isStandalone)
+    if (! standalone)
         installPortHandler (setup.portHandlerProgram, setup.portHandlerProgramSize, setup.choosesPortMode);
 
-    programs = parametersManager.getProgramsTree();
     openSettings();
-    presetSelectorFolder = juce::File (settings->getValue (QuorSettingsKeys::presetSelectorFolder));
-    midiPortMode = 0;
+    folders.setPresetSelectorFolder (juce::File (settings->getValue (QuorSettingsKeys::presetSelectorFolder)));
+    midiConnection = std::make_unique<QuorMidiConnection> (machinePorts, *settings, *inputGate, host->isPluginScanner());
 
-    if (setup.choosesPortMode && ! isStandalone)
+    if (setup.choosesPortMode && ! standalone)
         choosePortMode (setup.portHandlerProgram, setup.portHandlerProgramSize);
 
     openSavedPorts();
@@ -198,35 +195,14 @@ void QuorPluginAudioProcessor::registerInstance()
         instanceHandler->addActionListener (this);
 }
 
-juce::File QuorPluginAudioProcessor::getApplicationFolder (const juce::String& product)
-{
-    auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-   #if JUCE_MAC
-    return appData.getChildFile ("Application Support").getChildFile ("Quor Inc.").getChildFile (product);
-   #else
-    return appData.getChildFile ("Quor Inc.").getChildFile (product);
-   #endif
-}
-
-void QuorPluginAudioProcessor::createFolders()
-{
-    appFolder = getApplicationFolder (productName);
-    hardwareBankFolder = appFolder.getChildFile ("Hardware bank");
-    libraryFolder = appFolder.getChildFile ("Presets Library");
-    userFolder = libraryFolder.getChildFile ("User");
-
-    for (auto& folder : { appFolder, hardwareBankFolder, userFolder })
-        folder.createDirectory();
-}
-
 juce::File QuorPluginAudioProcessor::getPortHandlerFile() const
 {
-    return appFolder.getChildFile (productName + " MidiPortHandler(x64).exe");
+    return folders.getAppFolder().getChildFile (productName + " MidiPortHandler(x64).exe");
 }
 
 void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t size, bool willRunIt)
 {
-    appFolder.getChildFile (productName + " MidiPortHandler.exe").deleteFile();
+    folders.getAppFolder().getChildFile (productName + " MidiPortHandler.exe").deleteFile();
 
     // These builds can read no file version. The size tells another build apart; the bytes are
     // compared as well only where a port mode runs the program, since elsewhere nothing runs it.
@@ -237,16 +213,14 @@ void QuorPluginAudioProcessor::installPortHandler (const void* program, size_t s
 void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
 {
     auto mode = QuorPortHandlerClient::getMode (settings->getValue (QuorSettingsKeys::pluginMidiPort), host->isAbletonLive() || host->isSonar());
-    midiPortMode = (int) mode;
-
     QuorPortHandlerClient::Callbacks callbacks;
     callbacks.incomingMidi = [this] (const juce::MidiMessage& m) { inputGate->handleIncomingMidiMessage (nullptr, m); };
     callbacks.partialSysex = [this] (int bytesSoFar) { inputGate->handlePartialSysexMessage (nullptr, nullptr, bytesSoFar, 0.0); };
     callbacks.programRestarted = [this] { openSavedPorts(); };
 
-    portHandler = QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size, portHandlerNames }, std::move (callbacks));
+    midiConnection->useProgram ((int) mode, QuorPortHandlerClient::create (mode, { getPortHandlerFile(), program, size, portHandlerNames }, std::move (callbacks)));
 
-    if (mode == QuorPortHandlerClient::Mode::pipeConnection && (portHandler == nullptr || ! portHandler->isConnected())
+    if (mode == QuorPortHandlerClient::Mode::pipeConnection && ! midiConnection->isProgramConnected()
         && settings->getBoolValue (QuorSettingsKeys::midiPortWarnings, true))
         dialogs->showWarning ("Warning : Quor " + productName,
                               " Could not connect to " + productName + " MidiPortHandler !\nPlease make sure that the file \n"
@@ -257,7 +231,7 @@ void QuorPluginAudioProcessor::choosePortMode (const void* program, size_t size)
 void QuorPluginAudioProcessor::openSettings()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = productName + (isStandalone ? " Editor Standalone" : " Editor");
+    options.applicationName = productName + (standalone ? " Editor Standalone" : " Editor");
     options.folderName = "Quor Inc./" + productName + "/";
     options.filenameSuffix = "prefs";
     options.osxLibrarySubFolder = "Application Support";
@@ -269,7 +243,7 @@ void QuorPluginAudioProcessor::openSettings()
 
     // A file that cannot be read is kept aside rather than read at every start; one that cannot
     // even be moved is left alone and the settings live in memory for this run.
-    auto file = appFolder.getChildFile (options.applicationName + ".prefs");
+    auto file = folders.getAppFolder().getChildFile (options.applicationName + ".prefs");
 
     if (! QuorXmlGuard::setAsideIfUnreadable (file, "PROPERTIES", QuorSettingsFile::limits))
     {
@@ -291,10 +265,10 @@ void QuorPluginAudioProcessor::writeSettingsDefaults()
         { QuorSettingsKeys::unreadMidiChannelIn, "" },
         { QuorSettingsKeys::tooltipsActive, true },
         { QuorSettingsKeys::midiPortWarnings, true },
-        { QuorSettingsKeys::presetSelectorFolder, hardwareBankFolder.getFullPathName() },
-        { QuorSettingsKeys::currentWorkingDirectory, appFolder.getFullPathName() },
-        { QuorSettingsKeys::currentWorkingDirectoryBank, appFolder.getFullPathName() },
-        { QuorSettingsKeys::librarianBrowserFolder, libraryFolder.getFullPathName() + "/" + "Factory Presets" },
+        { QuorSettingsKeys::presetSelectorFolder, folders.getHardwareBankFolder().getFullPathName() },
+        { QuorSettingsKeys::currentWorkingDirectory, folders.getAppFolder().getFullPathName() },
+        { QuorSettingsKeys::currentWorkingDirectoryBank, folders.getAppFolder().getFullPathName() },
+        { QuorSettingsKeys::librarianBrowserFolder, folders.getLibraryFolder().getFullPathName() + "/" + "Factory Presets" },
         { QuorSettingsKeys::autoSend, 1 },
         { QuorSettingsKeys::pluginMidiPort, "pipeConnection" },
     };
@@ -336,7 +310,7 @@ void QuorPluginAudioProcessor::actionListenerCallback (const juce::String&)
 
 void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
 {
-    if (! isStandalone)
+    if (! standalone)
         --howMuchInstances;
 
     auto mine = instanceId;
@@ -344,7 +318,7 @@ void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
     if (activeInstanceID.compare_exchange_strong (mine, -1))
         instanceId = -1;
 
-    portHandler.reset();   // says "quit" to the program and closes the connection
+    midiConnection->disconnectProgram();
 
     if (instanceHandler != nullptr)
     {
@@ -367,14 +341,12 @@ void QuorPluginAudioProcessor::beginMidiDelivery()
 void QuorPluginAudioProcessor::endMidiDelivery()
 {
     inputGate->stop();
-
-    if (midiInput != nullptr)
-        midiInput->stop();
+    midiConnection->stopInput();
 }
 
 void QuorPluginAudioProcessor::applyFromInstrument (std::function<void()> change)
 {
-    if (isStandalone)
+    if (standalone)
         change();
     else if (messageHandler != nullptr)
         messageHandler->post (std::move (change));
@@ -414,96 +386,14 @@ void QuorPluginAudioProcessor::postToEditor (std::function<void (QuorEditorHandl
     });
 }
 
-bool QuorPluginAudioProcessor::portsAreOffLimits() const
-{
-    return host->isPluginScanner();
-}
-
 void QuorPluginAudioProcessor::rescanMidiPorts()
 {
-    if (portHandler != nullptr)
-        portHandler->rescanMidiPorts();
-
-    if (portsAreOffLimits())
-        return;
-
-    midiInputNames = QuorPortNames::numberDuplicates (midiPorts->getInputNames());
-    midiOutputNames = QuorPortNames::numberDuplicates (midiPorts->getOutputNames());
+    midiConnection->rescan();
 }
 
-bool QuorPluginAudioProcessor::rememberOpenedPort (const juce::String& key, const juce::String& name)
+bool QuorPluginAudioProcessor::openMidiPort (QuorMidiConnection::Direction direction, const juce::String& name)
 {
-    settings->setValue (key, name);
-    settings->saveIfNeeded();
-    return true;
-}
-
-bool QuorPluginAudioProcessor::openMidiIn (const juce::String& name)
-{
-    if (! pluginInstanceIsActive.load() || portsAreOffLimits())
-        return false;
-
-    if (midiPortMode != 0)
-    {
-        if (portHandler == nullptr || ! portHandler->openMidiIn (name))
-            return false;
-
-        currentMidiInputName = name;
-        return rememberOpenedPort (QuorSettingsKeys::defaultMidiInput, name);
-    }
-
-    if (midiInput != nullptr)
-    {
-        midiInput->stop();
-        midiInput.reset();
-    }
-
-    auto index = midiInputNames.indexOf (name);
-
-    if (index < 0)
-        return false;
-
-    midiInput = midiPorts->openInput (index, *inputGate);
-
-    if (midiInput == nullptr)
-        return false;
-
-    midiInput->start();
-    currentMidiInputName = name;
-    return rememberOpenedPort (QuorSettingsKeys::defaultMidiInput, name);
-}
-
-bool QuorPluginAudioProcessor::openMidiOut (const juce::String& name)
-{
-    if (! pluginInstanceIsActive.load() || portsAreOffLimits())
-        return false;
-
-    if (midiPortMode != 0)
-    {
-        if (portHandler == nullptr || ! portHandler->openMidiOut (name))
-            return false;
-
-        currentMidiOutputName = name;
-        return rememberOpenedPort (QuorSettingsKeys::defaultMidiOutput, name);
-    }
-
-    auto index = midiOutputNames.indexOf (name);
-
-    if (index < 0)
-        return false;
-
-    std::shared_ptr<QuorMidiOutputPort> opened (midiPorts->openOutput (index));
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        std::swap (opened, midiOutput);
-    }
-    opened.reset();   // the port it replaced closes outside the lock
-
-    if (midiOutput == nullptr)
-        return false;
-
-    currentMidiOutputName = name;
-    return rememberOpenedPort (QuorSettingsKeys::defaultMidiOutput, name);
+    return flags.isInstanceActive() && midiConnection->open (direction, name);
 }
 
 void QuorPluginAudioProcessor::openSavedPorts()
@@ -534,8 +424,8 @@ std::pair<bool, bool> QuorPluginAudioProcessor::openInstrumentPorts (bool withIn
         return juce::String();
     };
 
-    auto input = lastMatching (midiInputNames);
-    auto output = lastMatching (midiOutputNames);
+    auto input = lastMatching (midiConnection->getNames (QuorMidiConnection::Direction::input));
+    auto output = lastMatching (midiConnection->getNames (QuorMidiConnection::Direction::output));
 
     if (input.isEmpty() || output.isEmpty())
         return { false, false };
@@ -546,49 +436,22 @@ std::pair<bool, bool> QuorPluginAudioProcessor::openInstrumentPorts (bool withIn
 
 void QuorPluginAudioProcessor::closeMidiPorts()
 {
-    if (midiInput != nullptr)
-    {
-        midiInput->stop();
-        midiInput.reset();
-    }
-
-    std::shared_ptr<QuorMidiOutputPort> closing;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        std::swap (closing, midiOutput);
-    }
+    midiConnection->close();
 }
 
 bool QuorPluginAudioProcessor::isMidiInputOpen() const
 {
-    if (midiPortMode != 0)
-        return portHandler != nullptr && portHandler->isConnected() && currentMidiInputName.isNotEmpty();
-
-    return midiInput != nullptr;
+    return midiConnection->isOpen (QuorMidiConnection::Direction::input);
 }
 
 bool QuorPluginAudioProcessor::isMidiOutputOpen() const
 {
-    // The program holds the ports in the port modes: a name it opened counts while it is there.
-    if (midiPortMode != 0)
-        return portHandler != nullptr && portHandler->isConnected() && currentMidiOutputName.isNotEmpty();
-
-    const juce::SpinLock::ScopedLockType lock (outputLock);
-    return midiOutput != nullptr;
+    return midiConnection->isOpen (QuorMidiConnection::Direction::output);
 }
 
 bool QuorPluginAudioProcessor::waitUntilMidiSent (int timeoutMs)
 {
-    if (midiPortMode != 0)
-        return true;
-
-    std::shared_ptr<QuorMidiOutputPort> output;
-    {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
-        output = midiOutput;
-    }
-
-    return output != nullptr && output->waitUntilSent (timeoutMs) && ! output->isDeviceGone();
+    return midiConnection->waitUntilSent (timeoutMs);
 }
 
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)
@@ -598,22 +461,8 @@ void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message
 
 void QuorPluginAudioProcessor::sendMidiMessages (const juce::MidiMessage* messages, size_t count)
 {
-    if (! pluginInstanceIsActive.load())
-        return;
-
-    if (midiPortMode != 0)
-    {
-        if (portHandler != nullptr)
-            std::for_each (messages, messages + count, [this] (auto& m) { portHandler->sendMidiMessage (m); });
-
-        return;
-    }
-
-    // Held over the queueing, which is brief, so that no sending thread is left to close a port.
-    const juce::SpinLock::ScopedLockType lock (outputLock);
-
-    if (midiOutput != nullptr)
-        midiOutput->sendMessagesNow (messages, count);
+    if (flags.isInstanceActive())
+        midiConnection->send (messages, count);
 }
 
 juce::MidiMessage QuorPluginAudioProcessor::controlChange (int controller, int value) const
@@ -677,26 +526,24 @@ void QuorPluginAudioProcessor::createAndSendSysex (const juce::String& hexText)
 
 void QuorPluginAudioProcessor::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int numBytesSoFar, double)
 {
-    sysexBytesSoFar = numBytesSoFar;
+    flags.setSysexBytesReceived (numBytesSoFar);
 }
 
 //==============================================================================
 void QuorPluginAudioProcessor::prepareToPlay (double, int)
 {
     // A host may call releaseResources and later prepare again: MIDI input must come back.
-    if (midiInput != nullptr)
-        midiInput->start();
+    midiConnection->startInput();
 }
 
 void QuorPluginAudioProcessor::releaseResources()
 {
-    if (midiInput != nullptr)
-        midiInput->stop();
+    midiConnection->stopInput();
 }
 
 void QuorPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
-    if (! isStandalone && echoMidiFromHost.load())
+    if (! standalone && echoMidiFromHost.load())
     {
         for (const auto event : midi)
         {

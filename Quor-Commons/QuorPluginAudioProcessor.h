@@ -10,12 +10,14 @@
 #include "QuorEditorHandle.h"
 #include "QuorFileManager.h"
 #include "QuorHostInfo.h"
+#include "QuorLibraryFolders.h"
+#include "QuorMidiConnection.h"
 #include "QuorParametersManager.h"
+#include "QuorProcessorFlags.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
 #include "PortSharing/QuorPortHandlerNames.h"
 
 class MidiDeliveryGate;
-class QuorPortHandlerClient;
 class PluginMultipleInstanceHandler;
 
 /** Which deliverable a processor lives in, and the platform it talks to. Tests fill it with
@@ -99,8 +101,10 @@ public:
     //==============================================================================
     // Ports and outgoing messages.
     void rescanMidiPorts();
-    bool openMidiIn (const juce::String& name);
-    bool openMidiOut (const juce::String& name);
+    /** Opens a port of this machine's list (nothing while the instance is inactive); message thread. */
+    bool openMidiPort (QuorMidiConnection::Direction direction, const juce::String& name);
+    bool openMidiIn (const juce::String& name)     { return openMidiPort (QuorMidiConnection::Direction::input, name); }
+    bool openMidiOut (const juce::String& name)    { return openMidiPort (QuorMidiConnection::Direction::output, name); }
     void openSavedPorts();
     /** Opens the last input and output named after the instrument, when both are listed;
         tells which of the two opened. */
@@ -172,34 +176,40 @@ public:
     //==============================================================================
     static std::atomic<int> howMuchInstances, instancesCounter, activeInstanceID;
 
-    int instanceId = -1;
-    PluginMultipleInstanceHandler* instanceHandler = nullptr;
-    std::unique_ptr<juce::PropertiesFile> settings;
-    QuorParametersManager parametersManager;
-    juce::StringArray midiInputNames, midiOutputNames;
-    juce::String currentMidiInputName, currentMidiOutputName;
-    juce::String productName;
-    std::atomic<bool> stateRestored { false }, pluginInstanceIsActive { true }, parametersChanged { false };
-    std::atomic<juce::int64> sysexBytesSoFar { 0 };
-    std::atomic<int> currentHardwarePreset { -1 }, pitchWheel { 8192 };
-    juce::File appFolder, libraryFolder, userFolder, hardwareBankFolder, presetSelectorFolder;
-    juce::ValueTree programs;
-    std::shared_ptr<QuorHostInfo> host;
-    std::shared_ptr<QuorMidiPortSystem> midiPorts;
-    std::shared_ptr<QuorDialogs> dialogs;
-    std::shared_ptr<QuorFileManager> fileManager;
-    int midiPortMode = 0;
-    std::unique_ptr<QuorPortHandlerClient> portHandler;   // the program's connection in port modes 1 and 2
+    /** This plug-in instance's number, -1 in the standalone and once the instance has closed. */
+    int getInstanceId() const noexcept                              { return instanceId; }
+    PluginMultipleInstanceHandler* getInstanceHandler() const noexcept    { return instanceHandler; }
 
-    std::unique_ptr<QuorMidiInputPort> midiInput;
-    std::shared_ptr<QuorMidiOutputPort> midiOutput;   // swapped under outputLock, sent through a copy
+    /** The build name up to " Editor": the name of the product's folders and ports. */
+    const juce::String& getProductName() const noexcept            { return productName; }
+    bool isStandalone() const noexcept                              { return standalone; }
 
-    const juce::String buildName;
-    const bool isStandalone;
-    const juce::String portHandlerVersion;
-    const QuorPortHandlerNames portHandlerNames;
+    /** Any thread: the settings file locks itself. */
+    juce::PropertiesFile& getSettings() const noexcept              { return *settings; }
+    QuorParametersManager& getParameterTable() noexcept             { return parametersManager; }
+    const QuorParametersManager& getParameterTable() const noexcept    { return parametersManager; }
+    /** Any thread. */
+    QuorProcessorFlags& getFlags() noexcept                         { return flags; }
+    const QuorProcessorFlags& getFlags() const noexcept             { return flags; }
 
-    static juce::File getApplicationFolder (const juce::String& productName);
+    /** Message thread: the product's folders, and the one the preset selector lists. */
+    const QuorLibraryFolders& getFolders() const noexcept           { return folders; }
+    void setPresetSelectorFolder (const juce::File& folder)         { folders.setPresetSelectorFolder (folder); }
+    static juce::File getApplicationFolder (const juce::String& product)    { return QuorLibraryFolders::getApplicationFolder (product); }
+
+    /** The MIDI ports: open and close them on the message thread, send through sendMidiMessage. */
+    QuorMidiConnection& getMidiPorts() noexcept                     { return *midiConnection; }
+    const QuorMidiConnection& getMidiPorts() const noexcept         { return *midiConnection; }
+
+    /** The platform seams, fixed for the processor's life but the dialogs, which tests may replace
+        on the message thread. */
+    QuorHostInfo& getHost() const noexcept                          { return *host; }
+    QuorFileManager& getFileManager() const noexcept                { return *fileManager; }
+    QuorDialogs& getDialogs() const noexcept                        { return *dialogs; }
+    /** The pointer itself, for holders that read it at each use and so follow a replacement. */
+    const std::shared_ptr<QuorDialogs>& getSharedDialogs() const noexcept    { return dialogs; }
+    void replaceDialogs (std::shared_ptr<QuorDialogs> newDialogs)   { dialogs = std::move (newDialogs); }
+
     juce::File getPortHandlerFile() const;
 
 protected:
@@ -227,16 +237,28 @@ protected:
     virtual void editorDetached() {}
 
 private:
-    void createFolders();
     void openSettings();
     void writeSettingsDefaults();
     void registerInstance();
     void installPortHandler (const void* program, size_t size, bool willRunIt);
     void choosePortMode (const void* program, size_t size);
-    bool portsAreOffLimits() const;
-    bool rememberOpenedPort (const juce::String& settingsKey, const juce::String& name);
     /** On the instrument's channel, controller and value each taken modulo 128. */
     juce::MidiMessage controlChange (int controller, int value) const;
+
+    int instanceId = -1;
+    PluginMultipleInstanceHandler* instanceHandler = nullptr;
+    const juce::String buildName, productName;
+    const bool standalone;
+    const juce::String portHandlerVersion;
+    const QuorPortHandlerNames portHandlerNames;
+    std::shared_ptr<QuorHostInfo> host;
+    std::shared_ptr<QuorMidiPortSystem> machinePorts;
+    std::shared_ptr<QuorDialogs> dialogs;
+    std::shared_ptr<QuorFileManager> fileManager;
+    QuorParametersManager parametersManager;
+    QuorProcessorFlags flags;
+    QuorLibraryFolders folders;
+    std::unique_ptr<juce::PropertiesFile> settings;
 
     class SettingsWatcher;
     class ProgramChangeRelay;
@@ -245,9 +267,9 @@ private:
     QuorEditorHandle* editor = nullptr;
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<MidiDeliveryGate> inputGate;   // lets port messages through only while the product is complete
+    std::unique_ptr<QuorMidiConnection> midiConnection;
     std::atomic<bool> echoMidiFromHost { false };
     std::atomic<int> midiChannelSetting { 0 };
-    juce::SpinLock outputLock;   // taken only here; others ask isMidiOutputOpen or sendMidiMessage
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuorPluginAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorPluginAudioProcessor)

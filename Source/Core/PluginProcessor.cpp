@@ -43,22 +43,22 @@ PluginAudioProcessor::PluginAudioProcessor (QuorProcessorSetup setup, EditorFact
     : QuorPluginAudioProcessor (BinaryData::PARAMETERS_csv, (size_t) BinaryData::PARAMETERS_csvSize, "0.9.3.0",
                                 tembrelPortHandlerNames(), named (std::move (setup))),
       makeEditor (std::move (editorFactory)),
-      parameterLocks (std::make_unique<std::mutex[]> ((size_t) parametersManager.getNumParameters()))
+      parameterLocks (std::make_unique<std::mutex[]> ((size_t) getParameterTable().getNumParameters()))
 {
     // Before anything reads the slot files: a bank write that a crash cut short is finished or undone.
-    HardwareBankWriter (hardwareBankFolder).recoverInterruptedWrite();
-    presetCategoriesFile = appFolder.getChildFile ("PresetCategories.xml");
+    HardwareBankWriter (getFolders().getHardwareBankFolder()).recoverInterruptedWrite();
+    presetCategoriesFile = getFolders().getAppFolder().getChildFile ("PresetCategories.xml");
     installCategoriesFile();
     installFactoryPresets();
     writeProductSettingsDefaults();
     startTimer (deviceWatchTimer, deviceWatchMilliseconds);
 
     currentPreset = std::make_unique<SysexReader>();
-    currentHardwarePreset = -1;
+    getFlags().setInstrumentProgram (-1);
     beginMidiDelivery();
 
     // Asked only once delivery has begun: a quick answer would otherwise be dropped at the gate.
-    if (isStandalone)
+    if (isStandalone())
         requestPanelSound();
 }
 
@@ -82,7 +82,7 @@ void PluginAudioProcessor::installCategoriesFile()
 
 void PluginAudioProcessor::installFactoryPresets()
 {
-    auto factoryFolder = libraryFolder.getChildFile ("Factory Presets");
+    auto factoryFolder = getFolders().getLibraryFolder().getChildFile ("Factory Presets");
 
     if (factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
         return;
@@ -93,7 +93,7 @@ void PluginAudioProcessor::installFactoryPresets()
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         auto* entry = archive.getEntry (i);
-        auto target = libraryFolder.getChildFile (entry->filename);
+        auto target = getFolders().getLibraryFolder().getChildFile (entry->filename);
 
         // Only files inside "Factory Presets", and never over a file the user already has.
         if (! target.isAChildOf (factoryFolder) || entry->filename.endsWithChar ('/') || target.exists())
@@ -110,12 +110,12 @@ void PluginAudioProcessor::installFactoryPresets()
 void PluginAudioProcessor::writeProductSettingsDefaults()
 {
     for (auto* key : { TembrelSettingsKeys::preferencesShouldFade, TembrelSettingsKeys::searchSubfolders, TembrelSettingsKeys::expandView })
-        if (! settings->containsKey (key))
-            settings->setValue (key, true);
+        if (! getSettings().containsKey (key))
+            getSettings().setValue (key, true);
 
-    settings->setValue (TembrelSettingsKeys::hardwareIsConnected, false);
-    settings->setValue (TembrelSettingsKeys::firmwareVersion, "Hardware Disconnected");
-    settings->saveIfNeeded();
+    getSettings().setValue (TembrelSettingsKeys::hardwareIsConnected, false);
+    getSettings().setValue (TembrelSettingsKeys::firmwareVersion, "Hardware Disconnected");
+    getSettings().saveIfNeeded();
 }
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
@@ -139,19 +139,19 @@ juce::Component* PluginAudioProcessor::getLibrarian() const noexcept
 
 bool PluginAudioProcessor::isAmplifierEnvelopeShown() const
 {
-    return (bool) programs.getProperty ("FilterAmplifierSwitch", false);
+    return (bool) getParameterTable().getProgramsTree().getProperty ("FilterAmplifierSwitch", false);
 }
 
 void PluginAudioProcessor::showAmplifierEnvelope (bool amplifier)
 {
-    programs.setProperty ("FilterAmplifierSwitch", amplifier ? 1 : 0, nullptr);
+    getParameterTable().getProgramsTree().setProperty ("FilterAmplifierSwitch", amplifier ? 1 : 0, nullptr);
 }
 
 void PluginAudioProcessor::setViewExpanded (bool expanded)
 {
     viewExpanded = expanded;
-    settings->setValue (TembrelSettingsKeys::expandView, expanded);
-    settings->saveIfNeeded();
+    getSettings().setValue (TembrelSettingsKeys::expandView, expanded);
+    getSettings().saveIfNeeded();
 }
 
 void PluginAudioProcessor::withLibrarian (std::function<void (LibrarianHandle&)> action)
@@ -175,25 +175,23 @@ void PluginAudioProcessor::postToLibrarian (std::function<void (LibrarianHandle&
 //==============================================================================
 void PluginAudioProcessor::timerCallback (int timerId)
 {
-    if (timerId != deviceWatchTimer || host->isPluginScanner())
+    if (timerId != deviceWatchTimer || getHost().isPluginScanner())
         return;
 
-    // Plugging the instrument in or out brings or takes one input and one output.
-    if (midiPorts->getInputNames().size() == midiInputNames.size()
-        || midiPorts->getOutputNames().size() == midiOutputNames.size())
+    if (! getMidiPorts().haveBothCountsChanged())
         return;
 
     rescanMidiPorts();
     closeMidiPorts();
 
-    auto savedInput = settings->getValue (TembrelSettingsKeys::defaultMidiInput);
-    auto savedOutput = settings->getValue (TembrelSettingsKeys::defaultMidiOutput);
+    auto savedInput = getSettings().getValue (TembrelSettingsKeys::defaultMidiInput);
+    auto savedOutput = getSettings().getValue (TembrelSettingsKeys::defaultMidiOutput);
     bool inputOpened = false, outputOpened = false;
 
-    if (savedInput.isNotEmpty() && midiInputNames.contains (savedInput))
+    if (savedInput.isNotEmpty() && getMidiPorts().getNames (QuorMidiConnection::Direction::input).contains (savedInput))
         inputOpened = openMidiIn (savedInput);
 
-    if (savedOutput.isNotEmpty() && midiOutputNames.contains (savedOutput))
+    if (savedOutput.isNotEmpty() && getMidiPorts().getNames (QuorMidiConnection::Direction::output).contains (savedOutput))
         outputOpened = openMidiOut (savedOutput);
 
     if (savedInput.isEmpty() && savedOutput.isEmpty())
@@ -225,11 +223,11 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     // A host may hand over anything: out-of-range and NaN values never reach the instrument as such.
     auto value = clampHostValue (newValue);
 
-    if (! juce::isPositiveAndBelow (index, parametersManager.getNumParameters()))
+    if (! juce::isPositiveAndBelow (index, getParameterTable().getNumParameters()))
     {
         // Nothing to store or send; a value other than 0 still counts as a change, as for any row.
         if (value != 0.0f)
-            parametersChanged = true;
+            getFlags().setParametersChanged (true);
 
         return;
     }
@@ -238,11 +236,11 @@ void PluginAudioProcessor::setParameter (int index, float newValue)
     // one row, the value stored last is the value sent last, and a value delivered again sends nothing.
     const std::lock_guard<std::mutex> lock (parameterLocks[(size_t) index]);
 
-    if (parametersManager.holdsHostValue (index, value))
+    if (getParameterTable().holdsHostValue (index, value))
         return;
 
-    parametersChanged = true;
-    parametersManager.setHostValue (index, value);
+    getFlags().setParametersChanged (true);
+    getParameterTable().setHostValue (index, value);
     writePresetWord (index, value);
     sendParameter (index, value);
 }
@@ -251,9 +249,10 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 void PluginAudioProcessor::writePresetWord (int index, float value)
 {
-    auto word = parametersManager.getType (index) == "float" ? (int) (16383.0f * value)
-                                                             : (int) parametersManager.getValue (index);
-    auto structureID = parametersManager.getStructureID (index);
+    const auto& table = getParameterTable();
+    auto word = table.getType (index) == "float" ? (int) (16383.0f * value)
+                                                 : (int) table.getValue (index);
+    auto structureID = table.getStructureID (index);
 
     const juce::SpinLock::ScopedLockType lock (presetLock);
 
@@ -263,7 +262,7 @@ void PluginAudioProcessor::writePresetWord (int index, float value)
 
 void PluginAudioProcessor::sendParameter (int index, float value)
 {
-    const auto& table = parametersManager;
+    const auto& table = getParameterTable();
     auto msb = table.getMidiCCMSB (index);
     auto step = table.getMidiStepSize (index);
 
@@ -297,7 +296,8 @@ void PluginAudioProcessor::sendValueTo14BitsNRPN (int nrpn, float value)
 
 void PluginAudioProcessor::sendValueToSteppedMSB (int cc, float value, int index, int step, int offset)
 {
-    auto real = parametersManager.getMin (index) + value * (parametersManager.getMax (index) - parametersManager.getMin (index));
+    const auto& table = getParameterTable();
+    auto real = table.getMin (index) + value * (table.getMax (index) - table.getMin (index));
     auto data = (int) ((float) offset + (float) step * real);
 
     if (isSendingMidi() && cc != -1 && data != -1)
@@ -323,7 +323,7 @@ void PluginAudioProcessor::sendValueTo7BitMSB (int cc, float value)
 //==============================================================================
 void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    if (! pluginInstanceIsActive.load())
+    if (! getFlags().isInstanceActive())
         return;
 
     if (message.isSysEx())
@@ -340,24 +340,24 @@ void PluginAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const ju
     {
         // Only the editor's wheel follows the instrument's; without an editor the value is dropped.
         if (isEditorOpen())
-            pitchWheel = message.getPitchWheelValue();
+            getFlags().setPitchWheel (message.getPitchWheelValue());
     }
 
-    parametersChanged = true;
+    getFlags().setParametersChanged (true);
 }
 
 void PluginAudioProcessor::handleProgramChange (int program)
 {
-    currentHardwarePreset = program;
+    getFlags().setInstrumentProgram (program);
 
     if (! juce::isPositiveAndBelow (program, 16))
         return;
 
-    if (! host->isLogic())
+    if (! getHost().isLogic())
         requestPreset (program);
 
     // The librarian, looked up on the message thread, loads its own slot file; without one the file is loaded directly.
-    postToMessageThread ([this, program, logic = host->isLogic()]
+    postToMessageThread ([this, program, logic = getHost().isLogic()]
     {
         if (librarian == nullptr)
         {
@@ -386,6 +386,7 @@ void PluginAudioProcessor::handleBankSlotDump (const juce::MidiMessage& message)
 
 bool PluginAudioProcessor::handleControlChange (const juce::MidiMessage& message)
 {
+    const auto& table = getParameterTable();
     auto controller = message.getControllerNumber();
     auto x = message.getControllerValue();
 
@@ -397,9 +398,9 @@ bool PluginAudioProcessor::handleControlChange (const juce::MidiMessage& message
 
     if (rpnDetector.parseControllerMessage (message.getChannel(), controller, x, rpnMessage))
     {
-        for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+        for (int k = 0; k < table.getNumParameters(); ++k)
         {
-            if (parametersManager.getNRPN (k) > 0 && parametersManager.getNRPN (k) == rpnMessage.parameterNumber)
+            if (table.getNRPN (k) > 0 && table.getNRPN (k) == rpnMessage.parameterNumber)
             {
                 if (rpnMessage.is14BitValue)
                     applyChangeFromInstrument (k, (float) (rpnMessage.value / 16383.0));
@@ -411,23 +412,23 @@ bool PluginAudioProcessor::handleControlChange (const juce::MidiMessage& message
         return false;
     }
 
-    for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+    for (int k = 0; k < table.getNumParameters(); ++k)
     {
-        if (parametersManager.getMidiCCMSB (k) != controller)
+        if (table.getMidiCCMSB (k) != controller)
             continue;
 
-        auto step = parametersManager.getMidiStepSize (k);
-        auto offset = parametersManager.getMidiOffset (k);
+        auto step = table.getMidiStepSize (k);
+        auto offset = table.getMidiOffset (k);
         float v;
 
-        if (step < 1 && parametersManager.isOptionList (k))
-            v = parametersManager.convertTo01 (k, (float) (x / (128.0 / (int) (parametersManager.getMax (k) - parametersManager.getMin (k) + 1))));
+        if (step < 1 && table.isOptionList (k))
+            v = table.convertTo01 (k, (float) (x / (128.0 / (int) (table.getMax (k) - table.getMin (k) + 1))));
         else if (step < 1)
             v = (float) (x / 127.0);
         else if (offset < 1)
-            v = parametersManager.convertTo01 (k, (float) x / (float) step);
+            v = table.convertTo01 (k, (float) x / (float) step);
         else
-            v = parametersManager.convertTo01 (k, (float) ((x - offset) / step));
+            v = table.convertTo01 (k, (float) ((x - offset) / step));
 
         applyChangeFromInstrument (k, v);
         break;
@@ -441,7 +442,7 @@ void PluginAudioProcessor::applyChangeFromInstrument (int index, float value)
     // Hosts hear of the change, inside a gesture, from the message thread; the instrument does not hear it back.
     auto notify = [this, index, value = clampHostValue (value)]
     {
-        if (! isStandalone)
+        if (! isStandalone())
             automationTimers->startAutomation (index);
 
         const ScopedMidiSending noEcho (false);
@@ -492,7 +493,7 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
             break;
 
         case InstrumentProtocol::Kind::firmwareUpdated:
-            dialogs->showInformation (" ", "Firmware successefully updated");
+            getDialogs().showInformation (" ", "Firmware successefully updated");
             break;
 
         case InstrumentProtocol::Kind::slotDump:
@@ -505,15 +506,15 @@ void PluginAudioProcessor::handleSysex (const juce::MidiMessage& message)
             break;
     }
 
-    parametersChanged = true;
+    getFlags().setParametersChanged (true);
 }
 
 void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, size_t size)
 {
     if (! InstrumentProtocol::isGlobalDumpSize ((int) size))
     {
-        settings->setValue (TembrelSettingsKeys::firmwareVersion, "Invalid sysex: " + juce::String ((int) size));
-        settings->setValue (TembrelSettingsKeys::hardwareIsConnected, true);
+        getSettings().setValue (TembrelSettingsKeys::firmwareVersion, "Invalid sysex: " + juce::String ((int) size));
+        getSettings().setValue (TembrelSettingsKeys::hardwareIsConnected, true);
         return;
     }
 
@@ -526,16 +527,16 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 
     for (const auto& row : PreferencesTable::get())
         if (const auto i = structureIdOf (row); isCarried (i))
-            settings->setValue (row["Name"].toString(), (int) record.globals[(size_t) i]);
+            getSettings().setValue (row["Name"].toString(), (int) record.globals[(size_t) i]);
 
     if (isCarried (23))
     {
-        settings->setValue (TembrelSettingsKeys::firmwareVersion, juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
+        getSettings().setValue (TembrelSettingsKeys::firmwareVersion, juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
                                                  + "." + juce::String (record.globals[25]));
-        settings->setValue (TembrelSettingsKeys::hardwareIsConnected, true);
+        getSettings().setValue (TembrelSettingsKeys::hardwareIsConnected, true);
     }
 
-    currentHardwarePreset = (int) record.globals[4];
+    getFlags().setInstrumentProgram ((int) record.globals[4]);
     readEchoSettings();
 
     if (const auto slot = (int) record.globals[4]; juce::isPositiveAndBelow (slot, 16))
@@ -577,19 +578,20 @@ void PluginAudioProcessor::loadPreset (SysexReader record, bool sendToSynth)
     }
 
     const ScopedMidiSending sending (sendToSynth);
+    const auto& table = getParameterTable();
 
-    for (int k = 0; k < parametersManager.getNumParameters(); ++k)
+    for (int k = 0; k < table.getNumParameters(); ++k)
     {
-        auto structureID = parametersManager.getStructureID (k);
+        auto structureID = table.getStructureID (k);
 
         if (! juce::isPositiveAndBelow (structureID, SysexReader::numWords))
             continue;
 
         auto word = record.words[(size_t) structureID];
-        auto step = parametersManager.getMidiStepSize (k);
+        auto step = table.getMidiStepSize (k);
         auto v = step < 1 ? (float) (word / 16383.0)
                : step == 64 ? (word != 0 ? 1.0f : 0.0f)
-               : parametersManager.convertTo01 (k, (float) word);
+               : table.convertTo01 (k, (float) word);
 
         JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         setParameterNotifyingHost (k, clampHostValue (v));
@@ -605,14 +607,14 @@ void PluginAudioProcessor::loadPreset (const juce::File& presetFile, bool sendTo
         return;
 
     withLibrarian ([presetFile] (LibrarianHandle& open) { open.presetFileLoaded (presetFile); });
-    presetSelectorFolder = presetFile.getParentDirectory();
-    settings->setValue (TembrelSettingsKeys::presetSelectorFolder, presetSelectorFolder.getFullPathName());
+    setPresetSelectorFolder (presetFile.getParentDirectory());
+    getSettings().setValue (TembrelSettingsKeys::presetSelectorFolder, getFolders().getPresetSelectorFolder().getFullPathName());
     loadPreset (SysexReader (presetFile), sendToSynth);
 }
 
 juce::File PluginAudioProcessor::slotFile (int slot) const
 {
-    return hardwareBankFolder.getChildFile (BankDump::slotFileName (slot));
+    return getFolders().getHardwareBankFolder().getChildFile (BankDump::slotFileName (slot));
 }
 
 bool PluginAudioProcessor::isValidPresetDump (const juce::uint8* bytes, size_t size)
@@ -639,7 +641,7 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     // The framework's packed-XML form, written without the XML declaration that JUCE 7 would add,
     // so that saved projects keep their size and older readers still understand them.
     juce::XmlElement record ("PLUGINSETTINGS");
-    record.setAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? 1 : 0);
+    record.setAttribute ("pluginInstanceIsActive", getFlags().isInstanceActive() ? 1 : 0);
     auto text = record.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 
     juce::MemoryOutputStream out (destination, true);
@@ -667,17 +669,17 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
             *currentPreset = record;
         }
 
-        if (host->isProTools() && record.getPresetName().trim().isEmpty())
+        if (getHost().isProTools() && record.getPresetName().trim().isEmpty())
         {
-            stateRestored = false;
+            getFlags().setStateRestored (false);
             return;
         }
 
         loadPreset (record, false);
-        stateRestored = true;
+        getFlags().setStateRestored (true);
 
         if (claim)
-            setActiveInstanceId (instanceId);
+            setActiveInstanceId (getInstanceId());
 
         if (sendToInstrument)
             sendToPanelSound (record);
@@ -689,24 +691,24 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
                                                   pluginSettingsLimits);
             xml != nullptr && xml->hasTagName ("PLUGINSETTINGS"))
         {
-            auto activeText = xml->getStringAttribute ("pluginInstanceIsActive", pluginInstanceIsActive.load() ? "1" : "0");
+            auto activeText = xml->getStringAttribute ("pluginInstanceIsActive", getFlags().isInstanceActive() ? "1" : "0");
             auto active = QuorNumberText::readInt (activeText, -1, 1);
-            pluginInstanceIsActive = active != 0;
-            stateRestored = true;
+            getFlags().setInstanceActive (active != 0);
+            getFlags().setStateRestored (true);
 
             if (active == 0)
                 setPluginActive (false);
         }
 
         if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
-            applyDump (pluginInstanceIsActive.load(), pluginInstanceIsActive.load());
+            applyDump (getFlags().isInstanceActive(), getFlags().isInstanceActive());
     }
     else if (isValidPresetDump (bytes, (size_t) SysexReader::dumpSize))
     {
         applyDump (false, true);
     }
 
-    parametersChanged = true;
+    getFlags().setParametersChanged (true);
 }
 
 //==============================================================================
@@ -714,16 +716,16 @@ void PluginAudioProcessor::chooseActiveInstance()
 {
     auto holder = getActiveInstanceId();
 
-    if (getHowMuchInstances() > 1 && holder != -1 && holder != instanceId)
+    if (getHowMuchInstances() > 1 && holder != -1 && holder != getInstanceId())
     {
-        pluginInstanceIsActive = false;
+        getFlags().setInstanceActive (false);
         return;
     }
 
     // No other instance talks to the instrument: this one may, even if a saved state had made it inactive.
-    setActiveInstanceId (instanceId);
+    setActiveInstanceId (getInstanceId());
 
-    if (! pluginInstanceIsActive.exchange (true))
+    if (! getFlags().setInstanceActive (true))
         openSavedPorts();
 }
 
@@ -732,9 +734,9 @@ void PluginAudioProcessor::setPluginActive (bool active)
     if (active)
         return;
 
-    pluginInstanceIsActive = false;
+    getFlags().setInstanceActive (false);
 
-    auto mine = instanceId;
+    auto mine = getInstanceId();
     activeInstanceID.compare_exchange_strong (mine, -1);
     closeMidiPorts();
     postToEditor ([] (QuorEditorHandle& open) { open.setUiActive (false); });

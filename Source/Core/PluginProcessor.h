@@ -89,12 +89,11 @@ public:
     /** True for a complete 420-byte dump of the instrument: F0 04 06 ... F7, 7-bit data. */
     static bool isValidPresetDump (const juce::uint8* bytes, size_t size);
 
-    //==============================================================================
-    bool viewExpanded = true;
-    juce::MidiRPNDetector rpnDetector;
-    juce::MidiRPNMessage rpnMessage {};
-    juce::File presetCategoriesFile;
-    juce::OwnedArray<SysexReader> selectorPresets;
+    /** The library's category file, in the product's folder. */
+    const juce::File& getPresetCategoriesFile() const noexcept    { return presetCategoriesFile; }
+
+    /** Message thread: the presets the editor's preset selector lists, kept across editors. */
+    juce::OwnedArray<SysexReader>& getSelectorPresets() noexcept  { return selectorPresets; }
 
 protected:
     void editorDetached() override      { setLibrarian (nullptr); }
@@ -116,6 +115,11 @@ private:
     juce::File slotFile (int slot) const;
 
     const EditorFactory makeEditor;
+    bool viewExpanded = true;
+    juce::MidiRPNDetector rpnDetector;   // MIDI thread
+    juce::MidiRPNMessage rpnMessage {};
+    juce::File presetCategoriesFile;
+    juce::OwnedArray<SysexReader> selectorPresets;
     LibrarianHandle* librarian = nullptr;
     std::mutex librarianLock;   // held while the MIDI thread is inside the librarian's callback
 

@@ -44,10 +44,10 @@ EditorCommands::~EditorCommands()
     state().removeListener (this);
 }
 
-juce::PropertiesFile& EditorCommands::settings() const    { return *processor.settings; }
+juce::PropertiesFile& EditorCommands::settings() const    { return processor.getSettings(); }
 PanelLibrarian& EditorCommands::librarian() const        { return editor.getLibrarianPanel(); }
 LibrarianState& EditorCommands::state() const            { return librarian().getState(); }
-QuorDialogs& EditorCommands::dialogs() const             { return *processor.dialogs; }
+QuorDialogs& EditorCommands::dialogs() const             { return processor.getDialogs(); }
 juce::ComboBox& EditorCommands::presetSelector() const   { return *dynamic_cast<juce::ComboBox*> (editor.getControl ("presetSelector")); }
 juce::Label& EditorCommands::presetNameLabel() const     { return *dynamic_cast<juce::Label*> (editor.getControl ("presetNameLabel")); }
 juce::Button* EditorCommands::button (const char* member) const    { return dynamic_cast<juce::Button*> (editor.getControl (member)); }
@@ -139,7 +139,7 @@ void EditorCommands::save (bool askForName)
         return;
 
     // Over a slot file of the hardware bank, the instrument's bank gets the preset too.
-    if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.hardwareBankFolder); slot >= 0)
+    if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.getFolders().getHardwareBankFolder()); slot >= 0)
     {
         librarian().bankSlotSaved (slot);
         loadIntoPanel (preset, loaded);
@@ -158,7 +158,7 @@ void EditorCommands::saveUnderNewName()
     request.mode = QuorDialogs::FileMode::saveFile;
     request.title = "Save preset as ";
     // The name as it stands: a preset name holds no '/', and the chosen file's name becomes the preset's.
-    request.start = dialogFolder (processor.userFolder).getChildFile (name);
+    request.start = dialogFolder (processor.getFolders().getUserFolder()).getChildFile (name);
     request.filter = "*.syx";
 
     dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { writeChosenFile (chosen); }));
@@ -202,7 +202,7 @@ bool EditorCommands::writeOrReport (SysexReader& preset, const juce::File& targe
     // A slot file is not written while a retrieved bank is being written over the same folder.
     std::optional<juce::ScopedLock> bankFolderHeld;
 
-    if (target.isAChildOf (processor.hardwareBankFolder))
+    if (target.isAChildOf (processor.getFolders().getHardwareBankFolder()))
         bankFolderHeld.emplace (HardwareBankWriter::folderLock());
 
     if (preset.writePresetToFile (target))
@@ -217,7 +217,7 @@ void EditorCommands::load()
 {
     QuorDialogs::FileRequest request;
     request.title = "Load preset ";
-    request.start = dialogFolder (processor.libraryFolder);
+    request.start = dialogFolder (processor.getFolders().getLibraryFolder());
     request.filter = "*.syx";
 
     dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { loadChosenFile (chosen); }));
@@ -244,14 +244,14 @@ void EditorCommands::loadChosenFile (const juce::File& chosen)
 void EditorCommands::loadIntoPanel (const SysexReader& preset, const juce::File& file)
 {
     // The checked record is loaded, not the file again: it may have changed since it was read.
-    processor.presetSelectorFolder = file.getParentDirectory();
-    settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.presetSelectorFolder.getFullPathName());
+    processor.setPresetSelectorFolder (file.getParentDirectory());
+    settings().setValue (TembrelSettingsKeys::presetSelectorFolder, file.getParentDirectory().getFullPathName());
     processor.loadPreset (preset, false);
     state().setLoadedPresetFile (file);
     state().presetListChanged();
     state().presetSelectionChanged();
     // The poll then refreshes the controls and the selector, even for a preset of equal values.
-    processor.parametersChanged = true;
+    processor.getFlags().setParametersChanged (true);
 }
 
 void EditorCommands::sendRebuilt (SysexReader preset)
@@ -273,7 +273,7 @@ void EditorCommands::sendAllParameters()
 
 void EditorCommands::randomize()
 {
-    auto& parameters = processor.parametersManager;
+    auto& parameters = processor.getParameterTable();
     juce::Random random;
 
     for (int i = 0; i < juce::jmin (randomizedRows, parameters.getNumParameters()); ++i)
@@ -316,9 +316,9 @@ void EditorCommands::presetSelectorChanged()
 
     const auto file = preset->file;
 
-    if (settings().getValue (TembrelSettingsKeys::presetSelectorFolder) == processor.hardwareBankFolder.getFullPathName())
+    if (settings().getValue (TembrelSettingsKeys::presetSelectorFolder) == processor.getFolders().getHardwareBankFolder().getFullPathName())
     {
-        if (auto slot = PresetSelectorList::slotOfFile (file, processor.hardwareBankFolder); slot >= 0)
+        if (auto slot = PresetSelectorList::slotOfFile (file, processor.getFolders().getHardwareBankFolder()); slot >= 0)
             selectHardwareSlot (slot, *preset);
 
         return;
@@ -331,14 +331,14 @@ void EditorCommands::presetSelectorChanged()
 
 std::optional<SysexReader> EditorCommands::readSelectorEntry (int index) const
 {
-    if (! juce::isPositiveAndBelow (index, processor.selectorPresets.size())
+    if (! juce::isPositiveAndBelow (index, processor.getSelectorPresets().size())
          || ! juce::isPositiveAndBelow (index, (int) selectorFiles.size())
-         || processor.selectorPresets[index] == nullptr)
+         || processor.getSelectorPresets()[index] == nullptr)
         return std::nullopt;
 
     // Read again, so that only a preset valid now reaches the instrument; checked after the read,
     // so that a file put in the listed one's place before or while it was read is not taken.
-    auto preset = PresetSelectorList::readValidPreset (processor.selectorPresets[index]->file);
+    auto preset = PresetSelectorList::readValidPreset (processor.getSelectorPresets()[index]->file);
 
     if (preset.has_value() && selectorFiles[(size_t) index].isStillAt (preset->file))
         return preset;
@@ -351,7 +351,7 @@ void EditorCommands::selectHardwareSlot (int slot, const SysexReader& preset)
     // The instrument holds the slot already: it is switched to, not sent.
     loadIntoPanel (preset, preset.file);
     processor.sendMidiMessage (juce::MidiMessage::programChange (processor.getMidiChannel(), slot));
-    processor.currentHardwarePreset = slot;
+    processor.getFlags().setInstrumentProgram (slot);
     librarian().bankSlotSelected (slot);
 }
 
@@ -365,7 +365,7 @@ void EditorCommands::choosePresetSource()
     {
         if (chosen == 1)
         {
-            settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.hardwareBankFolder.getFullPathName());
+            settings().setValue (TembrelSettingsKeys::presetSelectorFolder, processor.getFolders().getHardwareBankFolder().getFullPathName());
             librarian().getHardwareBank().reloadFolder();
             state().presetListChanged();
         }
@@ -381,7 +381,7 @@ void EditorCommands::useLocalFolder()
     QuorDialogs::FileRequest request;
     request.mode = QuorDialogs::FileMode::chooseFolder;
     request.title = "Choose folder to open ";
-    request.start = dialogFolder (processor.libraryFolder);
+    request.start = dialogFolder (processor.getFolders().getLibraryFolder());
     request.filter = "*.syx";
 
     // The process's working directory stays as it is: the folder lives in the settings only.
@@ -410,21 +410,23 @@ void EditorCommands::updateCategoryAndPresetSelectors()
 
 void EditorCommands::rebuildSelectorList()
 {
-    processor.presetSelectorFolder = folderNamed (settings().getValue (TembrelSettingsKeys::presetSelectorFolder));
+    const auto folder = folderNamed (settings().getValue (TembrelSettingsKeys::presetSelectorFolder));
+    processor.setPresetSelectorFolder (folder);
 
-    if (! processor.presetSelectorFolder.isDirectory())
+    if (! folder.isDirectory())
         return;
 
     auto& selector = presetSelector();
+    auto& presets = processor.getSelectorPresets();
     selector.clear (juce::dontSendNotification);
-    processor.selectorPresets.clear();
+    presets.clear();
     selectorFiles.clear();
 
-    for (const auto& entry : PresetSelectorList::findPresets (processor.presetSelectorFolder))
+    for (const auto& entry : PresetSelectorList::findPresets (processor.getFolders().getPresetSelectorFolder()))
     {
-        processor.selectorPresets.add (new SysexReader (entry.preset));
+        presets.add (new SysexReader (entry.preset));
         selectorFiles.push_back (entry.identity);
-        selector.addItem (PresetSelectorList::displayName (entry.preset), processor.selectorPresets.size());
+        selector.addItem (PresetSelectorList::displayName (entry.preset), presets.size());
     }
 
     presetListPending = false;
@@ -439,9 +441,11 @@ void EditorCommands::reselectCurrentFile()
 
     if (selector.getNumItems() > 0)
     {
-        for (int j = 0; j < processor.selectorPresets.size(); ++j)
+        const auto& presets = processor.getSelectorPresets();
+
+        for (int j = 0; j < presets.size(); ++j)
         {
-            if (processor.selectorPresets[j]->file == loaded)
+            if (presets[j]->file == loaded)
             {
                 selector.setSelectedId (juce::jmin (j + 1, selector.getNumItems()), juce::dontSendNotification);
                 return;
@@ -470,9 +474,11 @@ void EditorCommands::showPresetMenu()
     const auto loaded = state().getLoadedPresetFile();
     juce::PopupMenu menu;
 
-    for (int i = 0; i < processor.selectorPresets.size(); ++i)
+    const auto& presets = processor.getSelectorPresets();
+
+    for (int i = 0; i < presets.size(); ++i)
     {
-        auto ticked = selector.getNumItems() > 0 && processor.selectorPresets[i]->file == loaded;
+        auto ticked = selector.getNumItems() > 0 && presets[i]->file == loaded;
         menu.addItem (i + 1, selector.getItemText (i), true, ticked);
     }
 
@@ -504,7 +510,7 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
         loadIntoPanel (preset, loaded);
 
         // A renamed bank slot waits for auto-send like any changed slot; a library file is sent now.
-        if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.hardwareBankFolder); slot >= 0)
+        if (auto slot = PresetSelectorList::slotOfFile (loaded, processor.getFolders().getHardwareBankFolder()); slot >= 0)
         {
             librarian().bankSlotRenamed (slot);
         }
@@ -522,7 +528,7 @@ void EditorCommands::renameCurrentPreset (const juce::String& name)
 
     state().presetListChanged();
     state().presetSelectionChanged();
-    processor.parametersChanged = true;
+    processor.getFlags().setParametersChanged (true);
     librarian().getHardwareBank().reloadFolder();
     librarian().getPresetsDisplay().reload();
 }
@@ -571,7 +577,7 @@ int EditorCommands::countSlotFiles() const
     int count = 0;
 
     for (int slot = 0; slot < 16; ++slot)
-        if (PresetSelectorList::slotFile (processor.hardwareBankFolder, slot).existsAsFile())
+        if (PresetSelectorList::slotFile (processor.getFolders().getHardwareBankFolder(), slot).existsAsFile())
             ++count;
 
     return count;
@@ -580,7 +586,7 @@ int EditorCommands::countSlotFiles() const
 void EditorCommands::runStartupCheck()
 {
    #if JUCE_WINDOWS
-    const auto windowsPlugin = ! processor.isStandalone;
+    const auto windowsPlugin = ! processor.isStandalone();
    #else
     const auto windowsPlugin = false;
    #endif
@@ -596,6 +602,12 @@ void EditorCommands::runStartupCheck()
         return;
     }
 
-    if (connected && ! editor.getLibrarianPanel().getBankTransfer().hasSyncStarted() && countSlotFiles() != 16 && processor.pluginInstanceIsActive.load())
+    auto& transfer = editor.getLibrarianPanel().getBankTransfer();
+
+    if (connected && ! transfer.hasSyncStarted() && countSlotFiles() != 16 && processor.getFlags().isInstanceActive())
+    {
+        // Given once: the transfer's own notice, due after a global dump, would cover the librarian again after the OK.
+        transfer.syncNoticeGiven();
         editor.warnAboutSync();
+    }
 }

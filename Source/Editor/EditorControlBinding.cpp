@@ -17,14 +17,14 @@ EditorControlBinding::EditorControlBinding (PluginAudioProcessorEditor& e, Plugi
 
 int EditorControlBinding::parameterIndexOf (const juce::Component& control) const
 {
-    return processor.parametersManager.getParameterIDFromName (control.getName());
+    return processor.getParameterTable().getParameterIDFromName (control.getName());
 }
 
 void EditorControlBinding::sendParameter (int index, float realValue)
 {
     // The user's own move reaches the instrument even while something else has sending switched off.
     const QuorPluginAudioProcessor::ScopedMidiSending sending (true);
-    processor.setParameterNotifyingHost (index, processor.parametersManager.convertTo01 (index, realValue));
+    processor.setParameterNotifyingHost (index, processor.getParameterTable().convertTo01 (index, realValue));
 }
 
 //==============================================================================
@@ -36,7 +36,7 @@ void EditorControlBinding::sliderValueChanged (juce::Slider& slider)
 
         // The slider takes its default now; the notification that follows comes back here.
         if (mods.isAltDown())
-            slider.setValue (processor.parametersManager.getDefaultValue (index), juce::sendNotificationAsync);
+            slider.setValue (processor.getParameterTable().getDefaultValue (index), juce::sendNotificationAsync);
 
         slider.setMouseDragSensitivity (mods.isShiftDown() ? fineDragSensitivity : dragSensitivity);
 
@@ -83,7 +83,7 @@ void EditorControlBinding::sendPitchWheel (double wheelValue)
 {
     auto position = pitchWheelPosition (wheelValue);
     processor.sendMidiMessage (juce::MidiMessage::pitchWheel (processor.getMidiChannel(), position));
-    processor.pitchWheel = position;
+    processor.getFlags().setPitchWheel (position);
 }
 
 //==============================================================================
@@ -95,11 +95,11 @@ void EditorControlBinding::buttonClicked (juce::Button& button)
     if (index < 0)
         return;
 
-    auto v = processor.parametersManager.convertTo01 (index, button.getToggleState() ? 1.0f : 0.0f);
+    auto v = processor.getParameterTable().convertTo01 (index, button.getToggleState() ? 1.0f : 0.0f);
     const QuorPluginAudioProcessor::ScopedMidiSending sending (true);
 
     // Live takes no begin/end pair around a click: it gets a gesture that closes by itself.
-    if (processor.host->isAbletonLive())
+    if (processor.getHost().isAbletonLive())
     {
         processor.startAutomation (index);
         processor.setParameterNotifyingHost (index, v);
@@ -145,8 +145,8 @@ void EditorControlBinding::choosePort (juce::ComboBox& box, bool isInput)
     else
         processor.openMidiOut (name);
 
-    processor.settings->setValue (isInput ? TembrelSettingsKeys::defaultMidiInput : TembrelSettingsKeys::defaultMidiOutput, name);
-    processor.settings->saveIfNeeded();
+    processor.getSettings().setValue (isInput ? TembrelSettingsKeys::defaultMidiInput : TembrelSettingsKeys::defaultMidiOutput, name);
+    processor.getSettings().saveIfNeeded();
 }
 
 //==============================================================================
@@ -157,7 +157,7 @@ void EditorControlBinding::updateParametersFromFilter()
     for (auto* child : editor.getChildren())
         showParameterOn (*child, hovered);
 
-    editor.setSliderDraggingStyle (processor.settings->getValue (TembrelSettingsKeys::knobBehavior));
+    editor.setSliderDraggingStyle (processor.getSettings().getValue (TembrelSettingsKeys::knobBehavior));
     showPresetName();
 
     if (! hovered)
@@ -166,7 +166,7 @@ void EditorControlBinding::updateParametersFromFilter()
     showPanelButtons();
 
     auto* wheel = dynamic_cast<juce::Slider*> (editor.findChildWithID ("PitchWheel"));
-    wheel->setValue (processor.pitchWheel.load() / 16383.0, juce::dontSendNotification);
+    wheel->setValue (processor.getFlags().getPitchWheel() / 16383.0, juce::dontSendNotification);
 }
 
 void EditorControlBinding::showParameterOn (juce::Component& child, bool& hovered)
@@ -176,7 +176,7 @@ void EditorControlBinding::showParameterOn (juce::Component& child, bool& hovere
     if (index < 0)
         return;
 
-    auto x = processor.parametersManager.convertFrom01 (index, processor.getParameter (index));
+    auto x = processor.getParameterTable().convertFrom01 (index, processor.getParameter (index));
 
     if (auto* slider = dynamic_cast<juce::Slider*> (&child))
     {

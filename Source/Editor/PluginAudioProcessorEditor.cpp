@@ -109,7 +109,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     presetSelector->setColour (juce::ComboBox::arrowColourId, juce::Colours::transparentBlack);
     presetSelector->setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
 
-    if (! processor->pluginInstanceIsActive.load())
+    if (! processor->getFlags().isInstanceActive())
     {
         // An inactive instance's editor shows its controls and stops here: no port, no send, no timer, no pipe.
         setUiActive (false);
@@ -117,18 +117,18 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     }
 
     prepareControlsOfActiveInstance();
-    setTooltipsActive (processor->settings->getBoolValue (TembrelSettingsKeys::tooltipsActive, false));
+    setTooltipsActive (processor->getSettings().getBoolValue (TembrelSettingsKeys::tooltipsActive, false));
     tooltipWindow.setMillisecondsBeforeTipAppears (tooltipDelayMs);
 
     auto* shown = control<juce::Button> (processor->isAmplifierEnvelopeShown() ? "amplifierButton" : "filterButton");
     shown->setToggleState (true, juce::sendNotificationSync);
 
-    setExpandView (processor->settings->getBoolValue (TembrelSettingsKeys::expandView, false));
+    setExpandView (processor->getSettings().getBoolValue (TembrelSettingsKeys::expandView, false));
     dynamic_cast<juce::Slider*> (findChildWithID ("PitchWheel"))->setValue (0.5, juce::dontSendNotification);
     control<juce::Label> ("presetNameLabel")->addListener (this);
 
     // The standalone's processor has opened the ports itself, and its window probes the pipe instead.
-    if (! processor->isStandalone)
+    if (! processor->isStandalone())
     {
         serveEditorPipe();
         openSavedPorts();
@@ -141,12 +141,12 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     // A sound loaded before this librarian existed marked no selector: this new one shows the current preset.
     getLibrarianPanel().getState().presetSelectionChanged();
 
-    if (processor->presetSelectorFolder != getLibrarianPanel().getBankFolder())
+    if (processor->getFolders().getPresetSelectorFolder() != getLibrarianPanel().getBankFolder())
         getLibrarianPanel().getState().presetListChanged();
 
     processor->requestGlobal();
     // The standalone's processor asked for the panel sound as it was built.
-    if (! processor->stateRestored.load() && ! processor->isStandalone)
+    if (! processor->getFlags().isStateRestored() && ! processor->isStandalone())
         processor->requestPanelSound();
 
     tickCounter = 0;
@@ -154,8 +154,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     startTimer (repaintOnceTimer, 1000);
     startTimer (secondTimer, 1000);
 
-    if (processor->pluginInstanceIsActive.load())
-        processor->stateRestored = true;
+    if (processor->getFlags().isInstanceActive())
+        processor->getFlags().setStateRestored (true);
     else
         setUiActive (false);
 
@@ -370,7 +370,7 @@ juce::Component* PluginAudioProcessorEditor::getControl (const juce::String& mem
 //==============================================================================
 void PluginAudioProcessorEditor::prepareControlsOfActiveInstance()
 {
-    const auto& parameters = processor->parametersManager;
+    const auto& parameters = processor->getParameterTable();
 
     for (auto* child : getChildren())
     {
@@ -420,8 +420,8 @@ void PluginAudioProcessorEditor::prepareControlsOfActiveInstance()
 
 void PluginAudioProcessorEditor::openSavedPorts()
 {
-    auto input = processor->settings->getValue (TembrelSettingsKeys::defaultMidiInput);
-    auto output = processor->settings->getValue (TembrelSettingsKeys::defaultMidiOutput);
+    auto input = processor->getSettings().getValue (TembrelSettingsKeys::defaultMidiInput);
+    auto output = processor->getSettings().getValue (TembrelSettingsKeys::defaultMidiOutput);
     auto opened = input.isNotEmpty() && processor->openMidiIn (input);
     opened = (output.isNotEmpty() && processor->openMidiOut (output)) || opened;
 
@@ -431,7 +431,7 @@ void PluginAudioProcessorEditor::openSavedPorts()
 
 void PluginAudioProcessorEditor::restoreShownPanel()
 {
-    auto panel = processor->settings->getValue (TembrelSettingsKeys::currentPanel);
+    auto panel = processor->getSettings().getValue (TembrelSettingsKeys::currentPanel);
 
     if (panel == "Editor")
         control<juce::Button> ("librarianButton")->setToggleState (false, juce::sendNotificationSync);
@@ -568,7 +568,7 @@ void PluginAudioProcessorEditor::pollParameters()
     if (selectorsOutOfDate() && ! isTimerRunning (presetListTimer))
         startTimer (presetListTimer, 100);
 
-    if (! processor->parametersChanged.exchange (false))
+    if (! processor->getFlags().takeParametersChanged())
         return;
 
     updateParametersFromFilter();
@@ -712,6 +712,6 @@ void PluginAudioProcessorEditor::showEnvelope (bool amplifier)
     for (const auto& widget : EditorControlTable::envelopeWidgets())
         getControl (widget.member)->setName (prefix + widget.suffix);
 
-    processor->parametersChanged = true;
+    processor->getFlags().setParametersChanged (true);
     processor->showAmplifierEnvelope (amplifier);
 }

@@ -274,7 +274,7 @@ void FileTreeBrowser::reportFailures (const juce::File& folder, const juce::Stri
     if (failed.isEmpty())
         return;
 
-    librarian.getProcessor().dialogs->showWarning ("Error : Quor Tembrel",
+    librarian.getProcessor().getDialogs().showWarning ("Error : Quor Tembrel",
                                                    "These could not be placed in the folder \"" + folder.getFileName()
                                                        + "\" (nothing there was replaced):\n" + failed.joinIntoString ("\n"));
 }

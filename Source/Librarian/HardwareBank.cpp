@@ -168,7 +168,7 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
     table.setMultipleSelectionEnabled (true);
     table.setHeaderHeight (0);
 
-    bankFolder = processor().hardwareBankFolder;
+    bankFolder = processor().getFolders().getHardwareBankFolder();
     bankFolder.createDirectory();
     setSize (600, 400);
 
@@ -350,7 +350,7 @@ void HardwareBank::showMenuForCell()
                                                    .withMinimumWidth (cell->label.getWidth())
                                                    .withMaximumNumColumns (3);
 
-    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, options, [self, target] (int chosen)
+    QuorWindowDialogs::menusOf (processor().getDialogs()).showMenu (menu, options, [self, target] (int chosen)
     {
         if (chosen == 1 && self != nullptr && target != nullptr)
             self->enterEditing (target);
@@ -469,7 +469,7 @@ void HardwareBank::sendProgramChange (int row)
 
 bool HardwareBank::asksInstrumentAfterProgramChange (int row) const
 {
-    return juce::isPositiveAndBelow (row, numSlots) && ! state().isSlotModified (row) && ! processor().host->isLogic();
+    return juce::isPositiveAndBelow (row, numSlots) && ! state().isSlotModified (row) && ! processor().getHost().isLogic();
 }
 
 //==============================================================================
@@ -543,5 +543,5 @@ void HardwareBank::swapSlots (const juce::Array<int>& sources, int firstRow)
 
 void HardwareBank::reportCopyFailure()
 {
-    processor().dialogs->showWarning ("Error : Quor Tembrel", "Couldn't copy file.\nPlease try again");
+    processor().getDialogs().showWarning ("Error : Quor Tembrel", "Couldn't copy file.\nPlease try again");
 }

@@ -12,7 +12,7 @@ const char* const NewFolderDialog::takenNameText = "The folder name you are usin
 
 void NewFolderDialog::open (PanelLibrarian& librarian)
 {
-    librarian.getProcessor().dialogs->askText ("New Folder", "Please enter a name for the folder:", {},
+    librarian.getProcessor().getDialogs().askText ("New Folder", "Please enter a name for the folder:", {},
                                                [safe = juce::Component::SafePointer<PanelLibrarian> (&librarian)] (std::optional<juce::String> name)
                                                {
                                                    if (name.has_value() && safe != nullptr)
@@ -23,7 +23,7 @@ void NewFolderDialog::open (PanelLibrarian& librarian)
 void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& enteredName)
 {
     auto& browser = librarian.getPresetsBrowser();
-    auto& dialogs = *librarian.getProcessor().dialogs;
+    auto& dialogs = librarian.getProcessor().getDialogs();
     const auto name = QuorConverters::createLegalPresetName (enteredName);
     const auto selected = browser.getTree().getSelectedFile (0);
     const auto parent = selected.isDirectory() ? selected : browser.getLibraryRoot();

@@ -43,8 +43,8 @@ namespace
 
 //==============================================================================
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
-    : processor (p), properties (p->settings.get()), state (*p->settings),
-      bankFiles (p->dialogs, *p->settings, p->userFolder),
+    : processor (p), properties (&p->getSettings()), state (p->getSettings()),
+      bankFiles (p->getSharedDialogs(), p->getSettings(), p->getFolders().getUserFolder()),
       transfer ({ *this, *this, *this, bankFiles, state })
 {
     // The editor places the overlay over itself; without an editor it stays unplaced.
@@ -62,7 +62,7 @@ PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
 
     presetsDisplay = std::make_unique<PresetsDisplay> (this);
     addAndMakeVisible (*presetsDisplay);
-    categoriesEditor = std::make_unique<CategoriesEditor> (processor->presetCategoriesFile, [this] { presetsDisplay->reload(); });
+    categoriesEditor = std::make_unique<CategoriesEditor> (processor->getPresetCategoriesFile(), [this] { presetsDisplay->reload(); });
     addChildComponent (*categoriesEditor);
     autoSendButton = makeImageButton (pushbutton_square_minioff_png, pushbutton_square_minioff_pngSize,
                                       pushbutton_square_minion_png, pushbutton_square_minion_pngSize);
@@ -321,7 +321,7 @@ void PanelLibrarian::shareSelectedPresets()
 
     if (presetsDisplay->getTable().getNumSelectedRows() == 0)
     {
-        processor->dialogs->showWarning (errorTitle, "Please select some presets first !");
+        processor->getDialogs().showWarning (errorTitle, "Please select some presets first !");
         return;
     }
 
@@ -499,7 +499,7 @@ void PanelLibrarian::bankWriterFinished (bool succeeded)
 void PanelLibrarian::warnBankFolderNotWritten (int slot)
 {
     const auto what = slot < 0 ? juce::String ("The bank") : "The preset of slot " + juce::String (slot + 1);
-    processor->dialogs->showWarning (errorTitle, what + " could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
+    processor->getDialogs().showWarning (errorTitle, what + " could not be written to disk.\nPlease check that the hardware bank's folder can be written, then retrieve the bank again.");
 }
 
 //==============================================================================
@@ -714,7 +714,7 @@ void PanelLibrarian::currentSlotReported (int slot)
 {
     state.setActiveBankRow (slot);
 
-    if (processor->presetSelectorFolder != getBankFolder())
+    if (processor->getFolders().getPresetSelectorFolder() != getBankFolder())
         return;
 
     state.setLoadedPresetFile (getBankFolder().getChildFile (BankDump::slotFileName (slot)));
@@ -767,7 +767,7 @@ void PanelLibrarian::requestGlobalSettings()    { processor->requestGlobal(); }
 
 void PanelLibrarian::requestBank()
 {
-    processor->sysexBytesSoFar = 0;
+    processor->getFlags().setSysexBytesReceived (0);
     processor->requestAllPresets();
 }
 
@@ -782,8 +782,8 @@ bool PanelLibrarian::canSend() const
     return processor->isMidiOutputOpen() && isInstanceActive();
 }
 
-bool PanelLibrarian::isInstanceActive() const                   { return processor->pluginInstanceIsActive.load(); }
-juce::int64 PanelLibrarian::getSysexBytesReceived() const       { return processor->sysexBytesSoFar.load(); }
+bool PanelLibrarian::isInstanceActive() const                   { return processor->getFlags().isInstanceActive(); }
+juce::int64 PanelLibrarian::getSysexBytesReceived() const       { return processor->getFlags().getSysexBytesReceived(); }
 
 //==============================================================================
 void PanelLibrarian::connectionReset()
@@ -847,7 +847,7 @@ void PanelLibrarian::bankNeverArrived()
     hardwareBank->showStatus (true);
     // The table was emptied for the transfer: it shows what is on disk again.
     hardwareBank->reloadFolder();
-    processor->dialogs->showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
+    processor->getDialogs().showWarning (errorTitle, "The Tembrel did not send its bank.\nPlease check your MIDI connection and try again.");
 }
 
 void PanelLibrarian::restorePreparing()

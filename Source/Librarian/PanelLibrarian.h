@@ -124,6 +124,7 @@ public:
     juce::PropertiesFile& getSettings() const noexcept     { return *properties; }
     /** The bank's retrieve, save and restore, and whether the instrument answers. */
     const BankTransfer& getBankTransfer() const noexcept   { return transfer; }
+    BankTransfer& getBankTransfer() noexcept               { return transfer; }
     /** The progress overlay: the panel owns and drives it, the editor places it over itself. */
     ProgressWindow& getProgressWindow() const noexcept     { return *progressWindow; }
     /** Whether the bank folder is written behind the progress window (by default only with a display). */

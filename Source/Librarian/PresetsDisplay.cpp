@@ -226,8 +226,8 @@ PresetsDisplay::PresetsDisplay (PanelLibrarian* owner)
 
     setSize (230, 400);
 
-    appFolder = processor().appFolder;
-    libraryRoot = processor().libraryFolder;
+    appFolder = processor().getFolders().getAppFolder();
+    libraryRoot = processor().getFolders().getLibraryFolder();
     currentFolder = libraryRoot;
 }
 
@@ -301,7 +301,7 @@ void PresetsDisplay::reload()
 void PresetsDisplay::loadData (const juce::File& folder)
 {
     // Read as the category editor reads it, so that both show the same categories.
-    categoriesXml = PresetCategoryFile::read (processor().presetCategoriesFile);
+    categoriesXml = PresetCategoryFile::read (processor().getPresetCategoriesFile());
 
     // No folder chosen means the library itself, never a path relative to the working folder.
     currentFolder = folder == juce::File() ? libraryRoot : folder;
@@ -592,7 +592,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     switch (LibraryFiles::renamePreset (file, name, renamed))
     {
         case LibraryFiles::Renaming::nameTaken:
-            return processor().dialogs->showWarning (warningTitle, "This file name is already in use. Please use another name.");
+            return processor().getDialogs().showWarning (warningTitle, "This file name is already in use. Please use another name.");
         case LibraryFiles::Renaming::notWritten:
             return reportFailure ("The preset could not be written:", { file.getFullPathName() });
         case LibraryFiles::Renaming::notMoved:
@@ -707,7 +707,7 @@ void PresetsDisplay::showMenuFor (juce::Component* cell, int columnId)
     juce::Component::SafePointer<juce::Component> target (cell);
     const auto options = juce::PopupMenu::Options().withTargetComponent (cell).withMinimumWidth (100).withMaximumNumColumns (3);
 
-    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, options, [self, fileId, target, columnId] (int choice)
+    QuorWindowDialogs::menusOf (processor().getDialogs()).showMenu (menu, options, [self, fileId, target, columnId] (int choice)
     {
         if (self != nullptr)
             self->menuChosen (choice, fileId, target, columnId);
@@ -728,7 +728,7 @@ void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePo
         case pasteItem:         pastePresets(); break;
         case openFileLocation:
             if (isStillListed (fileId))
-                processor().fileManager->reveal (presetFiles[fileId]);
+                processor().getFileManager().reveal (presetFiles[fileId]);
             break;
         case deleteItem:        deleteKeyPressed (-1); break;
         default:                break;
@@ -761,7 +761,7 @@ void PresetsDisplay::backgroundClicked (const juce::MouseEvent& event)
     menu.addItem (1, "Paste");
     juce::Component::SafePointer<PresetsDisplay> self (this);
 
-    QuorWindowDialogs::menusOf (*processor().dialogs).showMenu (menu, nullptr, [self] (int choice)
+    QuorWindowDialogs::menusOf (processor().getDialogs()).showMenu (menu, nullptr, [self] (int choice)
     {
         if (self != nullptr && choice == 1)
             self->pastePresets();
@@ -803,7 +803,7 @@ void PresetsDisplay::deleteKeyPressed (int)
 
     juce::Component::SafePointer<PresetsDisplay> self (this);
 
-    processor().dialogs->confirm (warningTitle, "The selected preset/s will be deleted.\n\nAre you sure ?", [self, files] (bool ok)
+    processor().getDialogs().confirm (warningTitle, "The selected preset/s will be deleted.\n\nAre you sure ?", [self, files] (bool ok)
     {
         if (self == nullptr)
             return;
@@ -825,13 +825,13 @@ void PresetsDisplay::trashFiles (const std::vector<ListedFile>& files)
         if (listed.identity.isStillAt (listed.file))
             unchanged.add (listed.file);
 
-    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (unchanged, *processor().fileManager));
+    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (unchanged, processor().getFileManager()));
 }
 
 void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)
 {
     if (! names.isEmpty())
-        processor().dialogs->showWarning (warningTitle, what + "\n" + names.joinIntoString ("\n"));
+        processor().getDialogs().showWarning (warningTitle, what + "\n" + names.joinIntoString ("\n"));
 }
 
 //==============================================================================
@@ -842,7 +842,7 @@ bool PresetsDisplay::sendIfValid (const juce::File& presetFile)
     // A file of the right size may still be anything: only a true dump reaches the instrument.
     if (! isValidPresetDump (record.dump))
     {
-        processor().dialogs->showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
+        processor().getDialogs().showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
         return false;
     }
 
@@ -865,7 +865,7 @@ void PresetsDisplay::loadIntoEditor (int row, bool askInstrumentBack)
     processor().loadPreset (file, false);
     librarian->setRowActive (-1, row);
 
-    if (askInstrumentBack && ! processor().host->isLogic())
+    if (askInstrumentBack && ! processor().getHost().isLogic())
         librarian->syncUiFromHardware();
 
     librarian->getState().presetListChanged();

@@ -13,7 +13,7 @@
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     : librarian (owner)
 {
-    libraryRoot = librarian->getProcessor().libraryFolder;
+    libraryRoot = librarian->getProcessor().getFolders().getLibraryFolder();
 
     if (! libraryRoot.exists())
         libraryRoot.createDirectory();
@@ -59,7 +59,7 @@ bool Presetsbrowser::isStillLoading() const
 
 QuorDialogs& Presetsbrowser::dialogs() const
 {
-    return *librarian->getProcessor().dialogs;
+    return librarian->getProcessor().getDialogs();
 }
 
 void Presetsbrowser::resized()
@@ -234,7 +234,7 @@ void Presetsbrowser::runFolderCommand (int item, const juce::File& folder)
     switch (item)
     {
         case newFolderItem: NewFolderDialog::open (*librarian); break;
-        case revealItem:    if (! librarian->getProcessor().fileManager->reveal (folder)) showError ("The file manager could not be opened."); break;
+        case revealItem:    if (! librarian->getProcessor().getFileManager().reveal (folder)) showError ("The file manager could not be opened."); break;
         case renameItem:    askRename (folder); break;
         case deleteItem:    askDelete (folder); break;
         default: break;
@@ -294,7 +294,7 @@ void Presetsbrowser::askDelete (const juce::File& folder)
         if (safe == nullptr || ! confirmed)
             return;
 
-        if (safe->librarian->getProcessor().fileManager->moveToTrash (folder))
+        if (safe->librarian->getProcessor().getFileManager().moveToTrash (folder))
             safe->letGoOf (folder);
         else
             safe->showError ("The folder \"" + folder.getFileName() + "\" could not be moved to the trash.");

@@ -251,9 +251,14 @@ void BankTransfer::syncWarningTick()
     if (syncStarted || listener.countSlotFiles() == BankDump::numSlots)
         return;
 
+    syncNoticeGiven();
+    listener.bankOutOfSync();
+}
+
+void BankTransfer::syncNoticeGiven()
+{
     clock.stopTransferTimer (syncWarningTimer);
     syncStarted = true;
-    listener.bankOutOfSync();
 }
 
 //==============================================================================

@@ -70,6 +70,8 @@ public:
     bool bankDumpArrived (const void* data, int size);
 
     void checkSyncAfterGlobalDump();
+    /** The out-of-sync notice was given: the transfer does not give it again. */
+    void syncNoticeGiven();
     void writeReceivedBank();
     void refuseBankDump();
     /** The owner's answer to BankTransferListener::writeBankFolder. */

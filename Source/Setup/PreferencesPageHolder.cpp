@@ -23,7 +23,7 @@ PreferencesWindow& PreferencesPageHolder::open (bool fadeIn)
         triggerAsyncUpdate();
     }
 
-    auto& settings = *processor.settings;
+    auto& settings = processor.getSettings();
 
     if (! fadeIn)
         settings.setValue (TembrelSettingsKeys::preferencesShouldFade, false);

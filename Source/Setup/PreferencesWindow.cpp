@@ -27,7 +27,7 @@ namespace
 }
 
 PreferencesWindow::PreferencesWindow (PluginAudioProcessor* p)
-    : processor (p), settings (p->settings.get())
+    : processor (p), settings (&p->getSettings())
 {
     createFixedComponents();
     setSize (451, 700);
@@ -334,7 +334,7 @@ void PreferencesWindow::buttonClicked (juce::Button* button)
     if (button == &doneButton)
     {
         animator.fadeOut (this, 250);
-        processor->parametersChanged = true;
+        processor->getFlags().setParametersChanged (true);
         settings->setValue (TembrelSettingsKeys::currentPanel, "Editor");
         settings->saveIfNeeded();
     }
@@ -469,20 +469,20 @@ void PreferencesWindow::fillMidiPortCombos()
 
     midiInputBox.clear (juce::dontSendNotification);
     midiOutputBox.clear (juce::dontSendNotification);
-    midiInputBox.addItemList (processor->midiInputNames, 1);
-    midiOutputBox.addItemList (processor->midiOutputNames, 1);
+    midiInputBox.addItemList (processor->getMidiPorts().getNames (QuorMidiConnection::Direction::input), 1);
+    midiOutputBox.addItemList (processor->getMidiPorts().getNames (QuorMidiConnection::Direction::output), 1);
 
     // A port that has gone stays shown, in red.
     midiInputBox.setText (inputName, juce::dontSendNotification);
     midiOutputBox.setText (outputName, juce::dontSendNotification);
 
-    if (! markPortBox (midiInputBox, processor->midiInputNames))
+    if (! markPortBox (midiInputBox, processor->getMidiPorts().getNames (QuorMidiConnection::Direction::input)))
     {
         firmwareLabel.setText ("Disconnected", juce::dontSendNotification);
         reportPortMissing (true);
     }
 
-    if (! markPortBox (midiOutputBox, processor->midiOutputNames))
+    if (! markPortBox (midiOutputBox, processor->getMidiPorts().getNames (QuorMidiConnection::Direction::output)))
         reportPortMissing (false);
 }
 

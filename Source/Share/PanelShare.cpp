@@ -99,16 +99,16 @@ std::array<PanelShare::EditorSetting, 4> PanelShare::editorSettings()
 void PanelShare::restoreTexts()
 {
     for (auto& [editor, key] : editorSettings())
-        if (auto stored = processor->settings->getValue (key); stored.isNotEmpty())
+        if (auto stored = processor->getSettings().getValue (key); stored.isNotEmpty())
             editor.setText (stored, false);
 }
 
 void PanelShare::storeTexts()
 {
     for (auto& [editor, key] : editorSettings())
-        processor->settings->setValue (key, editor.getText());
+        processor->getSettings().setValue (key, editor.getText());
 
-    processor->settings->saveIfNeeded();
+    processor->getSettings().saveIfNeeded();
 }
 
 void PanelShare::mouseDown (const juce::MouseEvent& event)
@@ -166,19 +166,19 @@ void PanelShare::send()
 
     if (auto error = ShareAddressCheck::findError (texts.sender, texts.recipient); error.isNotEmpty())
     {
-        processor->dialogs->showWarning (ShareAddressCheck::errorTitle, error);
+        processor->getDialogs().showWarning (ShareAddressCheck::errorTitle, error);
         return;
     }
 
     storeTexts();
 
     UrlShareTransport transport;
-    auto report = PresetShare::send (ShareServiceAddress::fromSettings (*processor->settings), filesToShare, texts,
+    auto report = PresetShare::send (ShareServiceAddress::fromSettings (processor->getSettings()), filesToShare, texts,
                                      { transport, UploadSysexThread::runWithProgressWindow });
 
     if (report.hidesPanel())
         setVisible (false);
 
     if (report.text.isNotEmpty())
-        processor->dialogs->showWarning (report.title, report.text);
+        processor->getDialogs().showWarning (report.title, report.text);
 }

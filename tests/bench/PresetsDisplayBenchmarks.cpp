@@ -37,7 +37,7 @@ namespace
             librarian = std::make_unique<PanelLibrarian> (processor.get());
             display().setBounds (0, 0, 340, 342);
 
-            folder = processor->libraryFolder.getChildFile ("Big");
+            folder = processor->getFolders().getLibraryFolder().getChildFile ("Big");
 
             if (! folder.isDirectory())
                 writePresets();

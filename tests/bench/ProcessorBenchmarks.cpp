@@ -127,7 +127,7 @@ namespace
             device = std::make_unique<VirtualMidiDevice> (folder, "Quor Tembrel", [this] (const juce::MidiMessage&) { ++atDevice; });
             processor = makeProcessor (std::make_shared<VirtualMidiPortSystem> (folder));
 
-            if (processor->midiOutput == nullptr)
+            if (! processor->getMidiPorts().hasOwnOutput())
                 throw std::runtime_error ("cannot open a virtual device in " + folder.getFullPathName().toStdString());
         }
 

@@ -10,19 +10,19 @@ TEST_F (Ports, OpensTheLastInstrumentPortsWhenNoneAreSaved)
     ports->inputs = { "Quor Tembrel", "Other", "Quor Tembrel" };
     ports->outputs = { "Quor Tembrel", "Other" };
     auto p = make();
-    EXPECT_EQ (p->midiInputNames, juce::StringArray ({ "Quor Tembrel", "Other", "Quor Tembrel 2" }));
-    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel 2");
-    EXPECT_EQ (p->currentMidiOutputName, "Quor Tembrel");
-    EXPECT_EQ (p->settings->getValue ("DefaultMidiInput"), "Quor Tembrel 2");
-    EXPECT_EQ (p->settings->getValue ("DefaultMidiOutput"), "Quor Tembrel");
+    EXPECT_EQ (p->getMidiPorts().getNames (QuorMidiConnection::Direction::input), juce::StringArray ({ "Quor Tembrel", "Other", "Quor Tembrel 2" }));
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "Quor Tembrel 2");
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "Quor Tembrel");
+    EXPECT_EQ (p->getSettings().getValue ("DefaultMidiInput"), "Quor Tembrel 2");
+    EXPECT_EQ (p->getSettings().getValue ("DefaultMidiOutput"), "Quor Tembrel");
 }
 
 TEST_F (Ports, MatchingInputsWithoutAMatchingOutputOpenNothing)
 {
     ports->outputs = { "Other" };
     auto p = make();
-    EXPECT_EQ (p->midiInput, nullptr);
-    EXPECT_EQ (p->midiOutput, nullptr);
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput());
 }
 
 TEST_F (Ports, SavedPortsAreReopenedExceptTheInputUnderProTools)
@@ -39,27 +39,27 @@ TEST_F (Ports, SavedPortsAreReopenedExceptTheInputUnderProTools)
             EXPECT_TRUE (p->openMidiOut ("Out A"));
         }
         auto p = make();
-        EXPECT_EQ (p->currentMidiOutputName, "Out A");
-        EXPECT_EQ (p->midiInput == nullptr, proTools);
-        EXPECT_EQ (p->currentMidiInputName, proTools ? "" : "In A");
+        EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "Out A");
+        EXPECT_EQ (! p->getMidiPorts().hasOwnInput(), proTools);
+        EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), proTools ? "" : "In A");
     }
 }
 
 TEST_F (Ports, UnlistedNamesCloseTheInputButKeepTheOutput)
 {
     auto p = make();
-    ASSERT_NE (p->midiInput, nullptr);
-    ASSERT_NE (p->midiOutput, nullptr);
+    ASSERT_TRUE (p->getMidiPorts().hasOwnInput());
+    ASSERT_TRUE (p->getMidiPorts().hasOwnOutput());
 
     EXPECT_FALSE (p->openMidiIn ("Gone"));
-    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
     EXPECT_FALSE (p->openMidiOut ("Gone"));
-    EXPECT_NE (p->midiOutput, nullptr);
-    EXPECT_EQ (p->settings->getValue ("DefaultMidiOutput"), "Quor Tembrel") << "a failure keeps the last good name";
+    EXPECT_TRUE (p->getMidiPorts().hasOwnOutput());
+    EXPECT_EQ (p->getSettings().getValue ("DefaultMidiOutput"), "Quor Tembrel") << "a failure keeps the last good name";
 
     ports->failOpening = true;
     EXPECT_FALSE (p->openMidiOut ("Quor Tembrel"));
-    EXPECT_EQ (p->midiOutput, nullptr) << "a listed output that fails to open still replaces the old one";
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput()) << "a listed output that fails to open still replaces the old one";
     EXPECT_EQ (ports->numOpenOutputs, 0);
 }
 
@@ -72,7 +72,7 @@ TEST_F (Ports, OutgoingMessages)
     p->createAndSendSysex ("F0 04 06  28 F7");
     p->createAndSendSysex ("f0 0x04 6 100 F7");
     p->createAndSendSysex ("");
-    p->settings->setValue ("MIDI_CH_IN", "4");
+    p->getSettings().setValue ("MIDI_CH_IN", "4");
     testsupport::runMessageLoopFor (30);
     p->createCCMidiMessage (7, 200);
 
@@ -84,7 +84,7 @@ TEST_F (Ports, AnInactiveInstanceNeitherSendsNorOpens)
 {
     auto p = make();
     ports->clearSent();
-    p->pluginInstanceIsActive = false;
+    p->getFlags().setInstanceActive (false);
 
     p->createCCMidiMessage (7, 1);
     p->createAndSendSysex ("F0 04 06 28 F7");
@@ -100,17 +100,17 @@ TEST_F (Ports, AScannerProcessListsAndOpensNothing)
 {
     host->path = "/opt/host/vst2xscanner";
     auto p = make();
-    EXPECT_TRUE (p->appFolder.getChildFile ("Tembrel Editor.prefs").existsAsFile());
-    EXPECT_TRUE (p->midiInputNames.isEmpty());
-    EXPECT_EQ (p->midiInput, nullptr);
-    EXPECT_EQ (p->midiOutput, nullptr);
+    EXPECT_TRUE (p->getFolders().getAppFolder().getChildFile ("Tembrel Editor.prefs").existsAsFile());
+    EXPECT_TRUE (p->getMidiPorts().getNames (QuorMidiConnection::Direction::input).isEmpty());
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput());
 }
 
 TEST_F (Ports, PartialSysexProgressIsRecorded)
 {
     auto p = make();
     p->handlePartialSysexMessage (nullptr, nullptr, 300, 0.0);
-    EXPECT_EQ (p->sysexBytesSoFar.load(), 300);
+    EXPECT_EQ (p->getFlags().getSysexBytesReceived(), 300);
 }
 
 TEST_F (Ports, InputIsStoppedByReleaseAndStartedAgainByPrepare)
@@ -122,9 +122,9 @@ TEST_F (Ports, InputIsStoppedByReleaseAndStartedAgainByPrepare)
     p->releaseResources();
     turnKnob();
     testsupport::runMessageLoopFor (30);
-    EXPECT_EQ (p->parametersManager.getHostValue (0), 0.0f);
+    EXPECT_EQ (p->getParameterTable().getHostValue (0), 0.0f);
 
     p->prepareToPlay (44100.0, 512);
     turnKnob();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return p->parametersManager.getHostValue (0) == 1.0f; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return p->getParameterTable().getHostValue (0) == 1.0f; }));
 }

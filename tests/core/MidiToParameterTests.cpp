@@ -34,8 +34,8 @@ namespace
         MidiToParameters()    { p->addListener (&listener); ports->clearSent(); }
         ~MidiToParameters() override    { p->removeListener (&listener); }
 
-        int id (const char* name) const    { return p->parametersManager.getParameterIDFromName (name); }
-        float hostValue (const char* name) const    { return p->parametersManager.getHostValue (id (name)); }
+        int id (const char* name) const    { return p->getParameterTable().getParameterIDFromName (name); }
+        float hostValue (const char* name) const    { return p->getParameterTable().getHostValue (id (name)); }
 
         /** Delivers messages from another thread, as the MIDI input does, then lets the message thread catch up. */
         void receive (std::initializer_list<juce::MidiMessage> messages)
@@ -137,36 +137,36 @@ TEST_F (MidiToParameters, Cc95AsksForThePanelSound)
     for (int value : { 0, 64 })
     {
         ports->clearSent();
-        p->parametersChanged = false;
+        p->getFlags().setParametersChanged (false);
         receive ({ cc (95, value) });
         EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040606000000000000000000000000F7" });
-        EXPECT_FALSE (p->parametersChanged.load());
+        EXPECT_FALSE (p->getFlags().haveParametersChanged());
     }
 
     ports->clearSent();
     receive ({ cc (95, 1) });
     EXPECT_TRUE (ports->allSent().empty());
-    EXPECT_TRUE (p->parametersChanged.load());
+    EXPECT_TRUE (p->getFlags().haveParametersChanged());
 }
 
 TEST_F (MidiToParameters, ProgramChanges)
 {
     receive ({ juce::MidiMessage::programChange (1, 3) });
     EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040606010300000000000000000000F7" });
-    EXPECT_EQ (p->currentHardwarePreset.load(), 3);
+    EXPECT_EQ (p->getFlags().getInstrumentProgram(), 3);
 
     ports->clearSent();
     receive ({ juce::MidiMessage::programChange (1, 20) });
     EXPECT_TRUE (ports->allSent().empty());
-    EXPECT_EQ (p->currentHardwarePreset.load(), 20);
+    EXPECT_EQ (p->getFlags().getInstrumentProgram(), 20);
 }
 
 TEST_F (MidiToParameters, UnderLogicAProgramChangeLoadsTheBankSlotFile)
 {
     host->logic = true;
     SysexReader slot;
-    slot.words[(size_t) p->parametersManager.getStructureID (id ("KeyboardTranspose"))] = 24;
-    ASSERT_TRUE (slot.writePresetToFile (p->hardwareBankFolder.getChildFile ("2-3.syx")));
+    slot.words[(size_t) p->getParameterTable().getStructureID (id ("KeyboardTranspose"))] = 24;
+    ASSERT_TRUE (slot.writePresetToFile (p->getFolders().getHardwareBankFolder().getChildFile ("2-3.syx")));
 
     receive ({ juce::MidiMessage::programChange (1, 6) });
     EXPECT_EQ (hostValue ("KeyboardTranspose"), 1.0f);
@@ -175,12 +175,12 @@ TEST_F (MidiToParameters, UnderLogicAProgramChangeLoadsTheBankSlotFile)
 
 TEST_F (MidiToParameters, AnInactiveInstanceIgnoresEverything)
 {
-    p->pluginInstanceIsActive = false;
-    p->parametersChanged = false;
+    p->getFlags().setInstanceActive (false);
+    p->getFlags().setParametersChanged (false);
     receive ({ cc (28, 127), juce::MidiMessage::programChange (1, 3), cc (95, 0) });
     EXPECT_EQ (hostValue ("VolumeEGAttack"), 0.0f);
-    EXPECT_FALSE (p->parametersChanged.load());
-    EXPECT_EQ (p->currentHardwarePreset.load(), -1);
+    EXPECT_FALSE (p->getFlags().haveParametersChanged());
+    EXPECT_EQ (p->getFlags().getInstrumentProgram(), -1);
 }
 
 TEST_F (MidiToParameters, TheStandaloneAppliesChangesAtOnceWithoutGestures)
@@ -189,7 +189,7 @@ TEST_F (MidiToParameters, TheStandaloneAppliesChangesAtOnceWithoutGestures)
     HostListener standaloneListener;
     standalone->addListener (&standaloneListener);
     standalone->handleIncomingMidiMessage (nullptr, cc (28, 127));
-    EXPECT_EQ (standalone->parametersManager.getHostValue (0), 1.0f);
+    EXPECT_EQ (standalone->getParameterTable().getHostValue (0), 1.0f);
     EXPECT_EQ (standaloneListener.events.joinIntoString (","), "set 0 1.0000");
     standalone->removeListener (&standaloneListener);
 }

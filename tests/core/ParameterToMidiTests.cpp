@@ -73,7 +73,7 @@ TEST_F (ParameterToMidi, EveryParameterAndValueClassSendsItsBytes)
     {
         for (float v : { 1.0f, 0.25f, 0.5f, 0.49f, 0.0f })
         {
-            EXPECT_EQ (set (r.id, v), expectedMessages (r, v, p->parametersManager.getMax (r.id))) << p->parametersManager.getParameterName (r.id) << " at " << v;
+            EXPECT_EQ (set (r.id, v), expectedMessages (r, v, p->getParameterTable().getMax (r.id))) << p->getParameterTable().getParameterName (r.id) << " at " << v;
         }
     }
 }
@@ -98,15 +98,15 @@ TEST_F (ParameterToMidi, ExamplesFromTheProtocol)
 
     for (const auto& [input, expected] : cases)
     {
-        auto index = p->parametersManager.getParameterIDFromName (input.first);
+        auto index = p->getParameterTable().getParameterIDFromName (input.first);
         EXPECT_EQ (set (index, input.second), expected) << input.first << " at " << input.second;
     }
 }
 
 TEST_F (ParameterToMidi, PresetWordsFollowTheValues)
 {
-    auto octave = p->parametersManager.getParameterIDFromName ("VCO1Octave");
-    auto octaveWord = (size_t) p->parametersManager.getStructureID (octave);
+    auto octave = p->getParameterTable().getParameterIDFromName ("VCO1Octave");
+    auto octaveWord = (size_t) p->getParameterTable().getStructureID (octave);
 
     for (auto [v, word] : { std::pair { 1.0f / 3.0f, 1 }, { 2.0f / 3.0f, 2 }, { 1.0f, 3 }, { 0.0f, 0 } })
     {
@@ -124,7 +124,7 @@ TEST_F (ParameterToMidi, TheChannelFollowsTheInstrumentsInputChannel)
 {
     for (auto [setting, channel] : { std::pair { "15", 16 }, { "20", 16 }, { "", 1 }, { "3", 4 } })
     {
-        p->settings->setValue ("MIDI_CH_IN", setting);
+        p->getSettings().setValue ("MIDI_CH_IN", setting);
         testsupport::runMessageLoopFor (30);
         set (23, 0.0f);
         auto sent = set (23, 1.0f);
@@ -136,9 +136,9 @@ TEST_F (ParameterToMidi, TheChannelFollowsTheInstrumentsInputChannel)
 TEST_F (ParameterToMidi, UnchangedBadAndSilentValues)
 {
     set (0, 0.3f);
-    p->parametersChanged = false;
+    p->getFlags().setParametersChanged (false);
     EXPECT_TRUE (set (0, 0.3f).empty());
-    EXPECT_FALSE (p->parametersChanged.load()) << "an unchanged value is not a change";
+    EXPECT_FALSE (p->getFlags().haveParametersChanged()) << "an unchanged value is not a change";
 
     // Out-of-range and NaN values are clamped, never wrapped into another controller value.
     EXPECT_EQ (set (0, 1.7f), (std::vector<CC> { { 1, 28, 127 }, { 1, 60, 127 } }));
@@ -147,20 +147,20 @@ TEST_F (ParameterToMidi, UnchangedBadAndSilentValues)
     EXPECT_EQ (set (0, std::numeric_limits<float>::quiet_NaN()), (std::vector<CC> { { 1, 28, 0 }, { 1, 60, 0 } }));
     EXPECT_EQ (p->getCurrentPreset().words[18], 0);
 
-    p->parametersChanged = false;
+    p->getFlags().setParametersChanged (false);
     EXPECT_TRUE (set (72, 0.5f).empty());
-    EXPECT_TRUE (p->parametersChanged.load());
+    EXPECT_TRUE (p->getFlags().haveParametersChanged());
     EXPECT_TRUE (set (-1, 0.5f).empty());
 
     // With sending off the table, the preset word and the flag still change.
     {
         const QuorPluginAudioProcessor::ScopedMidiSending silent (false);
-        p->parametersChanged = false;
+        p->getFlags().setParametersChanged (false);
         EXPECT_TRUE (set (0, 1.0f).empty());
     }
-    EXPECT_EQ (p->parametersManager.getHostValue (0), 1.0f);
+    EXPECT_EQ (p->getParameterTable().getHostValue (0), 1.0f);
     EXPECT_EQ (p->getCurrentPreset().words[18], 16383);
-    EXPECT_TRUE (p->parametersChanged.load());
+    EXPECT_TRUE (p->getFlags().haveParametersChanged());
     EXPECT_FALSE (set (0, 0.0f).empty()) << "sending is back on after the scope";
 }
 
@@ -190,7 +190,7 @@ TEST_F (ParameterToMidi, EachChangeLeavesAsOneWrite)
         for (float v : { 1.0f, 0.25f })
         {
             set (r.id, v);
-            EXPECT_EQ (ports->getNumWrites(), 1) << p->parametersManager.getParameterName (r.id) << " at " << v;
+            EXPECT_EQ (ports->getNumWrites(), 1) << p->getParameterTable().getParameterName (r.id) << " at " << v;
         }
     }
 }
@@ -201,7 +201,7 @@ TEST_F (ParameterToMidi, TheSameValueDeliveredAgainSendsNothing)
 
     for (const auto& r : routes)
     {
-        auto steps = (int) p->parametersManager.getMax (r.id) - (int) p->parametersManager.getMin (r.id);
+        auto steps = (int) p->getParameterTable().getMax (r.id) - (int) p->getParameterTable().getMin (r.id);
         std::vector<float> values;
         for (int k = 0; k <= steps; ++k)
             values.push_back ((float) k / (float) juce::jmax (1, steps));
@@ -211,9 +211,9 @@ TEST_F (ParameterToMidi, TheSameValueDeliveredAgainSendsNothing)
         for (auto v : values)
         {
             set (r.id, v);
-            p->parametersChanged = false;
-            EXPECT_TRUE (set (r.id, v).empty()) << p->parametersManager.getParameterName (r.id) << " at " << v;
-            EXPECT_FALSE (p->parametersChanged.load());
+            p->getFlags().setParametersChanged (false);
+            EXPECT_TRUE (set (r.id, v).empty()) << p->getParameterTable().getParameterName (r.id) << " at " << v;
+            EXPECT_FALSE (p->getFlags().haveParametersChanged());
         }
     }
 }
@@ -227,7 +227,7 @@ TEST_F (ParameterToMidi, AFloatRowSendsOnlyWhenItsWordChanges)
 
 TEST_F (ParameterToMidi, OfTwoHostThreadsTheValueStoredLastIsSentLast)
 {
-    auto transpose = p->parametersManager.getParameterIDFromName ("KeyboardTranspose");
+    auto transpose = p->getParameterTable().getParameterIDFromName ("KeyboardTranspose");
 
     for (int round = 0; round < 200; ++round)
     {
@@ -248,6 +248,6 @@ TEST_F (ParameterToMidi, OfTwoHostThreadsTheValueStoredLastIsSentLast)
 
         auto sent = sentControllers();
         ASSERT_FALSE (sent.empty());
-        EXPECT_EQ (std::get<2> (sent.back()), (int) p->parametersManager.getValue (transpose)) << round;
+        EXPECT_EQ (std::get<2> (sent.back()), (int) p->getParameterTable().getValue (transpose)) << round;
     }
 }

@@ -58,10 +58,10 @@ TEST_F (PluginState, ARestoredProjectLoadsAndSendsThePreset)
 
     auto p = make();
     restore (*p, saved);
-    EXPECT_EQ (p->parametersManager.getHostValue (58), 1.0f);
-    EXPECT_NEAR (p->parametersManager.getHostValue (0), 0.25f, 1.0f / 16383.0f);
-    EXPECT_TRUE (p->stateRestored.load());
-    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), p->instanceId);
+    EXPECT_EQ (p->getParameterTable().getHostValue (58), 1.0f);
+    EXPECT_NEAR (p->getParameterTable().getHostValue (0), 0.25f, 1.0f / 16383.0f);
+    EXPECT_TRUE (p->getFlags().isStateRestored());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), p->getInstanceId());
 
     auto sysex = sentSysex();
     ASSERT_EQ (sysex.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F (PluginState, ABareDumpIsSentWithoutClaimingTheActiveId)
     EXPECT_EQ (sentSysex().size(), 1u);
     EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), -1);
 
-    p->pluginInstanceIsActive = false;
+    p->getFlags().setInstanceActive (false);
     restore (*p, state);
     EXPECT_TRUE (sentSysex().empty());
 }
@@ -92,18 +92,18 @@ TEST_F (PluginState, AnInactiveRecordMakesTheInstanceInactive)
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     other->setParameter (58, 1.0f);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-    other->pluginInstanceIsActive = false;
+    other->getFlags().setInstanceActive (false);
     auto state = stateOf (*other);
     EXPECT_EQ (juce::String (state.begin() + 428, 44), "<PLUGINSETTINGS pluginInstanceIsActive=\"0\"/>");
 
     auto p = make();
-    QuorPluginAudioProcessor::setActiveInstanceId (p->instanceId);
+    QuorPluginAudioProcessor::setActiveInstanceId (p->getInstanceId());
     restore (*p, state);
-    EXPECT_FALSE (p->pluginInstanceIsActive.load());
+    EXPECT_FALSE (p->getFlags().isInstanceActive());
     EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), -1);
-    EXPECT_EQ (p->midiInput, nullptr);
-    EXPECT_EQ (p->midiOutput, nullptr);
-    EXPECT_EQ (p->parametersManager.getHostValue (58), 1.0f) << "the preset still reaches the parameters";
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput());
+    EXPECT_EQ (p->getParameterTable().getHostValue (58), 1.0f) << "the preset still reaches the parameters";
     EXPECT_TRUE (ports->allSent().empty());
 }
 
@@ -115,8 +115,8 @@ TEST_F (PluginState, ProToolsSkipsAPresetWithoutAName)
     unnamed.words[97] = 24;
     unnamed.fillMemoryFromPreset();
     restore (*p, unnamed.dump);
-    EXPECT_FALSE (p->stateRestored.load());
-    EXPECT_EQ (p->parametersManager.getHostValue (58), 0.0f);
+    EXPECT_FALSE (p->getFlags().isStateRestored());
+    EXPECT_EQ (p->getParameterTable().getHostValue (58), 0.0f);
     EXPECT_TRUE (sentSysex().empty());
 }
 
@@ -189,14 +189,14 @@ TEST_F (PluginState, AHostileRecordIsRefusedBeforeItIsParsed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        p->pluginInstanceIsActive = true;
-        p->stateRestored = false;
-        QuorPluginAudioProcessor::setActiveInstanceId (p->instanceId);
+        p->getFlags().setInstanceActive (true);
+        p->getFlags().setStateRestored (false);
+        QuorPluginAudioProcessor::setActiveInstanceId (p->getInstanceId());
 
         restore (*p, withRecord (c.record));
-        EXPECT_EQ (p->stateRestored.load(), true) << "the dump is applied in any case";
+        EXPECT_EQ (p->getFlags().isStateRestored(), true) << "the dump is applied in any case";
         EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId() == -1, c.applied && c.record.contains ("\"0\""));
-        EXPECT_EQ (p->pluginInstanceIsActive.load(), ! (c.applied && c.record.contains ("\"0\"")));
+        EXPECT_EQ (p->getFlags().isInstanceActive(), ! (c.applied && c.record.contains ("\"0\"")));
     }
 }
 
@@ -206,30 +206,30 @@ TEST_F (PluginState, EditorsChooseTheActiveInstance)
     auto second = make();
 
     first->chooseActiveInstance();
-    EXPECT_TRUE (first->pluginInstanceIsActive.load());
-    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), first->instanceId);
+    EXPECT_TRUE (first->getFlags().isInstanceActive());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), first->getInstanceId());
 
     second->chooseActiveInstance();
-    EXPECT_FALSE (second->pluginInstanceIsActive.load());
+    EXPECT_FALSE (second->getFlags().isInstanceActive());
 
     first->chooseActiveInstance();
-    EXPECT_TRUE (first->pluginInstanceIsActive.load()) << "reopening the active instance's editor keeps it active";
+    EXPECT_TRUE (first->getFlags().isInstanceActive()) << "reopening the active instance's editor keeps it active";
 
     // Once the active instance is gone, the other one can take over.
     first.reset();
     second->chooseActiveInstance();
-    EXPECT_TRUE (second->pluginInstanceIsActive.load());
-    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), second->instanceId);
-    EXPECT_NE (second->midiOutput, nullptr) << "it reopens its ports";
+    EXPECT_TRUE (second->getFlags().isInstanceActive());
+    EXPECT_EQ (QuorPluginAudioProcessor::getActiveInstanceId(), second->getInstanceId());
+    EXPECT_TRUE (second->getMidiPorts().hasOwnOutput()) << "it reopens its ports";
 }
 
 TEST_F (PluginState, ASoleInstanceMadeInactiveByItsProjectBecomesActiveAgain)
 {
     auto p = make();
     p->setPluginActive (false);
-    EXPECT_FALSE (p->pluginInstanceIsActive.load());
+    EXPECT_FALSE (p->getFlags().isInstanceActive());
     p->chooseActiveInstance();
-    EXPECT_TRUE (p->pluginInstanceIsActive.load());
+    EXPECT_TRUE (p->getFlags().isInstanceActive());
 }
 
 TEST_F (PluginState, TheFrameworksOwnPackedFormIsAcceptedToo)
@@ -246,8 +246,8 @@ TEST_F (PluginState, TheFrameworksOwnPackedFormIsAcceptedToo)
     state.append (packed.getData(), packed.getSize());
 
     restore (*p, state);
-    EXPECT_FALSE (p->pluginInstanceIsActive.load());
-    EXPECT_TRUE (p->stateRestored.load());
+    EXPECT_FALSE (p->getFlags().isInstanceActive());
+    EXPECT_TRUE (p->getFlags().isStateRestored());
 }
 
 TEST_F (PluginState, EveryWord130ComesBackAndEverySavedDumpIsSevenBit)
@@ -278,7 +278,7 @@ TEST_F (PluginState, EveryWord130ComesBackAndEverySavedDumpIsSevenBit)
         auto target = make();
         restore (*target, state);
         EXPECT_EQ (target->getCurrentPreset().words, source->getCurrentPreset().words);
-        EXPECT_EQ (target->parametersManager.getHostValue (58), source->parametersManager.getHostValue (58));
+        EXPECT_EQ (target->getParameterTable().getHostValue (58), source->getParameterTable().getHostValue (58));
         EXPECT_EQ (sentSysex().size(), 1u) << "the restored sound reaches the instrument";
     }
 }

@@ -59,8 +59,8 @@ TEST (ProcessorBase, FirstStartCreatesFoldersAndTheElevenDefaults)
     ASSERT_FALSE (appFolder().exists());
     {
         RecordingProcessor p (testSetup());
-        EXPECT_EQ (p.productName, "Tembrel");
-        EXPECT_EQ (p.appFolder, appFolder());
+        EXPECT_EQ (p.getProductName(), "Tembrel");
+        EXPECT_EQ (p.getFolders().getAppFolder(), appFolder());
         EXPECT_EQ (appFolder().getFullPathName(),
                    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() + "/.config/Quor Inc./Tembrel");
     }
@@ -101,13 +101,13 @@ TEST (ProcessorBase, ExistingSettingsAreKept)
 {
     {
         RecordingProcessor p (testSetup());
-        p.settings->setValue ("KnobBehavior", "Rotary");
-        p.settings->removeValue ("AutoSend");
+        p.getSettings().setValue ("KnobBehavior", "Rotary");
+        p.getSettings().removeValue ("AutoSend");
     }
     RecordingProcessor p (testSetup());
-    EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Rotary");
-    EXPECT_EQ (p.settings->getValue ("AutoSend"), "1");
-    EXPECT_EQ (p.presetSelectorFolder, appFolder().getChildFile ("Hardware bank"));
+    EXPECT_EQ (p.getSettings().getValue ("KnobBehavior"), "Rotary");
+    EXPECT_EQ (p.getSettings().getValue ("AutoSend"), "1");
+    EXPECT_EQ (p.getFolders().getPresetSelectorFolder(), appFolder().getChildFile ("Hardware bank"));
 }
 
 TEST (ProcessorBase, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed)
@@ -137,7 +137,7 @@ TEST (ProcessorBase, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed)
         LogLines log;
         {
             RecordingProcessor p (testSetup());
-            EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical");
+            EXPECT_EQ (p.getSettings().getValue ("KnobBehavior"), "Vertical");
         }
 
         EXPECT_EQ (log.lines.size(), 1);
@@ -168,9 +168,9 @@ TEST (ProcessorBase, ASpecialFileInPlaceOfTheSettingsOrCategoryFileNeitherBlocks
             hostilefiles::HangGuard guard ("a start beside a special file");
 
             RecordingProcessor p (testSetup());
-            EXPECT_EQ (p.settings->getValue ("KnobBehavior"), "Vertical") << c.name;
+            EXPECT_EQ (p.getSettings().getValue ("KnobBehavior"), "Vertical") << c.name;
             // The special file is never taken for categories; beside it the defaults are written as usual.
-            EXPECT_EQ (PresetCategoryFile (p.presetCategoriesFile).size(), file == categoryFile ? 0 : 32) << c.name;
+            EXPECT_EQ (PresetCategoryFile (p.getPresetCategoriesFile()).size(), file == categoryFile ? 0 : 32) << c.name;
         }
 
         settingsFile.deleteRecursively();
@@ -183,7 +183,7 @@ TEST (ProcessorBase, TheStandaloneKeepsItsOwnSettingsAndIsNotCounted)
     auto before = QuorPluginAudioProcessor::howMuchInstances.load();
     RecordingProcessor p (testSetup ("Tembrel Editor Standalone", true));
     EXPECT_EQ (p.getName(), "Tembrel Editor Standalone");
-    EXPECT_EQ (p.productName, "Tembrel");
+    EXPECT_EQ (p.getProductName(), "Tembrel");
     EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before);
     EXPECT_NE (savedSettings ("Tembrel Editor Standalone.prefs"), nullptr);
     EXPECT_FALSE (appFolder().getChildFile ("Tembrel Editor.prefs").exists());
@@ -194,10 +194,10 @@ TEST (ProcessorBase, InstancesAreNumberedAndCounted)
     auto before = QuorPluginAudioProcessor::howMuchInstances.load();
     auto first = std::make_unique<RecordingProcessor> (testSetup());
     auto second = std::make_unique<RecordingProcessor> (testSetup ("Tembrel Editor-VI"));
-    EXPECT_EQ (second->instanceId, first->instanceId + 1);
+    EXPECT_EQ (second->getInstanceId(), first->getInstanceId() + 1);
     EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before + 2);
     EXPECT_EQ (second->getName(), "Tembrel Editor-VI");
-    EXPECT_EQ (second->productName, "Tembrel");
+    EXPECT_EQ (second->getProductName(), "Tembrel");
     first.reset();
     EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before + 1);
 }
@@ -231,8 +231,8 @@ TEST (ProcessorBase, EchoesHostMidiOnTheInstrumentChannel)
     {
         SCOPED_TRACE (c.channelSetting);
         RecordingProcessor p (testSetup());
-        p.settings->setValue ("EchoMIDIFromHost", true);
-        p.settings->setValue ("MIDI_CH_IN", c.channelSetting);
+        p.getSettings().setValue ("EchoMIDIFromHost", true);
+        p.getSettings().setValue ("MIDI_CH_IN", c.channelSetting);
         testsupport::runMessageLoopFor (50);
 
         juce::MidiBuffer midi;
@@ -261,7 +261,7 @@ TEST (ProcessorBase, NoEchoWhenOffOrInTheStandalone)
     for (bool standalone : { false, true })
     {
         RecordingProcessor p (testSetup (standalone ? "Tembrel Editor Standalone" : "Tembrel Editor", standalone));
-        p.settings->setValue ("EchoMIDIFromHost", standalone);
+        p.getSettings().setValue ("EchoMIDIFromHost", standalone);
         testsupport::runMessageLoopFor (50);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);

@@ -53,16 +53,16 @@ TEST_F (ProductProcessor, ProductSettings)
 {
     {
         auto p = make();
-        p->settings->setValue ("expandView", false);
-        p->settings->setValue ("HardwareIsConnected", true);
-        p->settings->setValue ("FirmwareVersion", "1.2.3");
+        p->getSettings().setValue ("expandView", false);
+        p->getSettings().setValue ("HardwareIsConnected", true);
+        p->getSettings().setValue ("FirmwareVersion", "1.2.3");
     }
     auto p = make();
-    EXPECT_FALSE (p->settings->getBoolValue ("expandView"));
-    EXPECT_TRUE (p->settings->getBoolValue ("SearchSubfolders"));
-    EXPECT_FALSE (p->settings->getBoolValue ("HardwareIsConnected"));
-    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "Hardware Disconnected");
-    EXPECT_EQ (p->currentHardwarePreset.load(), -1);
+    EXPECT_FALSE (p->getSettings().getBoolValue ("expandView"));
+    EXPECT_TRUE (p->getSettings().getBoolValue ("SearchSubfolders"));
+    EXPECT_FALSE (p->getSettings().getBoolValue ("HardwareIsConnected"));
+    EXPECT_EQ (p->getSettings().getValue ("FirmwareVersion"), "Hardware Disconnected");
+    EXPECT_EQ (p->getFlags().getInstrumentProgram(), -1);
     EXPECT_TRUE (p->isTimerRunning (PluginAudioProcessor::deviceWatchTimer));
     EXPECT_EQ (p->getTimerInterval (PluginAudioProcessor::deviceWatchTimer), 5000);
 }
@@ -86,29 +86,29 @@ TEST_F (ProductProcessor, TheDeviceWatchActsOnlyWhenBothCountsChange)
     ports->inputs = {};
     ports->outputs = {};
     auto p = make();
-    ASSERT_EQ (p->midiInput, nullptr);
+    ASSERT_FALSE (p->getMidiPorts().hasOwnInput());
 
     ports->inputs = { "Quor Tembrel" };
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->midiInput, nullptr) << "an input alone changes nothing";
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput()) << "an input alone changes nothing";
 
     ports->outputs = { "Quor Tembrel" };
     ports->clearSent();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_NE (p->midiInput, nullptr);
-    EXPECT_NE (p->midiOutput, nullptr);
+    EXPECT_TRUE (p->getMidiPorts().hasOwnInput());
+    EXPECT_TRUE (p->getMidiPorts().hasOwnOutput());
     EXPECT_EQ (sentHex(), std::vector<juce::String> { "F0040606000000000000000000000000F7" });
 
     // The instrument goes away and comes back under its saved names.
     ports->inputs = {};
     ports->outputs = {};
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->midiOutput, nullptr);
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput());
     ports->inputs = { "Other", "Quor Tembrel" };
     ports->outputs = { "Quor Tembrel", "Other" };
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel");
-    EXPECT_NE (p->midiOutput, nullptr);
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "Quor Tembrel");
+    EXPECT_TRUE (p->getMidiPorts().hasOwnOutput());
 }
 
 TEST_F (ProductProcessor, TheDeviceWatchReopensOnlyTheSavedInput)
@@ -117,14 +117,14 @@ TEST_F (ProductProcessor, TheDeviceWatchReopensOnlyTheSavedInput)
     ports->outputs = {};
     auto p = make();
     ASSERT_TRUE (p->openMidiIn ("Keys"));
-    p->settings->removeValue ("DefaultMidiOutput");
+    p->getSettings().removeValue ("DefaultMidiOutput");
 
     ports->inputs = { "Keys", "Quor Tembrel", "Quor Tembrel" };
     ports->outputs = { "Quor Tembrel" };
     ports->clearSent();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->currentMidiInputName, "Keys");
-    EXPECT_EQ (p->midiOutput, nullptr) << "no search by product name while an input is saved";
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "Keys");
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput()) << "no search by product name while an input is saved";
     EXPECT_TRUE (ports->allSent().empty());
 }
 
@@ -133,7 +133,7 @@ TEST_F (ProductProcessor, TheDeviceWatchSleepsInAScanner)
     host->path = "/x/vst2xscanner";
     auto p = make();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
 }
 
 TEST_F (ProductProcessor, PlugInsInstallThePortHandlerProgram)

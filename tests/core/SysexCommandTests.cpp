@@ -10,7 +10,7 @@ namespace
 
         SysexCommands()    { ports->clearSent(); }
 
-        int id (const char* name) const    { return p->parametersManager.getParameterIDFromName (name); }
+        int id (const char* name) const    { return p->getParameterTable().getParameterIDFromName (name); }
 
         void receive (const juce::MemoryBlock& bytes)
         {
@@ -72,8 +72,8 @@ TEST_F (SysexCommands, RequestsAndCancel)
 TEST_F (SysexCommands, AnEditBufferDumpSetsTheParametersWithoutEcho)
 {
     receive (presetDump (0x04, 0x00));
-    EXPECT_EQ (p->parametersManager.getHostValue (id ("KeyboardTranspose")), 1.0f);
-    EXPECT_EQ (p->parametersManager.getHostValue (id ("VolumeEGAttack")), 1.0f);
+    EXPECT_EQ (p->getParameterTable().getHostValue (id ("KeyboardTranspose")), 1.0f);
+    EXPECT_EQ (p->getParameterTable().getHostValue (id ("VolumeEGAttack")), 1.0f);
     EXPECT_EQ (p->getCurrentPreset().getPresetName(), "Incoming");
     EXPECT_TRUE (ports->allSent().empty());
 }
@@ -92,7 +92,7 @@ TEST_F (SysexCommands, DumpsThatDoNotFitAreRefused)
     for (const auto& dump : { wrongFifth, truncated, badData, otherMaker })
         receive (dump);
 
-    EXPECT_EQ (p->parametersManager.getHostValue (id ("KeyboardTranspose")), 0.0f);
+    EXPECT_EQ (p->getParameterTable().getHostValue (id ("KeyboardTranspose")), 0.0f);
     EXPECT_TRUE (ports->allSent().empty());
 }
 
@@ -110,18 +110,18 @@ TEST_F (SysexCommands, LoadingAPresetSendsOnlyWhatChanged)
 
 TEST_F (SysexCommands, LoadingAPresetFile)
 {
-    auto file = p->userFolder.getChildFile ("Lead.syx");
+    auto file = p->getFolders().getUserFolder().getChildFile ("Lead.syx");
     SysexReader record;
     record.words[97] = 6;
     ASSERT_TRUE (record.writePresetToFile (file));
 
     p->loadPreset (file, false);
-    EXPECT_FLOAT_EQ (p->parametersManager.getHostValue (id ("KeyboardTranspose")), 0.25f);
-    EXPECT_EQ (p->settings->getValue ("PresetSelectorFolder"), p->userFolder.getFullPathName());
-    EXPECT_EQ (p->presetSelectorFolder, p->userFolder);
+    EXPECT_FLOAT_EQ (p->getParameterTable().getHostValue (id ("KeyboardTranspose")), 0.25f);
+    EXPECT_EQ (p->getSettings().getValue ("PresetSelectorFolder"), p->getFolders().getUserFolder().getFullPathName());
+    EXPECT_EQ (p->getFolders().getPresetSelectorFolder(), p->getFolders().getUserFolder());
 
-    p->loadPreset (p->userFolder.getChildFile ("missing.syx"), false);
-    EXPECT_FLOAT_EQ (p->parametersManager.getHostValue (id ("KeyboardTranspose")), 0.25f);
+    p->loadPreset (p->getFolders().getUserFolder().getChildFile ("missing.syx"), false);
+    EXPECT_FLOAT_EQ (p->getParameterTable().getHostValue (id ("KeyboardTranspose")), 0.25f);
 }
 
 TEST_F (SysexCommands, TheEditBufferSendRewritesTheHeader)
@@ -148,29 +148,29 @@ TEST_F (SysexCommands, TheEditBufferSendRewritesTheHeader)
 TEST_F (SysexCommands, GlobalSettingsDumps)
 {
     auto words = [] (int i) { return i == 23 ? 1 : i == 24 ? 2 : i == 25 ? 7 : i == 5 ? 3 : i == 4 ? 9 : i == 166 ? 1 : 0; };
-    p->settings->setValue ("LocalControl", "5");
+    p->getSettings().setValue ("LocalControl", "5");
 
     receive (globalDump (522, 0x00, words));
-    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "1.2.7");
-    EXPECT_TRUE (p->settings->getBoolValue ("HardwareIsConnected"));
-    EXPECT_EQ (p->settings->getValue ("MIDI_CH_IN"), "3");
-    EXPECT_EQ (p->currentHardwarePreset.load(), 9);
-    EXPECT_EQ (p->settings->getValue ("LocalControl"), "5") << "a 522-byte dump does not carry word 166";
+    EXPECT_EQ (p->getSettings().getValue ("FirmwareVersion"), "1.2.7");
+    EXPECT_TRUE (p->getSettings().getBoolValue ("HardwareIsConnected"));
+    EXPECT_EQ (p->getSettings().getValue ("MIDI_CH_IN"), "3");
+    EXPECT_EQ (p->getFlags().getInstrumentProgram(), 9);
+    EXPECT_EQ (p->getSettings().getValue ("LocalControl"), "5") << "a 522-byte dump does not carry word 166";
     EXPECT_EQ (p->getMidiChannel(), 4) << "later control messages use the received channel";
 
     receive (globalDump (525, 0x01, words));
-    EXPECT_EQ (p->settings->getValue ("LocalControl"), "1");
+    EXPECT_EQ (p->getSettings().getValue ("LocalControl"), "1");
 }
 
 TEST_F (SysexCommands, AGlobalDumpOfAnotherSizeOnlyReportsItsSize)
 {
-    p->settings->setValue ("MIDI_CH_IN", "2");
-    p->parametersChanged = false;
+    p->getSettings().setValue ("MIDI_CH_IN", "2");
+    p->getFlags().setParametersChanged (false);
     receive (globalDump (524, 0x00, [] (int) { return 5; }));
-    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "Invalid sysex: 524");
-    EXPECT_TRUE (p->settings->getBoolValue ("HardwareIsConnected"));
-    EXPECT_EQ (p->settings->getValue ("MIDI_CH_IN"), "2");
-    EXPECT_FALSE (p->parametersChanged.load());
+    EXPECT_EQ (p->getSettings().getValue ("FirmwareVersion"), "Invalid sysex: 524");
+    EXPECT_TRUE (p->getSettings().getBoolValue ("HardwareIsConnected"));
+    EXPECT_EQ (p->getSettings().getValue ("MIDI_CH_IN"), "2");
+    EXPECT_FALSE (p->getFlags().haveParametersChanged());
 }
 
 TEST_F (SysexCommands, TheFirmwareNoticeIsShownOnceHoweverOftenItComes)
@@ -196,14 +196,14 @@ TEST_F (SysexCommands, TheFirmwareNoticeIsShownOnceHoweverOftenItComes)
 TEST_F (SysexCommands, AGlobalDumpWritesTheSettingsFileOnceOffTheInputThread)
 {
     auto words = [] (int i) { return i == 23 ? 1 : i == 24 ? 2 : i == 25 ? 7 : i == 5 ? 3 : 0; };
-    auto file = p->settings->getFile();
+    auto file = p->getSettings().getFile();
     auto saved = [&] (const char* text) { return file.loadFileAsString().contains (text); };
     ASSERT_FALSE (saved ("1.2.7"));
 
     auto dump = globalDump (522, 0x00, words);
     std::thread input ([&] { ports->deliver (juce::MidiMessage (dump.getData(), (int) dump.getSize())); });
     input.join();
-    EXPECT_EQ (p->settings->getValue ("FirmwareVersion"), "1.2.7");
+    EXPECT_EQ (p->getSettings().getValue ("FirmwareVersion"), "1.2.7");
     EXPECT_FALSE (saved ("1.2.7")) << "nothing written on the input thread";
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return saved ("1.2.7"); }, 15000));

@@ -131,9 +131,9 @@ TEST_F (EditorEndToEnd, APortChosenOnTheSetupPageOpensANewPageThatShowsTheInstru
 
     auto* second = commands().getSetupPage();
     ASSERT_NE (second, &first);
-    EXPECT_EQ (processor->settings->getValue ("DefaultMidiOutput"), "Quor Tembrel");
+    EXPECT_EQ (processor->getSettings().getValue ("DefaultMidiOutput"), "Quor Tembrel");
     EXPECT_TRUE (second->isVisible());
-    EXPECT_TRUE (processor->settings->getBoolValue ("PreferencesShouldFade", false)) << "the fade is back on for later pages";
+    EXPECT_TRUE (processor->getSettings().getBoolValue ("PreferencesShouldFade", false)) << "the fade is back on for later pages";
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return showsFirmware (*second); }, 10000))
         << "the new page asked for the settings: " << second->getFirmwareText();
     EXPECT_GE (countReceived (globalRequest) - requestsBefore, 2);

@@ -170,7 +170,7 @@ TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)
     panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
     {
-        return panel->isTimerRunning (PanelLibrarian::progressTimer) && processor->sysexBytesSoFar.load() > 1000;
+        return panel->isTimerRunning (PanelLibrarian::progressTimer) && processor->getFlags().getSysexBytesReceived() > 1000;
     }, 20000));
     instrument.stop();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isTimerRunning (PanelLibrarian::progressTimer); }, 30000));
@@ -208,7 +208,7 @@ TEST_F (LibrarianEndToEnd, ADoubleClickOnALibraryRowSendsThatPresetToTheEditBuff
     panel->addToDesktop (0);
     panel->setVisible (true);
     auto& library = panel->getPresetsDisplay();
-    library.loadData (processor->libraryFolder.getChildFile ("Factory Presets"));
+    library.loadData (processor->getFolders().getLibraryFolder().getChildFile ("Factory Presets"));
     ASSERT_GT (library.getNumRows(), 3);
 
     const int row = 3;

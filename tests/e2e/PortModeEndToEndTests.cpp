@@ -82,7 +82,7 @@ namespace
 
         static bool waitForValue (PluginAudioProcessor& p, int index, float value)
         {
-            return testsupport::runMessageLoopUntil ([&] { return std::abs (p.parametersManager.getHostValue (index) - value) < 1.0f / 16383.0f; });
+            return testsupport::runMessageLoopUntil ([&] { return std::abs (p.getParameterTable().getHostValue (index) - value) < 1.0f / 16383.0f; });
         }
     };
 }
@@ -92,11 +92,11 @@ TEST_P (PortModeEndToEnd, TheProcessorTalksToTheInstrumentThroughTheProgram)
     const juce::String mode (GetParam());
     instrument.start();
     auto p = makeProcessor (mode);
-    EXPECT_EQ (p->midiPortMode, mode == "childProcess" ? 1 : 2);
+    EXPECT_EQ (p->getMidiPorts().getPortMode(), mode == "childProcess" ? 1 : 2);
     EXPECT_TRUE (dialogs->shown.isEmpty()) << dialogs->shown.joinIntoString ("\n");
-    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel");
-    EXPECT_EQ (p->currentMidiOutputName, "Quor Tembrel");
-    EXPECT_EQ (p->midiInput, nullptr) << "the program holds the ports, not the plug-in";
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "Quor Tembrel");
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "Quor Tembrel");
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput()) << "the program holds the ports, not the plug-in";
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     p->setParameter (58, 1.0f);
@@ -151,13 +151,13 @@ TEST_F (PortModeEndToEnd, AKilledChildProgramIsStartedAgain)
 {
     instrument.start();
     auto p = makeProcessor ("childProcess");
-    ASSERT_EQ (p->midiPortMode, 1);
+    ASSERT_EQ (p->getMidiPorts().getPortMode(), 1);
     auto executable = p->getPortHandlerFile();
 
     ASSERT_GE (killProgram (executable), 1);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] {
         instrument.tell ("turn VolumeEGAttack 1");
-        return p->parametersManager.getHostValue (0) == 1.0f;
+        return p->getParameterTable().getHostValue (0) == 1.0f;
     }, 15000)) << "the relaunched program reopened the saved ports";
 }
 
@@ -171,7 +171,7 @@ TEST_F (PortModeEndToEnd, AMissingProgramIsReportedOnce)
         settings.setValue ("pluginMIDIPort", "pipeConnection");
     }
     PluginAudioProcessor p (s);
-    EXPECT_EQ (p.midiPortMode, 2);
+    EXPECT_EQ (p.getMidiPorts().getPortMode(), 2);
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Warning : Quor Tembrel| Could not connect to Tembrel MidiPortHandler !\nPlease make sure that the file \n"));
     EXPECT_TRUE (dialogs->shown[0].endsWith ("Tembrel MidiPortHandler(x64).exe is present on your computer.\n\nThis warning can be disabled in preferences, by clicking on the Quor logo."));

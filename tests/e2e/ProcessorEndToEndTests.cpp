@@ -24,7 +24,7 @@ namespace
 
         static bool waitForValue (PluginAudioProcessor& p, int index, float value)
         {
-            return testsupport::runMessageLoopUntil ([&] { return std::abs (p.parametersManager.getHostValue (index) - value) < 1.0f / 16383.0f; });
+            return testsupport::runMessageLoopUntil ([&] { return std::abs (p.getParameterTable().getHostValue (index) - value) < 1.0f / 16383.0f; });
         }
     };
 }
@@ -33,8 +33,8 @@ TEST_F (ProcessorEndToEnd, FindsTheInstrumentAndTalksToIt)
 {
     instrument.start();
     auto p = makeProcessor();
-    EXPECT_EQ (p->currentMidiInputName, "Quor Tembrel");
-    EXPECT_EQ (p->currentMidiOutputName, "Quor Tembrel");
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "Quor Tembrel");
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "Quor Tembrel");
 
     instrument.tell ("turn VolumeEGAttack 1");
     EXPECT_TRUE (waitForValue (*p, 0, 1.0f));
@@ -59,16 +59,16 @@ TEST_F (ProcessorEndToEnd, TheDeviceWatchFollowsTheInstrumentAway)
 {
     instrument.start();
     auto p = makeProcessor();
-    ASSERT_NE (p->midiOutput, nullptr);
+    ASSERT_TRUE (p->getMidiPorts().hasOwnOutput());
 
     instrument.stop();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_EQ (p->midiOutput, nullptr);
-    EXPECT_EQ (p->midiInput, nullptr);
+    EXPECT_FALSE (p->getMidiPorts().hasOwnOutput());
+    EXPECT_FALSE (p->getMidiPorts().hasOwnInput());
 
     instrument.start();
     p->timerCallback (PluginAudioProcessor::deviceWatchTimer);
-    EXPECT_NE (p->midiOutput, nullptr);
+    EXPECT_TRUE (p->getMidiPorts().hasOwnOutput());
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 06 00")) << "the reopened instrument is asked for its panel";
 
     instrument.tell ("turn VolumeEGAttack 1");
@@ -80,7 +80,7 @@ TEST_F (ProcessorEndToEnd, ABurstOfHostChangesReachesASlowInstrumentWholeAndInOr
     SlowReadingDevice slowInstrument (instrumenttest::virtualFolder(), "Quor Tembrel", {});
     ASSERT_TRUE (slowInstrument.isListening());
     auto p = makeProcessor();
-    ASSERT_NE (p->midiOutput, nullptr);
+    ASSERT_TRUE (p->getMidiPorts().hasOwnOutput());
 
     // VolumeEGAttack, a 14-bit pair (CC 28 and 60), automated by a host through 3000 values.
     const int changes = 3000;
@@ -125,7 +125,7 @@ TEST_F (ProcessorEndToEnd, BadInputFromTheInstrumentIsDropped)
     instrument.tell ("turn VolumeEGAttack 1");
     ASSERT_TRUE (waitForValue (*p, 0, 1.0f)) << "the input keeps working";
 
-    EXPECT_EQ (p->parametersManager.getHostValue (cutoff), 0.0f) << "no broken dump was loaded";
+    EXPECT_EQ (p->getParameterTable().getHostValue (cutoff), 0.0f) << "no broken dump was loaded";
     for (auto& m : instrument.received())
         EXPECT_TRUE (m.startsWith ("F0 04 06 06 00")) << "nothing was sent on: " << m;
 

@@ -37,9 +37,9 @@ namespace
         ControlBinding()    { processor->addListener (&host); }
         ~ControlBinding() override    { processor->removeListener (&host); }
 
-        int indexOf (const juce::Component& c) const    { return processor->parametersManager.getParameterIDFromName (c.getName()); }
+        int indexOf (const juce::Component& c) const    { return processor->getParameterTable().getParameterIDFromName (c.getName()); }
         float hostValue (int index) const               { return processor->getParameter (index); }
-        float realValue (int index) const               { return processor->parametersManager.convertFrom01 (index, hostValue (index)); }
+        float realValue (int index) const               { return processor->getParameterTable().convertFrom01 (index, hostValue (index)); }
 
         /** Every child of the editor that edits a parameter, hidden name holders included. */
         std::vector<juce::Component*> parameterControls() const
@@ -158,7 +158,7 @@ namespace
         /** An editor whose controls show the parameters, with nothing sent or heard yet. */
         PluginAudioProcessorEditor& openShownEditor (bool onScreen = false)
         {
-            processor->settings->setValue ("expandView", onScreen);
+            processor->getSettings().setValue ("expandView", onScreen);
             auto& e = openEditor();
 
             if (onScreen)
@@ -207,8 +207,8 @@ TEST_F (ControlBinding, EveryParameterControlMovesItsParameterAndTheInstrumentEv
     openShownEditor();
     const auto controls = onePerParameter();
     std::set<juce::String> withoutControl;
-    for (int k = 0; k < processor->parametersManager.getNumParameters(); ++k)
-        withoutControl.insert (processor->parametersManager.getParameterName (k));
+    for (int k = 0; k < processor->getParameterTable().getNumParameters(); ++k)
+        withoutControl.insert (processor->getParameterTable().getParameterName (k));
     for (auto* c : controls)
         withoutControl.erase (c->getName());
     EXPECT_EQ (withoutControl, (std::set<juce::String> { "NotePriority", "Release", "Glide", "Legato" })) << "the panel has no control for these";
@@ -217,7 +217,7 @@ TEST_F (ControlBinding, EveryParameterControlMovesItsParameterAndTheInstrumentEv
     {
         const auto index = indexOf (*c);
         const auto x = otherValue (*c);
-        const auto v = processor->parametersManager.convertTo01 (index, (float) x);
+        const auto v = processor->getParameterTable().convertTo01 (index, (float) x);
         takeSent();
         host.events.clear();
 
@@ -244,9 +244,9 @@ TEST_F (ControlBinding, ChangesFromTheHostAndFromTheInstrumentMoveEveryControl)
     for (auto* c : onePerParameter())
     {
         auto index = indexOf (*c);
-        auto turned = processor->parametersManager.convertTo01 (index, (float) valueAt (*c, 0.3));
+        auto turned = processor->getParameterTable().convertTo01 (index, (float) valueAt (*c, 0.3));
         instrumentTurns.emplace_back (index, asTheInstrumentSendsThem (bytesSentFor (index, turned)));
-        processor->setParameterNotifyingHost (index, processor->parametersManager.convertTo01 (index, (float) valueAt (*c, 0.8)));
+        processor->setParameterNotifyingHost (index, processor->getParameterTable().convertTo01 (index, (float) valueAt (*c, 0.8)));
     }
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return allShowTheirParameters(); }));
@@ -260,7 +260,7 @@ TEST_F (ControlBinding, ChangesFromTheHostAndFromTheInstrumentMoveEveryControl)
         auto before = hostValue (index);
         deliverFromInstrument (bytes);
         EXPECT_TRUE (testsupport::runMessageLoopUntil ([&, i = index] { return hostValue (i) != before; }))
-            << processor->parametersManager.getParameterName (index);
+            << processor->getParameterTable().getParameterName (index);
     }
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return allShowTheirParameters(); }));
@@ -274,8 +274,8 @@ TEST_F (ControlBinding, ARenamedControlEditsItsNewParameter)
     openShownEditor();
     child<juce::Button> ("amplifierButton").setToggleState (true, juce::sendNotificationSync);
     auto& knob = child<juce::Slider> ("egDelayKnob");
-    auto volume = processor->parametersManager.getParameterIDFromName ("VolumeEGDelay");
-    auto filter = processor->parametersManager.getParameterIDFromName ("FilterEGDelay");
+    auto volume = processor->getParameterTable().getParameterIDFromName ("VolumeEGDelay");
+    auto filter = processor->getParameterTable().getParameterIDFromName ("FilterEGDelay");
     auto filterBefore = hostValue (filter);
 
     knob.setValue (0.25, juce::sendNotificationSync);
@@ -334,7 +334,7 @@ TEST_F (ControlBinding, ShiftDragsFinelyAndAltReturnsAKnobToItsDefault)
     openShownEditor();
     auto& knob = child<juce::Slider> ("FilterCutoffFreq");
     auto index = indexOf (knob);
-    auto defaultValue = processor->parametersManager.getDefaultValue (index);
+    auto defaultValue = processor->getParameterTable().getDefaultValue (index);
 
     {
         const HeldKeys shift (juce::ModifierKeys::shiftModifier);
@@ -352,7 +352,7 @@ TEST_F (ControlBinding, ShiftDragsFinelyAndAltReturnsAKnobToItsDefault)
         testsupport::runMessageLoopFor (50);
     }
 
-    EXPECT_FLOAT_EQ (hostValue (index), processor->parametersManager.convertTo01 (index, defaultValue));
+    EXPECT_FLOAT_EQ (hostValue (index), processor->getParameterTable().convertTo01 (index, defaultValue));
     auto sent = takeSent();
     ASSERT_FALSE (sent.empty());
     EXPECT_EQ (hex (sent), hex (bytesSentFor (index, hostValue (index)))) << "the default reached the instrument";
@@ -365,11 +365,11 @@ TEST_F (ControlBinding, ThePitchWheelBendsOnTheInstrumentsChannelAndSpringsBackT
 
     auto& e = openShownEditor (true);
     auto& wheel = child<juce::Slider> ("PitchWheel");
-    const auto parametersBefore = processor->parametersManager.getParameterTree().toXmlString();
+    const auto parametersBefore = processor->getParameterTable().getParameterTree().toXmlString();
 
     for (const auto& c : cases)
     {
-        processor->settings->setValue ("MIDI_CH_IN", c.setting);
+        processor->getSettings().setValue ("MIDI_CH_IN", c.setting);
         ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getMidiChannel() == c.channel; })) << c.setting;
         takeSent();
 
@@ -385,10 +385,10 @@ TEST_F (ControlBinding, ThePitchWheelBendsOnTheInstrumentsChannelAndSpringsBackT
             EXPECT_EQ (m.getChannel(), c.channel) << c.setting;
         }
         EXPECT_TRUE (std::any_of (sent.begin(), sent.end(), [] (auto& m) { return m.getPitchWheelValue() == 16383; })) << c.setting;
-        EXPECT_EQ (processor->pitchWheel.load(), EditorControlBinding::pitchWheelCentre);
+        EXPECT_EQ (processor->getFlags().getPitchWheel(), EditorControlBinding::pitchWheelCentre);
     }
 
-    EXPECT_EQ (processor->parametersManager.getParameterTree().toXmlString(), parametersBefore) << "the wheel is no parameter";
+    EXPECT_EQ (processor->getParameterTable().getParameterTree().toXmlString(), parametersBefore) << "the wheel is no parameter";
     EXPECT_EQ (EditorControlBinding::pitchWheelPosition (0.0), 0);
     EXPECT_EQ (EditorControlBinding::pitchWheelPosition (1.0), 16383);
 }
@@ -413,8 +413,8 @@ TEST_F (ControlBinding, ButtonsTurnOnFromHalfWayAndKnobBehaviourSetsTheDragStyle
         EXPECT_TRUE (testsupport::runMessageLoopUntil ([&, on = on] { return button.getToggleState() == on; })) << v;
     }
 
-    processor->settings->setValue ("KnobBehavior", "Rotary");
-    processor->parametersChanged = true;
+    processor->getSettings().setValue ("KnobBehavior", "Rotary");
+    processor->getFlags().setParametersChanged (true);
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return child<juce::Slider> ("VCO1Level").getSliderStyle() == juce::Slider::Rotary; }));
     EXPECT_EQ (child<juce::Slider> ("ModulationWheel").getSliderStyle(), juce::Slider::LinearVertical);
 }
@@ -445,7 +445,7 @@ TEST_F (ControlBinding, TheSetupPageSendsAChangedSettingOnceAndAChosenPortOpensA
     page->fillMidiPortCombos();
     page->getFixedBox (PreferencesWindow::FixedBox::midiInput).setText ("Other Keys", juce::sendNotificationSync);
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return holder->getPage() != page; }));
-    EXPECT_EQ (processor->settings->getValue ("DefaultMidiInput"), "Other Keys");
+    EXPECT_EQ (processor->getSettings().getValue ("DefaultMidiInput"), "Other Keys");
     EXPECT_TRUE (ports->openInputNames().contains ("Other Keys"));
     EXPECT_EQ (holder->getPage()->getAlpha(), 1.0f);
 

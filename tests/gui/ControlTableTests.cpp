@@ -137,7 +137,7 @@ TEST_F (EditorControls, EachParameterWithAControlHasExactlyOneShownControl)
 
         std::map<juce::String, int> shown;
         for (auto* c : e.getChildren())
-            if (c->isVisible() && processor->parametersManager.getParameterIDFromName (c->getName()) >= 0)
+            if (c->isVisible() && processor->getParameterTable().getParameterIDFromName (c->getName()) >= 0)
                 ++shown[c->getName()];
 
         // 72 parameters less the 4 on the Setup page and the 10 extended stages of the other envelope.

@@ -90,7 +90,7 @@ namespace
         void fillBank()
         {
             for (int slot = 0; slot < 16; ++slot)
-                writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot " + juce::String (slot + 1));
+                writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), slot), "Slot " + juce::String (slot + 1));
 
             librarian().getHardwareBank().reloadFolder();
         }
@@ -118,7 +118,7 @@ namespace
 
         void showFolderInSelector (const juce::File& shown)
         {
-            processor->settings->setValue ("PresetSelectorFolder", shown.getFullPathName());
+            processor->getSettings().setValue ("PresetSelectorFolder", shown.getFullPathName());
             state().presetListChanged();
             editor->updateCategoryAndPresetSelectors();
         }
@@ -138,7 +138,7 @@ TEST_F (EditorCommandsTest, SaveAsWritesTheSyxFileItNamesAndRemembersIt)
 {
     openEditor();
     processor->loadPreset (preset ("Bass|One"), false);
-    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getFullPathName());
     ports->clearSent();
 
     // The chooser's name has no extension: the file written is Lead.syx, and that file is remembered.
@@ -155,7 +155,7 @@ TEST_F (EditorCommandsTest, SaveAsWritesTheSyxFileItNamesAndRemembersIt)
     EXPECT_EQ (contentOf (written), fileBytes (preset ("Lead")));
     EXPECT_EQ (state().getLoadedPresetFile(), written);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Lead");
-    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("CurrentWorkingDirectory"), folder.getFullPathName());
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Lead")));
     EXPECT_TRUE (dialogs->asked.size() == 1) << "nothing to replace, nothing asked";
@@ -181,7 +181,7 @@ TEST_F (EditorCommandsTest, SaveAsKeepsThePresetsNameWhenTheProposalIsAccepted)
     };
 
     openEditor();
-    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getFullPathName());
     dialogs->acceptProposedFiles = true;
 
     for (const auto& c : cases)
@@ -202,13 +202,13 @@ TEST_F (EditorCommandsTest, SaveAsProposesUntitledForANamelessPreset)
 {
     openEditor();
     processor->loadPreset (preset (""), false);
-    processor->settings->setValue ("CurrentWorkingDirectory", folder.getChildFile ("gone").getFullPathName());
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getChildFile ("gone").getFullPathName());
     commands().save (true);
 
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
-    EXPECT_EQ (dialogs->fileRequests[0].start.getFullPathName(), processor->userFolder.getChildFile ("Untitled").getFullPathName())
+    EXPECT_EQ (dialogs->fileRequests[0].start.getFullPathName(), processor->getFolders().getUserFolder().getChildFile ("Untitled").getFullPathName())
         << "without a working folder, the library's User folder";
-    EXPECT_EQ (processor->userFolder.getNumberOfChildFiles (juce::File::findFiles), 0) << "cancelled: nothing written";
+    EXPECT_EQ (processor->getFolders().getUserFolder().getNumberOfChildFiles (juce::File::findFiles), 0) << "cancelled: nothing written";
     EXPECT_TRUE (sentPresets().empty());
 }
 
@@ -272,7 +272,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     EXPECT_TRUE (sentSlots().empty());
     EXPECT_TRUE (sentPresets().empty());
 
-    auto slotFile = PresetSelectorList::slotFile (processor->hardwareBankFolder, 6);
+    auto slotFile = PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 6);
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
     ports->clearSent();
@@ -294,7 +294,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
 TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWritten)
 {
     openEditor();
-    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 4), "Slot five");
+    auto slotFile = writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 4), "Slot five");
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
 
@@ -320,7 +320,7 @@ TEST_F (EditorCommandsTest, SavingABankSlotFileWaitsWhileTheBankFolderIsBeingWri
 TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
 {
     openEditor();
-    processor->settings->setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getFullPathName());
     auto file = writePreset (folder.getChildFile ("Pad.syx"), "Pad", 3000);
     ports->clearSent();
 
@@ -335,7 +335,7 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
     EXPECT_EQ (state().getLoadedPresetFile(), file);
-    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("PresetSelectorFolder"), folder.getFullPathName());
     EXPECT_EQ (state().getActiveBankRow(), -1) << "no bank slot is loaded";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return wasSent ("F0040606000000000000000000000000F7"); }))
         << "the instrument's panel sound is read back";
@@ -404,7 +404,7 @@ TEST_F (EditorCommandsTest, SelectorListsValidPresetsInNaturalOrder)
     showFolderInSelector (folder);
 
     EXPECT_EQ (selectorItems(), (juce::StringArray { "1 One", "2 (no name)", "3 Ten" }));
-    EXPECT_EQ (processor->selectorPresets.size(), 3);
+    EXPECT_EQ (processor->getSelectorPresets().size(), 3);
     EXPECT_FALSE (commands().isPresetListPending());
     EXPECT_EQ (selector().getSelectedId(), 0) << "no file loaded: nothing selected";
     EXPECT_EQ (selector().getText(), "Panel") << "the panel's name is shown";
@@ -485,14 +485,14 @@ TEST_F (EditorCommandsTest, HardwareEntryChoosesTheSlotOfItsFileName)
 {
     openEditor();
     // Slot 2 (1-2.syx) is missing: the second entry is slot 3, not slot 2.
-    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 0), "Slot one");
-    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 2), "Slot three");
-    showFolderInSelector (processor->hardwareBankFolder);
+    writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 0), "Slot one");
+    writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 2), "Slot three");
+    showFolderInSelector (processor->getFolders().getHardwareBankFolder());
     ports->clearSent();
 
     selector().setSelectedId (2, juce::sendNotificationSync);
 
-    EXPECT_EQ (processor->currentHardwarePreset.load(), 2);
+    EXPECT_EQ (processor->getFlags().getInstrumentProgram(), 2);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot three");
     const auto sent = ports->allSent();
     ASSERT_EQ (sent.size(), 1u) << "the slot is switched to, not sent";
@@ -504,7 +504,7 @@ TEST_F (EditorCommandsTest, AHardwareEntryMarksItsRowAndAsksTheInstrumentForAnUn
 {
     openEditor();
     fillBank();
-    showFolderInSelector (processor->hardwareBankFolder);
+    showFolderInSelector (processor->getFolders().getHardwareBankFolder());
     const juce::String requestSlot4 = "F0040606010300000000000000000000F7";
     const juce::String requestSlot5 = "F0040606010400000000000000000000F7";
 
@@ -572,7 +572,7 @@ TEST_F (EditorCommandsTest, RenameRewritesTheCurrentFileAndSendsTheNewName)
     EXPECT_EQ (contentOf (file), fileBytes (preset (renamed, 700)));
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset (renamed, 700))) << "the dump sent carries the new name";
-    EXPECT_TRUE (processor->parametersChanged.load());
+    EXPECT_TRUE (processor->getFlags().haveParametersChanged());
 
     // Cancelled: nothing changes.
     ports->clearSent();
@@ -585,7 +585,7 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
 {
     openEditor();
     fillBank();
-    auto slotFile = PresetSelectorList::slotFile (processor->hardwareBankFolder, 9);
+    auto slotFile = PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 9);
     dialogs->files = { slotFile };
     clickCommand ("loadButton");
     auto& bank = librarian().getHardwareBank();
@@ -607,7 +607,9 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
         EXPECT_EQ (state().isSlotModified (9), ! autoSend) << "marked until it went out";
 
         if (! autoSend)
-            EXPECT_EQ (processor->settings->getXmlValue ("modifiedRows")->getIntAttribute ("9"), 1) << "the mark is stored";
+        {
+            EXPECT_EQ (processor->getSettings().getXmlValue ("modifiedRows")->getIntAttribute ("9"), 1) << "the mark is stored";
+        }
     }
 }
 
@@ -632,7 +634,7 @@ TEST_F (EditorCommandsTest, TheHiddenSendAllButtonChangesAndSendsNothing)
 TEST_F (EditorCommandsTest, RandomizeLeavesTheProtectedParametersAndKeepsSteps)
 {
     openEditor();
-    auto& parameters = processor->parametersManager;
+    auto& parameters = processor->getParameterTable();
     const juce::StringArray kept { "VolumeEGSustain", "NotePriority", "OutputLevel", "KeyboardOctave",
                                    "KeyboardTranspose", "FilterEGGateSource", "VolumeEGGateSource" };
     std::map<juce::String, float> before;
@@ -666,22 +668,22 @@ TEST_F (EditorCommandsTest, PresetSourceChoosesAFolderWithoutMovingTheProcess)
     EXPECT_EQ (dialogs->fileRequests[0].mode, QuorDialogs::FileMode::chooseFolder);
     EXPECT_EQ (dialogs->fileRequests[0].title, "Choose folder to open ");
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingDirectory);
-    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), folder.getFullPathName());
-    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectory"), folder.getParentDirectory().getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("PresetSelectorFolder"), folder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("CurrentWorkingDirectory"), folder.getParentDirectory().getFullPathName());
     EXPECT_TRUE (commands().isPresetListPending() && commands().isPresetSelectionPending());
 
     // The bank table is read again, so a slot file written meanwhile is listed.
-    writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, 0), "Fresh");
+    writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), 0), "Fresh");
     dialogs->menuChoices = { 1 };
     clickCommand ("presetSourceButton");
-    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("PresetSelectorFolder"), processor->getFolders().getHardwareBankFolder().getFullPathName());
     EXPECT_EQ (librarian().getHardwareBank().getPresetName (0), "Fresh");
     ASSERT_EQ (dialogs->menus.size(), 2u);
     EXPECT_EQ (dialogs->menus[0], (juce::StringArray { "Hardware", "Local folder" }));
 
     // Dismissed: nothing.
     clickCommand ("presetSourceButton");
-    EXPECT_EQ (processor->settings->getValue ("PresetSelectorFolder"), processor->hardwareBankFolder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("PresetSelectorFolder"), processor->getFolders().getHardwareBankFolder().getFullPathName());
 }
 
 //==============================================================================
@@ -726,7 +728,7 @@ TEST_F (EditorCommandsTest, StartupCheckRespectsThePortWarningSetting)
 {
     ports->inputs.clear();
     ports->outputs.clear();
-    processor->settings->setValue ("MidiPortWarnings", false);
+    processor->getSettings().setValue ("MidiPortWarnings", false);
     auto& e = openEditor();
 
     for (int tick = 0; tick < 40; ++tick)
@@ -740,10 +742,10 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
     for (int slotFiles : { 15, 16 })
     {
         SCOPED_TRACE (slotFiles);
-        processor->hardwareBankFolder.deleteRecursively();
-        processor->hardwareBankFolder.createDirectory();
+        processor->getFolders().getHardwareBankFolder().deleteRecursively();
+        processor->getFolders().getHardwareBankFolder().createDirectory();
         for (int slot = 0; slot < slotFiles; ++slot)
-            writePreset (PresetSelectorList::slotFile (processor->hardwareBankFolder, slot), "Slot");
+            writePreset (PresetSelectorList::slotFile (processor->getFolders().getHardwareBankFolder(), slot), "Slot");
 
         auto& e = openEditor();
         e.getLibrarianPanel().slotDumpArrived();   // the instrument answered
@@ -769,6 +771,31 @@ TEST_F (EditorCommandsTest, StartupCheckWarnsAboutAnUnsyncedBankOnce)
             e.timerCallback (PluginAudioProcessorEditor::startupTimer);
         EXPECT_TRUE (e.getOverlay() == nullptr || ! e.getOverlay()->isVisible()) << "the check runs once";
     }
+}
+
+TEST_F (EditorCommandsTest, AfterTheStartupChecksSyncWarningTheGlobalDumpsOwnWarningStaysAway)
+{
+    auto& e = openEditor();
+    auto& librarian = e.getLibrarianPanel();
+
+    // The instrument's global settings, with an empty bank folder: the librarian's own warning is due in three seconds.
+    juce::MemoryBlock globals (525, true);
+    auto* bytes = static_cast<juce::uint8*> (globals.getData());
+    bytes[0] = 0xf0; bytes[1] = 0x04; bytes[2] = 0x06; bytes[3] = 0x07; bytes[524] = 0xf7;
+    ports->deliver (juce::MidiMessage (globals.getData(), (int) globals.getSize()));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return librarian.isTimerRunning (BankTransfer::syncWarningTimer); }));
+
+    // The startup check warns first, and the user clicks OK: the retrieve it asks for is still on its way.
+    for (int tick = 0; tick <= PluginAudioProcessorEditor::startupCheckTick; ++tick)
+        e.timerCallback (PluginAudioProcessorEditor::startupTimer);
+    ASSERT_NE (e.getOverlay(), nullptr);
+    ASSERT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
+    e.getOverlay()->setVisible (false);
+
+    EXPECT_FALSE (librarian.isTimerRunning (BankTransfer::syncWarningTimer));
+    librarian.timerCallback (BankTransfer::syncWarningTimer);
+    testsupport::runMessageLoopFor (50);
+    EXPECT_FALSE (e.getOverlay()->isVisible()) << "the warning the user answered came back";
 }
 
 TEST_F (EditorCommandsTest, AfterGlobalSettingsNoConnectionOverlaysStayAwayUntilTheSetupPageOpensWithoutATimerTickingMeanwhile)
@@ -800,7 +827,7 @@ TEST_F (EditorCommandsTest, ThePresetSelectorFollowsListingsWithItsTimerRestingI
     auto& e = openEditor();
     auto& librarian = e.getLibrarianPanel();
     auto* selector = dynamic_cast<juce::ComboBox*> (e.getControl ("presetSelector"));
-    processor->settings->setValue ("PresetSelectorFolder", folder.getFullPathName());
+    processor->getSettings().setValue ("PresetSelectorFolder", folder.getFullPathName());
     const auto timerRests = [&] { return testsupport::runMessageLoopUntil ([&] { return ! e.isTimerRunning (PluginAudioProcessorEditor::presetListTimer); }); };
 
     for (auto* name : { "One", "Two" })
@@ -825,7 +852,7 @@ TEST_F (EditorCommandsTest, PreferencesOpenAFreshSetupPageEachClick)
     EXPECT_EQ (first->getParentComponent(), &e);
     EXPECT_EQ (first->getBounds(), e.getLocalBounds());
     EXPECT_EQ (e.getHeight(), 674) << "the page works in the expanded view";
-    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Setup");
+    EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Setup");
 
     clickCommand ("preferencesButton");
     EXPECT_NE (commands().getSetupPage(), first);

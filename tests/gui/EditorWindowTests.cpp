@@ -17,7 +17,7 @@ TEST_F (EditorWindow, OpensInTheViewOfTheSettings)
 {
     for (bool expanded : { true, false })
     {
-        processor->settings->setValue ("expandView", expanded);
+        processor->getSettings().setValue ("expandView", expanded);
         auto& e = openEditor();
         auto& tray = child<juce::ImageButton> ("trayButton");
 
@@ -38,10 +38,10 @@ TEST_F (EditorWindow, StartsAndSavesWithDeeplyNestedMarkupInThePluginsSettings)
 
     processor = make();
     openEditor();
-    EXPECT_EQ (processor->settings->getValue ("KnobBehavior"), "Rotary");
+    EXPECT_EQ (processor->getSettings().getValue ("KnobBehavior"), "Rotary");
 
-    processor->settings->setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());
-    EXPECT_TRUE (processor->settings->save());
+    processor->getSettings().setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());
+    EXPECT_TRUE (processor->getSettings().save());
 
     editor.reset();
     processor.reset();
@@ -50,7 +50,7 @@ TEST_F (EditorWindow, StartsAndSavesWithDeeplyNestedMarkupInThePluginsSettings)
 
 TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)
 {
-    processor->settings->setValue ("expandView", true);
+    processor->getSettings().setValue ("expandView", true);
     auto& e = openEditor();
     e.addToDesktop (0);
     e.setVisible (true);
@@ -80,8 +80,8 @@ TEST_F (EditorWindow, CollapsingHidesTheLowerPanelAndItsClicks)
     EXPECT_EQ (e.getComponentAt (630, 420), &poles);
     // Expanding touches only what the collapsed view put at y 391 or more: the tray and button keep alpha 0.
     EXPECT_EQ (child ("trayButton").getAlpha(), 0.0f);
-    EXPECT_FALSE (processor->settings->getValue ("expandView").isEmpty());
-    EXPECT_TRUE (processor->settings->getBoolValue ("expandView", false));
+    EXPECT_FALSE (processor->getSettings().getValue ("expandView").isEmpty());
+    EXPECT_TRUE (processor->getSettings().getBoolValue ("expandView", false));
 }
 
 TEST_F (EditorWindow, NoViewChangeWhileAnOverlayIsShown)
@@ -99,10 +99,10 @@ TEST_F (EditorWindow, EnvelopeChoiceLivesAsLongAsTheProcessor)
     EXPECT_TRUE (child<juce::Button> ("filterButton").getToggleState());
     EXPECT_EQ (child ("egDelayKnob").getName(), "FilterEGDelay");
 
-    processor->parametersChanged = false;
+    processor->getFlags().setParametersChanged (false);
     child<juce::Button> ("amplifierButton").triggerClick();
     testsupport::runMessageLoopFor (50);
-    EXPECT_TRUE (processor->parametersChanged.load());
+    EXPECT_TRUE (processor->getFlags().haveParametersChanged());
     EXPECT_EQ (child ("egGateSourceSwitch").getName(), "VolumeEGGateSource");
     EXPECT_FALSE (child<juce::Button> ("filterButton").getToggleState());
     juce::ignoreUnused (e);
@@ -124,7 +124,7 @@ TEST_F (EditorWindow, AnInactiveInstanceShowsItsPanelBehindTheOverlayAndDoesNoth
     other->chooseActiveInstance();   // holds the active id
 
     auto& e = openEditor();   // this instance becomes inactive
-    EXPECT_FALSE (processor->pluginInstanceIsActive.load());
+    EXPECT_FALSE (processor->getFlags().isInstanceActive());
     ASSERT_NE (e.getOverlay(), nullptr);
     EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::instanceDisabled);
     EXPECT_FALSE (child<juce::Button> ("filterButton").getToggleState());
@@ -142,7 +142,7 @@ TEST_F (EditorWindow, AnInactiveInstanceShowsItsPanelBehindTheOverlayAndDoesNoth
 TEST_F (EditorWindow, AnActiveEditorAsksForTheInstrumentsStateAndServesThePipe)
 {
     auto& e = openEditor();
-    EXPECT_TRUE (processor->stateRestored.load());
+    EXPECT_TRUE (processor->getFlags().isStateRestored());
     EXPECT_TRUE (e.servesEditorPipe());
     EXPECT_EQ (e.getTimerInterval (QuorPluginProcessorEditor::startupTimer), 50);
     EXPECT_EQ (e.getTimerInterval (QuorPluginProcessorEditor::repaintOnceTimer), 1000);
@@ -163,7 +163,7 @@ TEST_F (EditorWindow, AReopenedEditorShowsTheCurrentSoundFromItsFirstPaint)
     openEditor();
     ports->deliver (testsupport::panelSoundMessage ("Fat Saw Bass"));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return shows ("Fat Saw Bass"); }, 5000));
-    EXPECT_FALSE (processor->parametersChanged.load());
+    EXPECT_FALSE (processor->getFlags().haveParametersChanged());
 
     // Nothing has changed since: the next editor shows the sound all the same, before any tick.
     openEditor();
@@ -295,11 +295,11 @@ TEST_F (EditorWindow, ScreenshotsOfBothViewsAndTheOverlays)
 TEST_F (EditorWindow, TheProcessorReachesItsEditorOnTheMessageThread)
 {
     processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (1, 12000));
-    EXPECT_EQ (processor->pitchWheel.load(), 8192);   // no editor: dropped
+    EXPECT_EQ (processor->getFlags().getPitchWheel(), 8192);   // no editor: dropped
 
     auto& e = openEditor();
     processor->handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (1, 12000));
-    EXPECT_EQ (processor->pitchWheel.load(), 12000);
+    EXPECT_EQ (processor->getFlags().getPitchWheel(), 12000);
 
     // A restored state that makes the instance inactive shows the overlay once the message thread runs.
     processor->setPluginActive (false);
@@ -311,7 +311,7 @@ TEST_F (EditorWindow, OnlyThePreferencesButtonCarriesATooltip)
 {
     for (bool active : { true, false })
     {
-        processor->settings->setValue ("TooltipsActive", active);
+        processor->getSettings().setValue ("TooltipsActive", active);
         auto& e = openEditor();
 
         for (auto* c : e.getChildren())

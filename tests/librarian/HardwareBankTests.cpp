@@ -39,7 +39,7 @@ namespace
     struct HardwareBankTest : ProcessorFixture
     {
         std::unique_ptr<PluginAudioProcessor> processor = make();
-        juce::File folder = processor->hardwareBankFolder;
+        juce::File folder = processor->getFolders().getHardwareBankFolder();
         std::unique_ptr<PanelLibrarian> panel;
         std::unique_ptr<RecordingStateListener> told;
 
@@ -49,7 +49,7 @@ namespace
                 writeSlot (slot, presetDump ("Slot " + juce::String (slot), slot));
 
             // Auto-send would clear the modified marks these tests look at; it has tests of its own.
-            processor->settings->setValue ("AutoSend", 0);
+            processor->getSettings().setValue ("AutoSend", 0);
             openPanel();
             ports->clearSent();
         }
@@ -96,7 +96,7 @@ namespace
             juce::Array<juce::File> files;
             for (auto& name : names)
             {
-                auto file = processor->libraryFolder.getChildFile ("My Sounds").getChildFile (name + ".syx");
+                auto file = processor->getFolders().getLibraryFolder().getChildFile ("My Sounds").getChildFile (name + ".syx");
                 auto dump = presetDump (name, 100);
                 EXPECT_TRUE (file.getParentDirectory().createDirectory());
                 EXPECT_TRUE (file.replaceWithData (dump.getData(), dump.getSize()));
@@ -171,7 +171,7 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
 
 TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlockingItsStart)
 {
-    auto libraryFolder = processor->libraryFolder.getChildFile ("Special");
+    auto libraryFolder = processor->getFolders().getLibraryFolder().getChildFile ("Special");
     auto preset = presetDump ("Library Sound");
     ASSERT_TRUE (libraryFolder.createDirectory());
     ASSERT_TRUE (libraryFolder.getChildFile ("Good.syx").replaceWithData (preset.getData(), preset.getSize()));
@@ -180,7 +180,7 @@ TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlo
     {
         hostilefiles::make (slotFile (3), c.kind);
         hostilefiles::make (libraryFolder.getChildFile ("Special.syx"), c.kind);
-        hostilefiles::make (processor->presetCategoriesFile, c.kind);
+        hostilefiles::make (processor->getPresetCategoriesFile(), c.kind);
 
         {
             hostilefiles::HangGuard guard ("the librarian opening beside special files");
@@ -347,7 +347,7 @@ TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
 //==============================================================================
 TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
 {
-    processor->settings->setValue ("MIDI_CH_IN", 4);
+    processor->getSettings().setValue ("MIDI_CH_IN", 4);
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor->getMidiChannel() == 5; }));
     ports->clearSent();
 
@@ -485,7 +485,7 @@ TEST_F (HardwareBankTest, ALibraryDropThatCannotLandIsReportedAndChangesNoSlot)
     state().setSlotModified (0, false);
 
     // A file that is no preset dump never replaces a slot.
-    auto bankFile = processor->libraryFolder.getChildFile ("My Sounds/Whole bank.syx");
+    auto bankFile = processor->getFolders().getLibraryFolder().getChildFile ("My Sounds/Whole bank.syx");
     ASSERT_TRUE (bankFile.replaceWithData (juce::MemoryBlock (BankDump::size, true).getData(), BankDump::size));
     drop (DragDescription::forLibraryFiles ({ bankFile }), 0);
     EXPECT_EQ (bytesOf (slotFile (0)), before);
@@ -597,7 +597,7 @@ TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
     told.reset();
     panel.reset();
 
-    auto stored = processor->settings->getXmlValue ("modifiedRows");
+    auto stored = processor->getSettings().getXmlValue ("modifiedRows");
     ASSERT_NE (stored, nullptr);
     ASSERT_EQ (stored->getNumAttributes(), 16);
     for (int row = 0; row < 16; ++row)
@@ -612,7 +612,7 @@ TEST_F (HardwareBankTest, TheChangedSlotsOutliveTheEditor)
 
     // The editor's one-flag store changes only that flag in the setting.
     bank().setRowModified (3, true);
-    stored = processor->settings->getXmlValue ("modifiedRows");
+    stored = processor->getSettings().getXmlValue ("modifiedRows");
     EXPECT_TRUE (stored->getBoolAttribute ("3"));
     EXPECT_TRUE (stored->getBoolAttribute ("15"));
     EXPECT_FALSE (state().isSlotModified (3)) << "the caller sets the table's own flag";

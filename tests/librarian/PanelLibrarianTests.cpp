@@ -92,7 +92,7 @@ TEST_F (PanelLibrarianTest, IsBuiltHiddenWithItsChildrenInPlaceAndClosesOnAClick
 
     panel->mouseDown (pressOn (*panel, { 500.0f, 500.0f }));
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+    EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Editor");
 }
 
 TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSettings)
@@ -121,8 +121,8 @@ TEST_F (PanelLibrarianTest, TheLibraryButtonsDriveTheLibraryTableAndKeepTheirSet
 
     for (auto c : { Case { "0", "1", false, true }, Case { "1", "0", true, false } })
     {
-        processor->settings->setValue ("SearchSubfolders", c.searchSubfolders);
-        processor->settings->setValue ("AutoSend", c.autoSend);
+        processor->getSettings().setValue ("SearchSubfolders", c.searchSubfolders);
+        processor->getSettings().setValue ("AutoSend", c.autoSend);
         PanelLibrarian fresh (processor.get());
         EXPECT_EQ (fresh.getButton (PanelLibrarian::PanelButton::searchSubfolders).getToggleState(), c.subfoldersOn);
         EXPECT_EQ (fresh.getPresetsDisplay().isSearchingSubfolders(), c.subfoldersOn);
@@ -231,10 +231,10 @@ TEST_F (PanelLibrarianTest, ProgressCountsAgainstTheBankAndASilentInstrumentTime
     EXPECT_EQ (panel->getProgressWindow().getProgress(), 0.0) << "the first three firings only show texts";
     EXPECT_EQ (panel->getProgressWindow().getBarText(), "Loading");
 
-    processor->sysexBytesSoFar = BankDump::size / 2;
+    processor->getFlags().setSysexBytesReceived (BankDump::size / 2);
     fire (T::progressTimer);
     EXPECT_DOUBLE_EQ (panel->getProgressWindow().getProgress(), 0.5);
-    processor->sysexBytesSoFar = BankDump::size * 2;
+    processor->getFlags().setSysexBytesReceived (BankDump::size * 2);
     fire (T::progressTimer);
     EXPECT_DOUBLE_EQ (panel->getProgressWindow().getProgress(), 1.0);
 
@@ -323,7 +323,7 @@ TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoT
     auto bank = makeBank (11);
     fillBankFolder (bank);
     auto folder = writeFile ("saved/placeholder", {}).getParentDirectory();
-    processor->settings->setValue ("CurrentWorkingDirectoryBank", folder.getFullPathName());
+    processor->getSettings().setValue ("CurrentWorkingDirectoryBank", folder.getFullPathName());
     auto target = folder.getChildFile ("My Bank.syx");
     target.deleteFile();
     dialogs->files.push_back (target);
@@ -339,7 +339,7 @@ TEST_F (PanelLibrarianTest, SavingWithoutTheInstrumentAssemblesTheSlotFilesIntoT
     EXPECT_EQ (written, BankDump::assembleFromSlotFiles (bankFolder()));
     EXPECT_TRUE (BankDump::isValid (written));
     EXPECT_FALSE (state().isBankSynced()) << "the flag is put back";
-    EXPECT_EQ (processor->settings->getValue ("CurrentWorkingDirectoryBank"), folder.getFullPathName());
+    EXPECT_EQ (processor->getSettings().getValue ("CurrentWorkingDirectoryBank"), folder.getFullPathName());
 }
 
 TEST_F (PanelLibrarianTest, SavingWithTheInstrumentWritesTheReceivedDumpOnceTheSlotFilesAreWritten)
@@ -537,7 +537,7 @@ TEST_F (PanelLibrarianTest, TheSavedBankIsTheOneCheckedAsTheDialogOpened)
     fillBankFolder (makeBank (6));
     const auto checked = BankDump::assembleFromSlotFiles (bankFolder());
     auto chooser = std::make_shared<HeldChooser>();
-    processor->dialogs = chooser;
+    processor->replaceDialogs (chooser);
     click (panel->getButton (PanelLibrarian::PanelButton::saveBank));
     ASSERT_NE (chooser->answer, nullptr);
 
@@ -649,7 +649,7 @@ TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotW
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     click (panel->getButton (PanelLibrarian::PanelButton::autoSend));
-    EXPECT_EQ (processor->settings->getValue ("AutoSend"), "1");
+    EXPECT_EQ (processor->getSettings().getValue ("AutoSend"), "1");
 }
 
 TEST_F (PanelLibrarianTest, EditBufferAndGlobalSettingMessagesAreExact)
@@ -808,7 +808,7 @@ TEST_F (PanelLibrarianTest, EveryEndOfABankTransferShowsTheSlotFilesOnDiskAgain)
 
 TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSharePanel)
 {
-    const auto folder = processor->libraryFolder.getChildFile ("Mine");
+    const auto folder = processor->getFolders().getLibraryFolder().getChildFile ("Mine");
     juce::Array<juce::File> files;
 
     for (auto name : { "Alpha", "Beta", "Gamma" })
@@ -835,7 +835,7 @@ TEST_F (PanelLibrarianTest, TheShareButtonHandsTheSelectedLibraryPresetsToTheSha
 
 TEST_F (PanelLibrarianTest, TheLoadedLibraryPresetIsScrolledIntoView)
 {
-    const auto folder = processor->libraryFolder.getChildFile ("Many");
+    const auto folder = processor->getFolders().getLibraryFolder().getChildFile ("Many");
     ASSERT_TRUE (folder.createDirectory());
 
     for (int i = 0; i < 60; ++i)
@@ -935,18 +935,18 @@ TEST_F (LibrarianInEditorTest, TheLibraryButtonOpensTheLibrarianAndClosingItSwit
         EXPECT_TRUE (e.getLocalBounds().contains (e.getLocalArea (child, child->getLocalBounds())));
     }
 
-    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Librarian");
+    EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Librarian");
     EXPECT_EQ (panel.getProgressWindow().getBounds(), e.getLocalBounds());
 
     panel.fadeOutAndHide();
     EXPECT_FALSE (panel.isVisible());
     EXPECT_FALSE (libraryButton().getToggleState());
-    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+    EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Editor");
 }
 
 TEST_F (LibrarianInEditorTest, AReopenedEditorShowsTheLibrarianAgainAndTheLibrarianGoesWithTheEditor)
 {
-    processor->settings->setValue ("currentPanel", "Librarian");
+    processor->getSettings().setValue ("currentPanel", "Librarian");
     auto& e = openEditor();
     EXPECT_TRUE (e.getLibrarianPanel().isVisible());
     EXPECT_TRUE (libraryButton().getToggleState());
@@ -965,7 +965,7 @@ TEST_F (LibrarianInEditorTest, AnOlderEditorClosingAfterANewerOneOpenedTakesItsL
     ASSERT_EQ (processor->getLibrarianHandle(), &older.getLibrarianPanel());
 
     // The newer editor opens while the instance is inactive: it hands over no librarian of its own.
-    processor->pluginInstanceIsActive = false;
+    processor->getFlags().setInstanceActive (false);
     auto newer = std::make_unique<PluginAudioProcessorEditor> (processor.get());
     editor.reset();
 
@@ -984,7 +984,7 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
     EXPECT_EQ (e.getOverlay()->getKind(), WarningWindow::needSync);
 
     // The selector's work done, over a folder that exists.
-    processor->settings->setValue ("PresetSelectorFolder", panel.getBankFolder().getFullPathName());
+    processor->getSettings().setValue ("PresetSelectorFolder", panel.getBankFolder().getFullPathName());
     e.updateCategoryAndPresetSelectors();
     ASSERT_FALSE (e.getCommands().isPresetListPending());
     panel.getState().presetListChanged();
@@ -1000,7 +1000,7 @@ TEST_F (LibrarianInEditorTest, TheSyncCommandShowsTheEditorsSyncWarningAndTheEdi
 TEST_F (LibrarianInEditorTest, TheOpenedLibrarianShowsItsBankLibraryFoldersCategoriesAndSharePanel)
 {
     // A bank of named factory sounds, one slot loaded in the editor and one changed.
-    const auto factory = processor->libraryFolder.getChildFile ("Factory Presets");
+    const auto factory = processor->getFolders().getLibraryFolder().getChildFile ("Factory Presets");
     auto sounds = factory.findChildFiles (juce::File::findFiles, false, "*.syx");
     sounds.sort();
     ASSERT_GE (sounds.size(), 16);

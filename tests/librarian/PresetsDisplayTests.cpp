@@ -83,7 +83,7 @@ namespace
             display->setBounds (0, 0, 340, 342);
             display->setSendToEditBuffer ([this] (const SysexReader& record) { sent.push_back (record); });
 
-            folder = processor->libraryFolder.getChildFile ("My Presets");
+            folder = processor->getFolders().getLibraryFolder().getChildFile ("My Presets");
             ASSERT_TRUE (folder.createDirectory());
             fileManager->trash = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("test trash");
             ASSERT_TRUE (fileManager->trash.createDirectory());
@@ -238,7 +238,7 @@ TEST_F (PresetsDisplayTest, ShowsCategoriesAndPlaceholderNames)
 TEST_F (PresetsDisplayTest, ABrokenCategoryFileLeavesRowsWithoutCategory)
 {
     preset ("Lead5", 5);
-    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><C Name=\"Keys\"/>"));
+    ASSERT_TRUE (processor->getPresetCategoriesFile().replaceWithText ("<CATEGORY><C Name=\"Keys\"/>"));
     list();
 
     ASSERT_EQ (display->getNumRows(), 1);
@@ -267,7 +267,7 @@ TEST_F (PresetsDisplayTest, TheTableAndTheCategoryEditorShowWhatTheCategoryFileH
 
     preset ("Pad", 2);
     preset ("Lower", 1);
-    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><1 Name=\"Mine\"/><2 name=\"lower\"/><3 Name=\"Third\"/></CATEGORY>"));
+    ASSERT_TRUE (processor->getPresetCategoriesFile().replaceWithText ("<CATEGORY><1 Name=\"Mine\"/><2 name=\"lower\"/><3 Name=\"Third\"/></CATEGORY>"));
     list();
     editor.reload();
 
@@ -280,10 +280,10 @@ TEST_F (PresetsDisplayTest, TheTableAndTheCategoryEditorShowWhatTheCategoryFileH
     // A rename in the editor reaches the table at once and writes no other category.
     dynamic_cast<juce::Label*> (editor.getTable().getCellComponent (1, 2)->getChildComponent (0))->setText ("Pads", juce::sendNotificationSync);
     EXPECT_EQ (comboOf ("Pad")->getText(), "Pads");
-    EXPECT_EQ (juce::parseXML (processor->presetCategoriesFile)->getNumChildElements(), 3);
+    EXPECT_EQ (juce::parseXML (processor->getPresetCategoriesFile())->getNumChildElements(), 3);
 
     // A file neither can read gives neither any category.
-    ASSERT_TRUE (processor->presetCategoriesFile.replaceWithText ("<CATEGORY><1 Name=\"Keys\"/>"));
+    ASSERT_TRUE (processor->getPresetCategoriesFile().replaceWithText ("<CATEGORY><1 Name=\"Keys\"/>"));
     list();
     editor.reload();
     EXPECT_TRUE (editorRows().isEmpty());
@@ -716,7 +716,7 @@ TEST_F (PresetsDisplayTest, DragsOutTheSelectedFilesAsALibraryDescription)
 
 TEST_F (PresetsDisplayTest, DropsOfLibraryFilesCopyFromOtherFoldersOnly)
 {
-    const auto otherFolder = processor->libraryFolder.getChildFile ("Other Folder");
+    const auto otherFolder = processor->getFolders().getLibraryFolder().getChildFile ("Other Folder");
     ASSERT_TRUE (otherFolder.createDirectory());
     const auto foreign = writePreset (otherFolder.getChildFile ("My Lead.syx"), "My Lead");
     const auto own = preset ("Own");
@@ -746,7 +746,7 @@ TEST_F (PresetsDisplayTest, DropsOfLibraryFilesCopyFromOtherFoldersOnly)
 TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
 {
     auto& bank = librarian->getHardwareBank();
-    const auto bankFolder = processor->appFolder.getChildFile ("bank for test");
+    const auto bankFolder = processor->getFolders().getAppFolder().getChildFile ("bank for test");
     ASSERT_TRUE (bankFolder.createDirectory());
     writePreset (bankFolder.getChildFile ("0.syx"), "");
     writePreset (bankFolder.getChildFile ("1.syx"), "Pad/Wide: 2");
@@ -792,10 +792,10 @@ TEST_F (PresetsDisplayTest, WithNoFolderChosenDropsGoToTheLibrary)
     const auto dropped = writePreset (desktop.getChildFile ("Loose.syx"), "Loose");
 
     display->loadData (juce::File());
-    EXPECT_EQ (display->getCurrentFolder(), processor->libraryFolder);
+    EXPECT_EQ (display->getCurrentFolder(), processor->getFolders().getLibraryFolder());
 
     display->filesDropped ({ dropped.getFullPathName() }, 0, 0);
-    EXPECT_TRUE (processor->libraryFolder.getChildFile ("Loose.syx").existsAsFile());
+    EXPECT_TRUE (processor->getFolders().getLibraryFolder().getChildFile ("Loose.syx").existsAsFile());
 }
 
 TEST_F (PresetsDisplayTest, OnlyBankDragsLightTheTableUp)
@@ -912,7 +912,7 @@ TEST_F (PresetsDisplayTest, AFileReplacedWhileDeleteAsksIsNotTrashed)
 //==============================================================================
 TEST_F (PresetsDisplayTest, OpenFileLocationHandsThePathOverAsItIs)
 {
-    const auto oddFolder = processor->libraryFolder.getChildFile ("a$(touch x)b");
+    const auto oddFolder = processor->getFolders().getLibraryFolder().getChildFile ("a$(touch x)b");
     ASSERT_TRUE (oddFolder.createDirectory());
     const auto file = writePreset (oddFolder.getChildFile ("Odd.syx"), "Odd");
     display->loadData (oddFolder);

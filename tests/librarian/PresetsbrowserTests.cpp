@@ -241,7 +241,7 @@ namespace
             return file;
         }
 
-        juce::String setting (const char* key) const    { return processor->settings->getValue (key); }
+        juce::String setting (const char* key) const    { return processor->getSettings().getValue (key); }
 
         bool anyBoxStartsWith (const juce::String& text) const
         {
@@ -534,7 +534,7 @@ TEST_F (PresetsbrowserTest, BrowsingBackToTheRememberedFolderKeepsTheTableSelect
 
     // The table lists the whole library; browsing back relists just the remembered folder.
     browser->mouseDown (click ({}));
-    processor->settings->setValue ("LibrarianBrowserFolder", mine.getFullPathName());
+    processor->getSettings().setValue ("LibrarianBrowserFolder", mine.getFullPathName());
     auto& library = panel->getPresetsDisplay();
     ASSERT_GT (library.getNumRows(), 3);
     juce::SparseSet<int> rows;
@@ -688,7 +688,7 @@ TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
     auto& bank = panel->getHardwareBank();
-    writeFile (processor->hardwareBankFolder.getChildFile ("slot.syx"), "slot");
+    writeFile (processor->getFolders().getHardwareBankFolder().getChildFile ("slot.syx"), "slot");
     bank.reloadFolder();
 
     dropItems ("HardwareBank0", pointOn (mine));

@@ -77,7 +77,7 @@ TEST_F (PreferencesWindowTest, FixedComponentsCarryTheirTextsAndStandWhereTheLay
     EXPECT_EQ (page->getFixedSwitch (Switch::portWarning).getNormalImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
     EXPECT_EQ (page->getFixedSwitch (Switch::portWarning).getDownImage().getBounds(), juce::Rectangle<int> (0, 0, 37, 20));
     EXPECT_EQ (page->getFixedLabel (Fixed::globalSettings).getText(), "Tembrel Global Settings");
-    EXPECT_FALSE (processor->settings->getBoolValue ("HardwareIsConnected", true)) << "opening a page marks the instrument unseen";
+    EXPECT_FALSE (processor->getSettings().getBoolValue ("HardwareIsConnected", true)) << "opening a page marks the instrument unseen";
 
     for (auto* t : page->getTemplates())
         EXPECT_FALSE (t->isVisible());
@@ -217,7 +217,7 @@ TEST_F (PreferencesWindowTest, RowsOfTheOtherKindsAreBuiltAndAnUnknownKindGetsOn
 
 TEST_F (PreferencesWindowTest, RecallShowsTheStoredSettingsUnlessTheLastDumpWasInvalid)
 {
-    auto& settings = *processor->settings;
+    auto& settings = processor->getSettings();
     settings.setValue ("MIDI_CH_IN", 9);
     settings.setValue ("LocalControl", 1);
     settings.setValue ("PressureScale", 64);
@@ -273,7 +273,7 @@ TEST_F (PreferencesWindowTest, AChangedRowReachesItsOwnerOnlyWithAValueInItsRang
 
 TEST_F (PreferencesWindowTest, TheEditorsOwnSettingsOutliveThePageAndTheProcessor)
 {
-    processor->settings->removeValue ("MidiPortWarnings");
+    processor->getSettings().removeValue ("MidiPortWarnings");
     {
         auto page = makePage();
         EXPECT_FALSE (page->getFixedSwitch (Switch::portWarning).getToggleState()) << "a missing warning setting shows the switch off";
@@ -301,15 +301,15 @@ TEST_F (PreferencesWindowTest, TheEditorsOwnSettingsOutliveThePageAndTheProcesso
 
 TEST_F (PreferencesWindowTest, DoneAndAPressOnTheMarginCloseThePage)
 {
-    processor->settings->setValue ("currentPanel", "Setup");
+    processor->getSettings().setValue ("currentPanel", "Setup");
     auto page = makePage();
     page->setVisible (true);
-    processor->parametersChanged = false;
+    processor->getFlags().setParametersChanged (false);
 
     page->buttonClicked (&page->getDoneButton());
     EXPECT_FALSE (page->isVisible());
-    EXPECT_TRUE (processor->parametersChanged.load()) << "the editor refreshes its controls";
-    EXPECT_EQ (processor->settings->getValue ("currentPanel"), "Editor");
+    EXPECT_TRUE (processor->getFlags().haveParametersChanged()) << "the editor refreshes its controls";
+    EXPECT_EQ (processor->getSettings().getValue ("currentPanel"), "Editor");
 
     page->setVisible (true);
     page->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -377,7 +377,7 @@ TEST_F (PreferencesWindowTest, APageRebuiltFromItsOwnPortBoxLivesUntilItsCallbac
     EXPECT_EQ (first->getParentComponent(), nullptr);
     EXPECT_EQ (second->getParentComponent(), &editor);
     EXPECT_EQ (second->getAlpha(), 1.0f) << "a page rebuilt after a port change shows at once";
-    EXPECT_TRUE (processor->settings->getBoolValue ("PreferencesShouldFade", false));
+    EXPECT_TRUE (processor->getSettings().getBoolValue ("PreferencesShouldFade", false));
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return first.getComponent() == nullptr; }));
     EXPECT_EQ (holder.getPage(), second);
@@ -385,9 +385,9 @@ TEST_F (PreferencesWindowTest, APageRebuiltFromItsOwnPortBoxLivesUntilItsCallbac
 
 TEST_F (PreferencesWindowTest, AScreenshotOfThePageIsWrittenUnderTheBuildFolder)
 {
-    processor->settings->setValue ("FirmwareVersion", "1.2.7");
-    processor->settings->setValue ("LocalControl", 1);
-    processor->settings->setValue ("PressureScale", 64);
+    processor->getSettings().setValue ("FirmwareVersion", "1.2.7");
+    processor->getSettings().setValue ("LocalControl", 1);
+    processor->getSettings().setValue ("PressureScale", 64);
 
     juce::Component editor;
     editor.setBounds (0, 0, 1024, 674);

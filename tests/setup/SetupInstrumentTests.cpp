@@ -51,7 +51,7 @@ namespace
             follow the first settings in it, then refreshes the page as the editor's timer does. */
         bool showAnswer (const juce::String& key, const juce::String& value)
         {
-            auto& settings = *processor->settings;
+            auto& settings = processor->getSettings();
             auto arrived = testsupport::runMessageLoopUntil ([&]
             {
                 return settings.getValue (key) == value && settings.getBoolValue ("HardwareIsConnected", false);
@@ -73,7 +73,7 @@ namespace
 
 TEST_F (SetupWithInstrument, AChangeSendsTheSingleSettingThenTheRequestAndThePageShowsTheAnswer)
 {
-    ASSERT_EQ (processor->currentMidiOutputName, "Quor Tembrel");
+    ASSERT_EQ (processor->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "Quor Tembrel");
     auto before = instrument.received().size();
 
     control<juce::ComboBox> ("MidiPathIn").setSelectedId (2, juce::sendNotificationSync);
@@ -85,7 +85,7 @@ TEST_F (SetupWithInstrument, AChangeSendsTheSingleSettingThenTheRequestAndThePag
     EXPECT_EQ (control<juce::ComboBox> ("MidiPathIn").getText(), "DIN Only");
     EXPECT_EQ (control<juce::ComboBox> ("keyboard_priority").getText(), "Last Note") << "the instrument's other settings come along";
     EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.0.0");
-    EXPECT_TRUE (processor->settings->getBoolValue ("HardwareIsConnected", false));
+    EXPECT_TRUE (processor->getSettings().getBoolValue ("HardwareIsConnected", false));
 }
 
 TEST_F (SetupWithInstrument, BothSizesOfTheGlobalDumpShow)
@@ -97,7 +97,7 @@ TEST_F (SetupWithInstrument, BothSizesOfTheGlobalDumpShow)
     ASSERT_TRUE (showAnswer ("knob_mode", "2"));
     EXPECT_EQ (control<juce::ComboBox> ("knob_mode").getText(), "Relative");
     EXPECT_EQ (page->getFirmwareText(), "Firmware : 1.2.7");
-    EXPECT_FALSE (processor->settings->containsKey ("LocalControl")) << "the short dump stops before the local-control word";
+    EXPECT_FALSE (processor->getSettings().containsKey ("LocalControl")) << "the short dump stops before the local-control word";
 
     instrument.tell ("globals 525");
     control<juce::Button> ("LocalControl").setToggleState (true, juce::sendNotificationSync);

@@ -82,7 +82,7 @@ namespace
 
         std::unique_ptr<PanelShare> makeReadyPanel()
         {
-            processor->settings->setValue ("ShareServiceURL", service.address());
+            processor->getSettings().setValue ("ShareServiceURL", service.address());
             auto panel = makePanel();
             panel->getEditor (Field::sender).setText ("me@example.com");
             panel->getEditor (Field::recipient).setText ("you@example.org");
@@ -117,9 +117,9 @@ TEST_F (PanelShareTest, FieldsStartWithTheDefaultTextsOrTheStoredOnes)
         EXPECT_FALSE (panel->getEditor (Field::subject).isMultiLine() || panel->getEditor (Field::subject).getReturnKeyStartsNewLine());
     }
 
-    processor->settings->setValue ("shareSenderEmail", "me@example.com");
-    processor->settings->setValue ("shareSubject", "");
-    processor->settings->setValue ("shareBody", "Stored message");
+    processor->getSettings().setValue ("shareSenderEmail", "me@example.com");
+    processor->getSettings().setValue ("shareSubject", "");
+    processor->getSettings().setValue ("shareBody", "Stored message");
 
     auto panel = makePanel();
     EXPECT_EQ (panel->getEditor (Field::sender).getText(), "me@example.com");
@@ -172,21 +172,21 @@ TEST_F (PanelShareTest, AnAddressErrorShowsItsBoxAndNothingIsStoredOrSent)
 
     EXPECT_EQ (dialogs->shown, juce::StringArray ("Please correct the following error/s:|Recipient's email address is missing or is not valid."));
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_FALSE (processor->settings->containsKey ("shareSenderEmail"));
+    EXPECT_FALSE (processor->getSettings().containsKey ("shareSenderEmail"));
     EXPECT_TRUE (service.requests().empty());
 }
 
 TEST_F (PanelShareTest, WithoutAServiceAddressSendSaysSharingIsNotSetUp)
 {
     auto panel = makeReadyPanel();
-    processor->settings->removeValue ("ShareServiceURL");
+    processor->getSettings().removeValue ("ShareServiceURL");
 
     panel->buttonClicked (&panel->getSendButton());
 
     ASSERT_EQ (dialogs->shown.size(), 1);
     EXPECT_TRUE (dialogs->shown[0].startsWith ("Error : Quor Tembrel|Preset sharing is not set up"));
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_EQ (processor->settings->getValue ("shareSenderEmail"), "me@example.com");
+    EXPECT_EQ (processor->getSettings().getValue ("shareSenderEmail"), "me@example.com");
     EXPECT_TRUE (service.requests().empty());
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
 }
@@ -212,7 +212,7 @@ TEST_F (PanelShareTest, SendUploadsBehindTheProgressWindowMailsAndHides)
     EXPECT_TRUE (folders.temporaryFileNames().isEmpty());
     EXPECT_FALSE (logger.logged.contains ("example"));
 
-    juce::PropertiesFile saved (processor->settings->getFile(), {});
+    juce::PropertiesFile saved (processor->getSettings().getFile(), {});
     EXPECT_EQ (saved.getValue ("shareReceiverEmail"), "you@example.org");
     EXPECT_EQ (saved.getValue ("shareSubject"), "");
 }

@@ -114,7 +114,7 @@ TEST_F (StandaloneWindow, FollowsThePanelWhenItsViewChanges)
 TEST_F (StandaloneWindow, StartsAndSavesWithDeeplyNestedMarkupInItsSettings)
 {
     hostilefiles::writeSettingsWithDeepValues (standaloneSettings());
-    auto& settings = *open().getProcessor().settings;
+    auto& settings = open().getProcessor().getSettings();
     EXPECT_EQ (settings.getValue ("KnobBehavior"), "Rotary");
 
     settings.setValue ("shareSubject", hostilefiles::deeplyNestedMarkup());

@@ -15,7 +15,26 @@ namespace instrumenttest
     {
     }
 
+    namespace
+    {
+        /** Null-terminated pointers into `strings`, as exec takes them. */
+        std::vector<char*> pointersTo (std::vector<std::string>& strings)
+        {
+            std::vector<char*> pointers;
+            for (auto& s : strings)
+                pointers.push_back (s.data());
+            pointers.push_back (nullptr);
+            return pointers;
+        }
+    }
+
     InstrumentProcess::InstrumentProcess (const juce::String& program, const juce::StringArray& arguments)
+        : InstrumentProcess (program, arguments, currentEnvironment())
+    {
+    }
+
+    InstrumentProcess::InstrumentProcess (const juce::String& program, const juce::StringArray& arguments,
+                                          const juce::StringArray& environment)
     {
         // A line written after the program ended must fail, not end the test.
         ::signal (SIGPIPE, SIG_IGN);
@@ -33,12 +52,14 @@ namespace instrumenttest
         for (auto& a : arguments)
             strings.push_back (a.toStdString());
 
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
+        std::vector<std::string> variables;
+        for (auto& v : environment)
+            variables.push_back (v.toStdString());
 
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        auto argv = pointersTo (strings);
+        auto envp = pointersTo (variables);
+
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
 
         posix_spawn_file_actions_destroy (&actions);
@@ -168,6 +189,14 @@ namespace instrumenttest
     juce::File virtualFolder()
     {
         return juce::File (juce::SystemStats::getEnvironmentVariable ("TEMBREL_VIRTUAL_MIDI_DIR", {}));
+    }
+
+    juce::StringArray currentEnvironment()
+    {
+        juce::StringArray entries;
+        for (auto** entry = environ; *entry != nullptr; ++entry)
+            entries.add (juce::CharPointer_UTF8 (*entry));
+        return entries;
     }
 
     bool waitForDevice (const juce::String& name, int timeoutMs)

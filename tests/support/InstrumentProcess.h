@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <deque>
+#include <vector>
 #include <optional>
 
 #include "MidiStreamParser.h"
@@ -16,6 +17,9 @@ namespace instrumenttest
     public:
         explicit InstrumentProcess (const juce::StringArray& arguments);
         InstrumentProcess (const juce::String& program, const juce::StringArray& arguments);
+        /** With `environment` ("NAME=value" entries) in place of this process's. */
+        InstrumentProcess (const juce::String& program, const juce::StringArray& arguments,
+                           const juce::StringArray& environment);
         ~InstrumentProcess();
 
         bool isRunning() const noexcept    { return pid > 0 && ! exitStatus.has_value(); }
@@ -65,6 +69,9 @@ namespace instrumenttest
     };
 
     juce::File virtualFolder();
+
+    /** This process's environment, "NAME=value" entries. */
+    juce::StringArray currentEnvironment();
 
     /** Waits until the device's socket file exists. */
     bool waitForDevice (const juce::String& name, int timeoutMs = 10000);

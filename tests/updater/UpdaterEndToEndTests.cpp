@@ -1,4 +1,5 @@
 #include "InstrumentProcess.h"
+#include "SequencerStandInEnvironment.h"
 #include "UpdaterGuiTestSupport.h"
 
 using namespace updatergui;
@@ -152,4 +153,24 @@ TEST (UpdaterEndToEnd, OnlyTheSameUsersSecondStartGivesWay)
     const juce::String welcome ("Quor Firmware Updater for Tembrel v1.0.2");
     EXPECT_EQ (log.indexOf (welcome), log.lastIndexOf (welcome)) << "the second start began no log and no window\n" << log;
     first.kill();
+}
+
+TEST (UpdaterEndToEnd, OnARealPortTheWholeImageReachesTheInstrument)
+{
+    // The sequencer stand-in's port drains 3,125 bytes a second from a 4 KB buffer: an image of
+    // twice that size shows both a stream that never starts and one cut short.
+    auto instrument = startInstrument ({ "updater erase 200", "updater installs 2.2.0" });
+    writeArchive (desktop(), "2.2.0", synthetic::image (8192));
+
+    instrumenttest::InstrumentProcess application { TEMBREL_FIRMWARE_UPDATER, {}, sequencerstandin::environmentFor ("Quor Tembrel") };
+    ASSERT_TRUE (waitForLog ("State 'Idle, device detected' (from State 'Idle, no device')", 15000)) << logFile().loadFileAsString();
+
+    instrument->writeLine ("updater bootloader");
+    updatertest::eventually ([&] { auto log = logFile().loadFileAsString(); return log.contains ("State 'Download complete'") || log.contains ("State 'Error"); }, 90000);
+    application.terminate();
+
+    EXPECT_TRUE (logFile().loadFileAsString().contains ("State 'Download complete'")) << logFile().loadFileAsString();
+    EXPECT_TRUE (instrumentLog().loadFileAsString().contains ("firmware image of 8192 bytes: firmware 2.2.0"))
+        << instrumentLog().loadFileAsString();
+    EXPECT_EQ (sequencerstandin::overruns(), "");
 }
