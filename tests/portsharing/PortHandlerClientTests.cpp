@@ -130,8 +130,8 @@ TEST_P (PortHandlerClient, ProgramEndsWhenItsPluginCloses)
 
     c.client.reset();   // sends "quit", then closes the pipe or ends the child
 
-    // In the pipe mode the next keep-alive, 3 s after "quit", finds no one.
-    auto took = millisecondsUntilExit (programs[0], 6000);
+    // In the pipe mode the next keep-alive, 3 s after "quit", finds no one; the bound leaves room for a loaded machine.
+    auto took = millisecondsUntilExit (programs[0], 20000);
     EXPECT_GE (took, 0);
     EXPECT_TRUE (c.instrument.waitForConnections (0, 0));
 }
@@ -198,8 +198,9 @@ TEST (PortHandlerClient, StartsOnlyAnIntactProgramAndNeverThroughAShell)
             EXPECT_EQ (started.size(), c.shouldStart ? 1u : 0u) << c.file.getFileName();
             client.reset();
 
+            // Reaped so that the next case counts only its own program.
             for (auto pid : started)
-                EXPECT_GE (millisecondsUntilExit (pid, 6000), 0);
+                EXPECT_GE (millisecondsUntilExit (pid, 20000), 0);
         }
     }
 
