@@ -442,10 +442,10 @@ void HardwareBank::loadHardwarePreset (int row)
 {
     state().setActiveBankRow (row);
 
-    if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->file.existsAsFile())
+    if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->getFile().existsAsFile())
         return;
 
-    processor().loadPreset (presets[row]->file, false);
+    processor().loadPreset (presets[row]->getFile(), false);
     librarian->setRowActive (row, -1);
     state().presetListChanged();
 }
@@ -459,7 +459,7 @@ void HardwareBank::sendProgramChange (int row)
     processor().sendMidiMessage (juce::MidiMessage::programChange (processor().getMidiChannel(), row));
 
     if (auto* record = presets[row])
-        state().setLoadedPresetFile (record->file);
+        state().setLoadedPresetFile (record->getFile());
 
     librarian->setRowActive (row, -1);
 

@@ -319,7 +319,7 @@ void PresetsDisplay::loadData (const juce::File& folder)
     for (auto& item : listing.presets)
     {
         auto* record = presets.add (new SysexReader());
-        record->file = item.file;
+        record->setFile (item.file);
         record->fillPresetFromMemory (item.dump);
         presetFiles.add (item.file);
         presetIdentities.add (item.identity);
@@ -581,7 +581,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     if (! isStillListed (fileId) || name.isEmpty())
         return;
 
-    const auto file = record->file;
+    const auto file = record->getFile();
     const auto target = LibraryFiles::renameTarget (file, name);
 
     // The loaded preset takes the editor's current sound with it, so the file matches what is heard.
@@ -617,10 +617,10 @@ void PresetsDisplay::setCategoryId (int fileId, int category)
     record->setPresetCategory (category);
 
     if (! record->writePresetToFile())
-        return reportFailure ("The preset could not be written:", { record->file.getFullPathName() });
+        return reportFailure ("The preset could not be written:", { record->getFile().getFullPathName() });
 
     // The write put a new file in the old one's place: the row now stands for that one.
-    presetIdentities.set (fileId, FileIdentity::of (record->file));
+    presetIdentities.set (fileId, FileIdentity::of (record->getFile()));
 
     if (! rowMatchLoadedFile (fileId))
         return;
@@ -840,7 +840,7 @@ bool PresetsDisplay::sendIfValid (const juce::File& presetFile)
     const SysexReader record (presetFile);
 
     // A file of the right size may still be anything: only a true dump reaches the instrument.
-    if (! isValidPresetDump (record.dump))
+    if (! isValidPresetDump (record.getDump()))
     {
         processor().getDialogs().showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
         return false;

@@ -22,10 +22,10 @@ namespace
     {
         SysexReader record;
         record.setPresetName (name);
-        record.words[markerWord] = (juce::uint16) marker;
+        record.setWord (markerWord, (juce::uint16) marker);
         record.ComputePresetChecksum();
         record.fillMemoryFromPreset();
-        return record.dump;
+        return record.getDump();
     }
 
     juce::MemoryBlock bytesOf (const juce::File& file)
@@ -227,7 +227,7 @@ TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
 
         EXPECT_EQ (nameIn (slotFile (4)), c.stored) << c.typed;
         EXPECT_EQ (cell (4).label.getText(), c.stored) << c.typed;
-        EXPECT_EQ (SysexReader (slotFile (4)).words[markerWord], 4) << "the slot keeps its sound: " << c.typed;
+        EXPECT_EQ (SysexReader (slotFile (4)).getWord (markerWord), 4) << "the slot keeps its sound: " << c.typed;
         EXPECT_EQ (state().isSlotModified (4), c.modified) << c.typed;
         EXPECT_FALSE (cell (4).editor.isVisible()) << c.typed;
         EXPECT_TRUE (cell (4).label.isVisible()) << c.typed;
@@ -294,7 +294,7 @@ TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick
 TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 {
     SysexReader edited (slotFile (3));
-    edited.words[markerWord] = 12345;   // the sound as changed in the editor, not yet saved
+    edited.setWord (markerWord, 12345);   // the sound as changed in the editor, not yet saved
     processor->loadPreset (edited, false);
     state().setLoadedPresetFile (slotFile (3));
 
@@ -302,13 +302,13 @@ TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 
     SysexReader stored (slotFile (3));
     EXPECT_EQ (stored.getPresetName(), "Edited");
-    EXPECT_EQ (stored.words[markerWord], 12345);
+    EXPECT_EQ (stored.getWord (markerWord), 12345);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
     EXPECT_TRUE (state().isSlotModified (3));
 
     // Another slot keeps its own sound.
     bank().setPresetName (8, "Other");
-    EXPECT_EQ (SysexReader (slotFile (8)).words[markerWord], 8);
+    EXPECT_EQ (SysexReader (slotFile (8)).getWord (markerWord), 8);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
 }
 
@@ -354,7 +354,7 @@ TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
     bank().cellDoubleClicked (10, HardwareBank::nameColumn, mouse ({}, 2));
 
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 10");
-    EXPECT_EQ (processor->getCurrentPreset().words[markerWord], 10);
+    EXPECT_EQ (processor->getCurrentPreset().getWord (markerWord), 10);
     EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C40A" });
     EXPECT_EQ (state().getActiveBankRow(), 10);
     EXPECT_EQ (state().getLoadedPresetFile(), slotFile (10));
