@@ -155,7 +155,6 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
     addAndMakeVisible (*statusLabel);
 
     cellFont = ComboboxFuturaFont::librarianFont (13.0f);
-    dragOverRow = -1;
 
     addAndMakeVisible (table);
     table.setModel (this);
@@ -270,7 +269,7 @@ void HardwareBank::paintRowBackground (juce::Graphics& g, int row, int, int, boo
     if (selected)
         g.fillAll (juce::Colours::lightyellow.withAlpha (0.15f));
 
-    if (row == dragOverRow)
+    if (row == getDragOverRow())
         g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
 }
 

@@ -470,7 +470,7 @@ bool PresetsDisplay::isStillListed (int fileId) const
 //==============================================================================
 void PresetsDisplay::paint (juce::Graphics& g)
 {
-    if (bankDragOver || isDraggedOver)
+    if (bankDragOver || isDraggedOver())
         g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
 }
 
