@@ -345,8 +345,8 @@ void HardwareBank::showMenuForCell()
     menu.addItem (1, "Rename");
     juce::Component::SafePointer<HardwareBank> self (this);
     juce::Component::SafePointer<juce::Component> target (cell);
-    const auto options = juce::PopupMenu::Options().withTargetComponent (&cell->label)
-                                                   .withMinimumWidth (cell->label.getWidth())
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&cell->getLabel())
+                                                   .withMinimumWidth (cell->getLabel().getWidth())
                                                    .withMaximumNumColumns (3);
 
     QuorWindowDialogs::menusOf (processor().getDialogs()).showMenu (menu, options, [self, target] (int chosen)
