@@ -79,8 +79,13 @@ public:
         applyFont();
     }
 
-    juce::Label label;
-    int row = -1, columnId = 0;
+    void startEditing()    { label.showEditor(); }
+
+    void showLabel()
+    {
+        label.setVisible (true);
+        setInterceptsMouseClicks (false, false);
+    }
 
 private:
     void applyFont()
@@ -102,6 +107,8 @@ private:
     }
 
     PresetsDisplay& owner;
+    juce::Label label;
+    int row = -1, columnId = 0;
 };
 
 //==============================================================================
@@ -150,8 +157,13 @@ public:
         comboBox.setBounds (getLocalBounds().reduced (2));
     }
 
-    juce::ComboBox comboBox;
-    int row = -1, columnId = 0;
+    /** The arrow shows on the selected row only. */
+    void showArrow (bool shown)
+    {
+        comboBox.setColour (juce::ComboBox::arrowColourId, shown ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
+    }
+
+    void showPopup()    { comboBox.showPopup(); }
 
 private:
     void fillItems()
@@ -183,6 +195,8 @@ private:
     }
 
     PresetsDisplay& owner;
+    juce::ComboBox comboBox;
+    int row = -1, columnId = 0;
 };
 
 //==============================================================================
@@ -520,7 +534,7 @@ juce::Component* PresetsDisplay::refreshComponentForCell (int row, int columnId,
     {
         auto* cell = TableCell::reuseOrMake<CategoryColumnCustomComponent> (existing, *this);
         cell->setRowAndColumn (row, columnId);
-        cell->comboBox.setColour (juce::ComboBox::arrowColourId, selected ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
+        cell->showArrow (selected);
         return cell;
     }
 
@@ -722,7 +736,7 @@ void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePo
             if (columnId == nameColumn)
                 openEditorOfNameCell (cell.getComponent());
             else if (auto* category = dynamic_cast<CategoryColumnCustomComponent*> (cell.getComponent()))
-                category->comboBox.showPopup();
+                category->showPopup();
             break;
         case copyItem:          copyToClipboard(); break;
         case pasteItem:         pastePresets(); break;
@@ -748,7 +762,7 @@ void PresetsDisplay::openEditorOfNameCell (juce::Component* cell)
     if (auto* nameCell = dynamic_cast<ValueCustomComponent*> (cell))
     {
         exitEditing();
-        nameCell->label.showEditor();
+        nameCell->startEditing();
     }
 }
 
@@ -774,8 +788,7 @@ void PresetsDisplay::exitEditing()
     {
         if (auto* cell = dynamic_cast<ValueCustomComponent*> (table.getCellComponent (nameColumn, row)))
         {
-            cell->label.setVisible (true);
-            cell->setInterceptsMouseClicks (false, false);
+            cell->showLabel();
         }
     }
 }
