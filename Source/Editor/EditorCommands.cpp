@@ -1,4 +1,5 @@
 #include "EditorCommands.h"
+#include "EditorControlBinding.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
@@ -33,8 +34,8 @@ namespace
     }
 }
 
-EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p)
-    : editor (e), processor (p)
+EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p, EditorControlBinding& b)
+    : editor (e), processor (p), binding (b)
 {
     state().addListener (this);
 }
@@ -546,7 +547,7 @@ void EditorCommands::openPreferences (bool fadeIn)
         {
             // The binding sends the page's changes, once each; a port change opens Setup anew, without
             // fade, so the new page asks the instrument for its settings through the new port.
-            editor.getControlBinding().connectSetupPage (page, [this] { openPreferences (false); });
+            binding.connectSetupPage (page, [this] { openPreferences (false); });
         });
 
     // The page it replaces may be the one whose click got here: the holder deletes it later.
