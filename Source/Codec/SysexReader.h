@@ -39,10 +39,25 @@ public:
     void setPresetCategory (int category);
     int getPresetCategory() const;
 
-    std::array<juce::uint16, numWords> words {};
-    std::array<juce::uint16, numGlobalWords> globals {};
-    juce::File file;
-    juce::MemoryBlock dump;
+    using Words = std::array<juce::uint16, numWords>;
+    using GlobalWords = std::array<juce::uint16, numGlobalWords>;
+
+    const Words& getWords() const noexcept                   { return words; }
+    juce::uint16 getWord (size_t index) const                { return words[index]; }
+    /** Leaves the checksum as it was: parameter changes write their word alone. */
+    void setWord (size_t index, juce::uint16 value)          { words[index] = value; }
+    void setWords (const Words& newWords) noexcept           { words = newWords; }
+    void fillWords (juce::uint16 value) noexcept             { words.fill (value); }
+
+    const GlobalWords& getGlobals() const noexcept           { return globals; }
+    juce::uint16 getGlobal (size_t index) const              { return globals[index]; }
+    void fillGlobals (juce::uint16 value) noexcept           { globals.fill (value); }
+
+    const juce::File& getFile() const noexcept               { return file; }
+    void setFile (const juce::File& presetFile)              { file = presetFile; }
+
+    const juce::MemoryBlock& getDump() const noexcept        { return dump; }
+    void setDump (const juce::MemoryBlock& bytes)            { dump = bytes; }
 
 private:
     /** The 3-byte group decoder: yields a decoded byte into `decoded` when a group step completes one. */
@@ -53,6 +68,10 @@ private:
     template <size_t N>
     size_t unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords);
 
+    Words words {};
+    GlobalWords globals {};
+    juce::File file;
+    juce::MemoryBlock dump;
     juce::uint8 decodePhase = 0;
     juce::uint8 decodeFirst = 0;
 };

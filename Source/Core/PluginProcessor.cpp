@@ -257,7 +257,7 @@ void PluginAudioProcessor::writePresetWord (int index, float value)
     const juce::SpinLock::ScopedLockType lock (presetLock);
 
     if (currentPreset != nullptr && juce::isPositiveAndBelow (structureID, SysexReader::numWords))
-        currentPreset->words[(size_t) structureID] = (juce::uint16) word;
+        currentPreset->setWord ((size_t) structureID, (juce::uint16) word);
 }
 
 void PluginAudioProcessor::sendParameter (int index, float value)
@@ -527,19 +527,19 @@ void PluginAudioProcessor::handleGlobalSettingsDump (const juce::uint8* bytes, s
 
     for (const auto& row : PreferencesTable::get())
         if (const auto i = structureIdOf (row); isCarried (i))
-            getSettings().setValue (row["Name"].toString(), (int) record.globals[(size_t) i]);
+            getSettings().setValue (row["Name"].toString(), (int) record.getGlobal ((size_t) i));
 
     if (isCarried (23))
     {
-        getSettings().setValue (TembrelSettingsKeys::firmwareVersion, juce::String (record.globals[23]) + "." + juce::String (record.globals[24])
-                                                 + "." + juce::String (record.globals[25]));
+        getSettings().setValue (TembrelSettingsKeys::firmwareVersion, juce::String (record.getGlobal (23)) + "." + juce::String (record.getGlobal (24))
+                                                 + "." + juce::String (record.getGlobal (25)));
         getSettings().setValue (TembrelSettingsKeys::hardwareIsConnected, true);
     }
 
-    getFlags().setInstrumentProgram ((int) record.globals[4]);
+    getFlags().setInstrumentProgram ((int) record.getGlobal (4));
     readEchoSettings();
 
-    if (const auto slot = (int) record.globals[4]; juce::isPositiveAndBelow (slot, 16))
+    if (const auto slot = (int) record.getGlobal (4); juce::isPositiveAndBelow (slot, 16))
         withLibrarian ([slot] (LibrarianHandle& open) { open.currentSlotReported (slot); });
 }
 
@@ -557,24 +557,26 @@ void PluginAudioProcessor::sendSysex (const juce::MemoryBlock& message)
 
 void PluginAudioProcessor::sendToPanelSound (SysexReader record)
 {
-    if (record.dump.getSize() < (size_t) SysexReader::headerSize)
+    auto dump = record.getDump();
+
+    if (dump.getSize() < (size_t) SysexReader::headerSize)
         return;
 
     const auto header = InstrumentProtocol::editBufferHeader();
-    record.dump.copyFrom (header.getData(), 0, header.getSize());
+    dump.copyFrom (header.getData(), 0, header.getSize());
 
-    if (! isValidPresetDump (static_cast<const juce::uint8*> (record.dump.getData()), record.dump.getSize()))
+    if (! isValidPresetDump (static_cast<const juce::uint8*> (dump.getData()), dump.getSize()))
         return;
 
-    sendMidiMessage (juce::MidiMessage (record.dump.getData(), (int) record.dump.getSize()));
+    sendMidiMessage (juce::MidiMessage (dump.getData(), (int) dump.getSize()));
 }
 
 void PluginAudioProcessor::loadPreset (SysexReader record, bool sendToSynth)
 {
     {
         const juce::SpinLock::ScopedLockType lock (presetLock);
-        currentPreset->dump = record.dump;
-        currentPreset->words = record.words;
+        currentPreset->setDump (record.getDump());
+        currentPreset->setWords (record.getWords());
     }
 
     const ScopedMidiSending sending (sendToSynth);
@@ -587,7 +589,7 @@ void PluginAudioProcessor::loadPreset (SysexReader record, bool sendToSynth)
         if (! juce::isPositiveAndBelow (structureID, SysexReader::numWords))
             continue;
 
-        auto word = record.words[(size_t) structureID];
+        auto word = record.getWord ((size_t) structureID);
         auto step = table.getMidiStepSize (k);
         auto v = step < 1 ? (float) (word / 16383.0)
                : step == 64 ? (word != 0 ? 1.0f : 0.0f)
@@ -636,7 +638,7 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto preset = getCurrentPreset();
     preset.ComputePresetChecksum();
     preset.fillMemoryFromPreset();
-    destination = preset.dump;
+    destination = preset.getDump();
 
     // The framework's packed-XML form, written without the XML declaration that JUCE 7 would add,
     // so that saved projects keep their size and older readers still understand them.

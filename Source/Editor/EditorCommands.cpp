@@ -1,4 +1,5 @@
 #include "EditorCommands.h"
+#include "EditorControlBinding.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
@@ -33,8 +34,8 @@ namespace
     }
 }
 
-EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p)
-    : editor (e), processor (p)
+EditorCommands::EditorCommands (PluginAudioProcessorEditor& e, PluginAudioProcessor& p, EditorControlBinding& b)
+    : editor (e), processor (p), binding (b)
 {
     state().addListener (this);
 }
@@ -314,7 +315,7 @@ void EditorCommands::presetSelectorChanged()
     if (! preset.has_value())
         return;
 
-    const auto file = preset->file;
+    const auto file = preset->getFile();
 
     if (settings().getValue (TembrelSettingsKeys::presetSelectorFolder) == processor.getFolders().getHardwareBankFolder().getFullPathName())
     {
@@ -338,9 +339,9 @@ std::optional<SysexReader> EditorCommands::readSelectorEntry (int index) const
 
     // Read again, so that only a preset valid now reaches the instrument; checked after the read,
     // so that a file put in the listed one's place before or while it was read is not taken.
-    auto preset = PresetSelectorList::readValidPreset (processor.getSelectorPresets()[index]->file);
+    auto preset = PresetSelectorList::readValidPreset (processor.getSelectorPresets()[index]->getFile());
 
-    if (preset.has_value() && selectorFiles[(size_t) index].isStillAt (preset->file))
+    if (preset.has_value() && selectorFiles[(size_t) index].isStillAt (preset->getFile()))
         return preset;
 
     return std::nullopt;
@@ -349,7 +350,7 @@ std::optional<SysexReader> EditorCommands::readSelectorEntry (int index) const
 void EditorCommands::selectHardwareSlot (int slot, const SysexReader& preset)
 {
     // The instrument holds the slot already: it is switched to, not sent.
-    loadIntoPanel (preset, preset.file);
+    loadIntoPanel (preset, preset.getFile());
     processor.sendMidiMessage (juce::MidiMessage::programChange (processor.getMidiChannel(), slot));
     processor.getFlags().setInstrumentProgram (slot);
     librarian().bankSlotSelected (slot);
@@ -445,7 +446,7 @@ void EditorCommands::reselectCurrentFile()
 
         for (int j = 0; j < presets.size(); ++j)
         {
-            if (presets[j]->file == loaded)
+            if (presets[j]->getFile() == loaded)
             {
                 selector.setSelectedId (juce::jmin (j + 1, selector.getNumItems()), juce::dontSendNotification);
                 return;
@@ -478,7 +479,7 @@ void EditorCommands::showPresetMenu()
 
     for (int i = 0; i < presets.size(); ++i)
     {
-        auto ticked = selector.getNumItems() > 0 && presets[i]->file == loaded;
+        auto ticked = selector.getNumItems() > 0 && presets[i]->getFile() == loaded;
         menu.addItem (i + 1, selector.getItemText (i), true, ticked);
     }
 
@@ -546,7 +547,7 @@ void EditorCommands::openPreferences (bool fadeIn)
         {
             // The binding sends the page's changes, once each; a port change opens Setup anew, without
             // fade, so the new page asks the instrument for its settings through the new port.
-            editor.getControlBinding().connectSetupPage (page, [this] { openPreferences (false); });
+            binding.connectSetupPage (page, [this] { openPreferences (false); });
         });
 
     // The page it replaces may be the one whose click got here: the holder deletes it later.

@@ -10,6 +10,7 @@
 #include "LibrarianStateListener.h"
 #include "SysexReader.h"
 
+class EditorControlBinding;
 class LibrarianState;
 class PanelLibrarian;
 class PluginAudioProcessor;
@@ -29,7 +30,8 @@ public:
     static constexpr const char* errorTitle = "Error : Quor Tembrel";
     static constexpr const char* invalidPresetText = "This is not a valid Tembrel Preset";
 
-    EditorCommands (PluginAudioProcessorEditor& editor, PluginAudioProcessor& processor);
+    /** `binding` wires each Setup page these commands open. */
+    EditorCommands (PluginAudioProcessorEditor& editor, PluginAudioProcessor& processor, EditorControlBinding& binding);
     ~EditorCommands();
 
     /** A click on a command button; false for every other button. */
@@ -118,6 +120,7 @@ private:
 
     PluginAudioProcessorEditor& editor;
     PluginAudioProcessor& processor;
+    EditorControlBinding& binding;
     std::unique_ptr<PreferencesPageHolder> setupPage;
     // Which file each selector entry was read from, in the order of the processor's selector presets.
     std::vector<FileIdentity> selectorFiles;

@@ -83,7 +83,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     for (const auto& row : EditorControlTable::controls())
         createControl (row);
 
-    commands = std::make_unique<EditorCommands> (*this, *processor);
+    commands = std::make_unique<EditorCommands> (*this, *processor, binding);
     closedViewImage = artwork (ArtworkData::tb_editor_closed_back_png, ArtworkData::tb_editor_closed_back_pngSize);
     openViewImage = artwork (ArtworkData::tb_editor_open_back_v2_png, ArtworkData::tb_editor_open_back_v2_pngSize);
 

@@ -75,8 +75,6 @@ public:
     void setExpandView (bool expand);
     /** The back channel: the controls show what the instrument, the host or a preset changed. */
     void updateParametersFromFilter();
-    /** For the Setup page's owner: wires each new page (see EditorControlBinding::connectSetupPage). */
-    EditorControlBinding& getControlBinding() noexcept  { return binding; }
     void updateCategoryAndPresetSelectors();
 
     EditorCommands& getCommands() const noexcept    { return *commands; }

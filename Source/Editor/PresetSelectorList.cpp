@@ -12,7 +12,7 @@ namespace
 
         SysexReader preset;
         preset.fillPresetFromMemory (bytes);
-        preset.file = file;
+        preset.setFile (file);
         return preset;
     }
 }

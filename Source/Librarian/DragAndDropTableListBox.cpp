@@ -23,8 +23,8 @@ void DragAndDropTableListBox::itemDragEnter (const SourceDetails& details)
     {
         const int row = rowAt (details);
         model->itemDragEnter (details, row);
-        model->isDraggedOver = true;
-        model->dragOverRow = row;
+        model->setDraggedOver (true);
+        model->setDragOverRow (row);
         repaint();
     }
 }
@@ -35,11 +35,11 @@ void DragAndDropTableListBox::itemDragMove (const SourceDetails& details)
     {
         const int row = rowAt (details);
         model->itemDragMove (details, row);
-        model->isDraggedOver = true;
+        model->setDraggedOver (true);
 
-        if (row != model->dragOverRow)
+        if (row != model->getDragOverRow())
         {
-            model->dragOverRow = row;
+            model->setDragOverRow (row);
             repaint();
         }
     }
@@ -50,8 +50,8 @@ void DragAndDropTableListBox::itemDragExit (const SourceDetails& details)
     if (auto* model = dropModel())
     {
         model->itemDragExit (details, 0);
-        model->isDraggedOver = false;
-        model->dragOverRow = -1;
+        model->setDraggedOver (false);
+        model->setDragOverRow (-1);
         repaint();
     }
 }
@@ -60,8 +60,8 @@ void DragAndDropTableListBox::itemDropped (const SourceDetails& details)
 {
     if (auto* model = dropModel())
     {
-        model->isDraggedOver = false;
-        model->dragOverRow = -1;
+        model->setDraggedOver (false);
+        model->setDragOverRow (-1);
         model->itemDropped (details, rowAt (details));
         repaint();
     }
@@ -77,7 +77,7 @@ void DragAndDropTableListBox::fileDragEnter (const juce::StringArray& files, int
     if (auto* model = dropModel())
     {
         model->fileDragEnter (files, x, y);
-        model->isDraggedOver = true;
+        model->setDraggedOver (true);
         repaint();
     }
 }
@@ -89,7 +89,7 @@ void DragAndDropTableListBox::fileDragExit (const juce::StringArray& files)
     if (auto* model = dropModel())
     {
         model->fileDragExit (files);
-        model->isDraggedOver = false;
+        model->setDraggedOver (false);
         repaint();
     }
 }
@@ -99,7 +99,7 @@ void DragAndDropTableListBox::filesDropped (const juce::StringArray& files, int 
     if (auto* model = dropModel())
     {
         model->filesDropped (files, x, y);
-        model->isDraggedOver = false;
+        model->setDraggedOver (false);
         repaint();
     }
 }

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A table model that also takes drops: items dragged from the librarian's tables and files from
-    the desktop. Its `DragAndDropTableListBox` keeps the two drag-over fields for painting. */
+    the desktop. Its `DragAndDropTableListBox` keeps its drag-over state for painting. */
 class DragAndDropTableListBoxModel : public juce::TableListBoxModel
 {
 public:
@@ -18,6 +18,14 @@ public:
     virtual void fileDragExit (const juce::StringArray&) {}
     virtual void filesDropped (const juce::StringArray&, int, int) {}
 
-    bool isDraggedOver = false;
+    bool isDraggedOver() const noexcept        { return draggedOver; }
+    /** The row an item is dragged over, or -1. */
+    int getDragOverRow() const noexcept        { return dragOverRow; }
+
+    void setDraggedOver (bool isOver) noexcept { draggedOver = isOver; }
+    void setDragOverRow (int row) noexcept     { dragOverRow = row; }
+
+private:
+    bool draggedOver = false;
     int dragOverRow = -1;
 };

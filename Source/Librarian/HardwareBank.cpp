@@ -155,7 +155,6 @@ HardwareBank::HardwareBank (PanelLibrarian* owner) : librarian (owner)
     addAndMakeVisible (*statusLabel);
 
     cellFont = ComboboxFuturaFont::librarianFont (13.0f);
-    dragOverRow = -1;
 
     addAndMakeVisible (table);
     table.setModel (this);
@@ -270,7 +269,7 @@ void HardwareBank::paintRowBackground (juce::Graphics& g, int row, int, int, boo
     if (selected)
         g.fillAll (juce::Colours::lightyellow.withAlpha (0.15f));
 
-    if (row == dragOverRow)
+    if (row == getDragOverRow())
         g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
 }
 
@@ -346,8 +345,8 @@ void HardwareBank::showMenuForCell()
     menu.addItem (1, "Rename");
     juce::Component::SafePointer<HardwareBank> self (this);
     juce::Component::SafePointer<juce::Component> target (cell);
-    const auto options = juce::PopupMenu::Options().withTargetComponent (&cell->label)
-                                                   .withMinimumWidth (cell->label.getWidth())
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&cell->getLabel())
+                                                   .withMinimumWidth (cell->getLabel().getWidth())
                                                    .withMaximumNumColumns (3);
 
     QuorWindowDialogs::menusOf (processor().getDialogs()).showMenu (menu, options, [self, target] (int chosen)
@@ -442,10 +441,10 @@ void HardwareBank::loadHardwarePreset (int row)
 {
     state().setActiveBankRow (row);
 
-    if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->file.existsAsFile())
+    if (! juce::isPositiveAndBelow (row, juce::jmin (129, presets.size())) || ! presets[row]->getFile().existsAsFile())
         return;
 
-    processor().loadPreset (presets[row]->file, false);
+    processor().loadPreset (presets[row]->getFile(), false);
     librarian->setRowActive (row, -1);
     state().presetListChanged();
 }
@@ -459,7 +458,7 @@ void HardwareBank::sendProgramChange (int row)
     processor().sendMidiMessage (juce::MidiMessage::programChange (processor().getMidiChannel(), row));
 
     if (auto* record = presets[row])
-        state().setLoadedPresetFile (record->file);
+        state().setLoadedPresetFile (record->getFile());
 
     librarian->setRowActive (row, -1);
 

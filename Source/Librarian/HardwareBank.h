@@ -42,6 +42,12 @@ public:
         void startEditing();
         void showLabel();
 
+        /** The name as shown; the menu opens on it. */
+        juce::Label& getLabel() noexcept             { return label; }
+        /** The name as typed while renaming. */
+        juce::TextEditor& getEditor() noexcept       { return editor; }
+
+    private:
         HardwareBank& owner;
         juce::Label label;
         juce::TextEditor editor;

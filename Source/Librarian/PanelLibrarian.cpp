@@ -635,7 +635,7 @@ void PanelLibrarian::sendToPanelSound (const juce::File& presetFile)
 void PanelLibrarian::sendToPanelSound (SysexReader record)
 {
     // The processor's sender checks the whole dump once its edit-buffer header is in.
-    if (record.dump.getSize() == (size_t) SysexReader::dumpSize)
+    if (record.getDump().getSize() == (size_t) SysexReader::dumpSize)
         processor->sendToPanelSound (std::move (record));
 }
 

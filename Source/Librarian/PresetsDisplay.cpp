@@ -79,8 +79,13 @@ public:
         applyFont();
     }
 
-    juce::Label label;
-    int row = -1, columnId = 0;
+    void startEditing()    { label.showEditor(); }
+
+    void showLabel()
+    {
+        label.setVisible (true);
+        setInterceptsMouseClicks (false, false);
+    }
 
 private:
     void applyFont()
@@ -102,6 +107,8 @@ private:
     }
 
     PresetsDisplay& owner;
+    juce::Label label;
+    int row = -1, columnId = 0;
 };
 
 //==============================================================================
@@ -150,8 +157,13 @@ public:
         comboBox.setBounds (getLocalBounds().reduced (2));
     }
 
-    juce::ComboBox comboBox;
-    int row = -1, columnId = 0;
+    /** The arrow shows on the selected row only. */
+    void showArrow (bool shown)
+    {
+        comboBox.setColour (juce::ComboBox::arrowColourId, shown ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
+    }
+
+    void showPopup()    { comboBox.showPopup(); }
 
 private:
     void fillItems()
@@ -183,6 +195,8 @@ private:
     }
 
     PresetsDisplay& owner;
+    juce::ComboBox comboBox;
+    int row = -1, columnId = 0;
 };
 
 //==============================================================================
@@ -319,7 +333,7 @@ void PresetsDisplay::loadData (const juce::File& folder)
     for (auto& item : listing.presets)
     {
         auto* record = presets.add (new SysexReader());
-        record->file = item.file;
+        record->setFile (item.file);
         record->fillPresetFromMemory (item.dump);
         presetFiles.add (item.file);
         presetIdentities.add (item.identity);
@@ -470,7 +484,7 @@ bool PresetsDisplay::isStillListed (int fileId) const
 //==============================================================================
 void PresetsDisplay::paint (juce::Graphics& g)
 {
-    if (bankDragOver || isDraggedOver)
+    if (bankDragOver || isDraggedOver())
         g.fillAll (juce::Colours::lightcoral.withAlpha (0.2f));
 }
 
@@ -520,7 +534,7 @@ juce::Component* PresetsDisplay::refreshComponentForCell (int row, int columnId,
     {
         auto* cell = TableCell::reuseOrMake<CategoryColumnCustomComponent> (existing, *this);
         cell->setRowAndColumn (row, columnId);
-        cell->comboBox.setColour (juce::ComboBox::arrowColourId, selected ? juce::Colours::whitesmoke : juce::Colours::transparentBlack);
+        cell->showArrow (selected);
         return cell;
     }
 
@@ -581,7 +595,7 @@ void PresetsDisplay::setPresetName (int fileId, const juce::String& newName)
     if (! isStillListed (fileId) || name.isEmpty())
         return;
 
-    const auto file = record->file;
+    const auto file = record->getFile();
     const auto target = LibraryFiles::renameTarget (file, name);
 
     // The loaded preset takes the editor's current sound with it, so the file matches what is heard.
@@ -617,10 +631,10 @@ void PresetsDisplay::setCategoryId (int fileId, int category)
     record->setPresetCategory (category);
 
     if (! record->writePresetToFile())
-        return reportFailure ("The preset could not be written:", { record->file.getFullPathName() });
+        return reportFailure ("The preset could not be written:", { record->getFile().getFullPathName() });
 
     // The write put a new file in the old one's place: the row now stands for that one.
-    presetIdentities.set (fileId, FileIdentity::of (record->file));
+    presetIdentities.set (fileId, FileIdentity::of (record->getFile()));
 
     if (! rowMatchLoadedFile (fileId))
         return;
@@ -722,7 +736,7 @@ void PresetsDisplay::menuChosen (int choice, int fileId, juce::Component::SafePo
             if (columnId == nameColumn)
                 openEditorOfNameCell (cell.getComponent());
             else if (auto* category = dynamic_cast<CategoryColumnCustomComponent*> (cell.getComponent()))
-                category->comboBox.showPopup();
+                category->showPopup();
             break;
         case copyItem:          copyToClipboard(); break;
         case pasteItem:         pastePresets(); break;
@@ -748,7 +762,7 @@ void PresetsDisplay::openEditorOfNameCell (juce::Component* cell)
     if (auto* nameCell = dynamic_cast<ValueCustomComponent*> (cell))
     {
         exitEditing();
-        nameCell->label.showEditor();
+        nameCell->startEditing();
     }
 }
 
@@ -774,8 +788,7 @@ void PresetsDisplay::exitEditing()
     {
         if (auto* cell = dynamic_cast<ValueCustomComponent*> (table.getCellComponent (nameColumn, row)))
         {
-            cell->label.setVisible (true);
-            cell->setInterceptsMouseClicks (false, false);
+            cell->showLabel();
         }
     }
 }
@@ -840,7 +853,7 @@ bool PresetsDisplay::sendIfValid (const juce::File& presetFile)
     const SysexReader record (presetFile);
 
     // A file of the right size may still be anything: only a true dump reaches the instrument.
-    if (! isValidPresetDump (record.dump))
+    if (! isValidPresetDump (record.getDump()))
     {
         processor().getDialogs().showWarning (warningTitle, "This file is not a valid Tembrel preset:\n" + presetFile.getFileName());
         return false;

@@ -17,7 +17,7 @@ namespace
     {
         SysexReader r;
         for (size_t i = 0; i < SysexReader::numWords; ++i)
-            r.words[i] = (juce::uint16) (i * 97);
+            r.setWord (i, (juce::uint16) (i * 97));
         r.ComputePresetChecksum();
         return r;
     }
@@ -46,7 +46,7 @@ static void BuildPresetDump (benchmark::State& state)
     for (auto _ : state)
     {
         reader.fillMemoryFromPreset();
-        benchmark::DoNotOptimize (reader.dump.getData());
+        benchmark::DoNotOptimize (reader.getDump().getData());
     }
 }
 BENCHMARK (BuildPresetDump);
@@ -58,8 +58,8 @@ static void ParsePresetDump (benchmark::State& state)
     SysexReader reader;
     for (auto _ : state)
     {
-        reader.fillPresetFromMemory (source.dump);
-        benchmark::DoNotOptimize (reader.words.data());
+        reader.fillPresetFromMemory (source.getDump());
+        benchmark::DoNotOptimize (reader.getWords().data());
     }
 }
 BENCHMARK (ParsePresetDump);

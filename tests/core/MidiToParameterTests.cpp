@@ -165,7 +165,7 @@ TEST_F (MidiToParameters, UnderLogicAProgramChangeLoadsTheBankSlotFile)
 {
     host->logic = true;
     SysexReader slot;
-    slot.words[(size_t) p->getParameterTable().getStructureID (id ("KeyboardTranspose"))] = 24;
+    slot.setWord ((size_t) p->getParameterTable().getStructureID (id ("KeyboardTranspose")), 24);
     ASSERT_TRUE (slot.writePresetToFile (p->getFolders().getHardwareBankFolder().getChildFile ("2-3.syx")));
 
     receive ({ juce::MidiMessage::programChange (1, 6) });

@@ -111,13 +111,13 @@ TEST_F (ParameterToMidi, PresetWordsFollowTheValues)
     for (auto [v, word] : { std::pair { 1.0f / 3.0f, 1 }, { 2.0f / 3.0f, 2 }, { 1.0f, 3 }, { 0.0f, 0 } })
     {
         set (octave, v);
-        EXPECT_EQ (p->getCurrentPreset().words[octaveWord], word);
+        EXPECT_EQ (p->getCurrentPreset().getWord (octaveWord), word);
     }
 
     set (0, 0.25f);
-    EXPECT_EQ (p->getCurrentPreset().words[18], 4095);
+    EXPECT_EQ (p->getCurrentPreset().getWord (18), 4095);
     set (0, 1.0f);
-    EXPECT_EQ (p->getCurrentPreset().words[18], 16383);
+    EXPECT_EQ (p->getCurrentPreset().getWord (18), 16383);
 }
 
 TEST_F (ParameterToMidi, TheChannelFollowsTheInstrumentsInputChannel)
@@ -145,7 +145,7 @@ TEST_F (ParameterToMidi, UnchangedBadAndSilentValues)
     EXPECT_EQ (set (0, -3.0f), (std::vector<CC> { { 1, 28, 0 }, { 1, 60, 0 } }));
     set (0, 0.5f);
     EXPECT_EQ (set (0, std::numeric_limits<float>::quiet_NaN()), (std::vector<CC> { { 1, 28, 0 }, { 1, 60, 0 } }));
-    EXPECT_EQ (p->getCurrentPreset().words[18], 0);
+    EXPECT_EQ (p->getCurrentPreset().getWord (18), 0);
 
     p->getFlags().setParametersChanged (false);
     EXPECT_TRUE (set (72, 0.5f).empty());
@@ -159,7 +159,7 @@ TEST_F (ParameterToMidi, UnchangedBadAndSilentValues)
         EXPECT_TRUE (set (0, 1.0f).empty());
     }
     EXPECT_EQ (p->getParameterTable().getHostValue (0), 1.0f);
-    EXPECT_EQ (p->getCurrentPreset().words[18], 16383);
+    EXPECT_EQ (p->getCurrentPreset().getWord (18), 16383);
     EXPECT_TRUE (p->getFlags().haveParametersChanged());
     EXPECT_FALSE (set (0, 0.0f).empty()) << "sending is back on after the scope";
 }

@@ -36,7 +36,7 @@ TEST_F (PluginState, AFreshInstanceSavesTheBlankPresetAndItsRecord)
 
     SysexReader blank;
     blank.fillMemoryFromPreset();
-    EXPECT_EQ (juce::MemoryBlock (state.getData(), 420), blank.dump);
+    EXPECT_EQ (juce::MemoryBlock (state.getData(), 420), blank.getDump());
 
     const juce::uint8 recordHeader[] = { 0x56, 0x43, 0x32, 0x21, 44, 0, 0, 0 };
     EXPECT_EQ (std::memcmp (state.begin() + 420, recordHeader, 8), 0);
@@ -112,9 +112,9 @@ TEST_F (PluginState, ProToolsSkipsAPresetWithoutAName)
     host->proTools = true;
     auto p = make();
     SysexReader unnamed;
-    unnamed.words[97] = 24;
+    unnamed.setWord (97, 24);
     unnamed.fillMemoryFromPreset();
-    restore (*p, unnamed.dump);
+    restore (*p, unnamed.getDump());
     EXPECT_FALSE (p->getFlags().isStateRestored());
     EXPECT_EQ (p->getParameterTable().getHostValue (58), 0.0f);
     EXPECT_TRUE (sentSysex().empty());
@@ -259,15 +259,16 @@ TEST_F (PluginState, EveryWord130ComesBackAndEverySavedDumpIsSevenBit)
         // An incoming dump carries the word whole in its triple; its header byte 4 stays 7-bit.
         SysexReader incoming;
         incoming.setPresetName ("Word 130");
-        incoming.words[97] = 7;
-        incoming.words[130] = (juce::uint16) word130;
+        incoming.setWord (97, 7);
+        incoming.setWord (130, (juce::uint16) word130);
         incoming.ComputePresetChecksum();
         incoming.fillMemoryFromPreset();
-        incoming.dump[4] = 0x06;
+        auto dump = incoming.getDump();
+        dump[4] = 0x06;
 
         auto source = make();
-        restore (*source, incoming.dump);
-        ASSERT_EQ (source->getCurrentPreset().words[130], word130);
+        restore (*source, dump);
+        ASSERT_EQ (source->getCurrentPreset().getWord (130), word130);
 
         auto state = stateOf (*source);
         ASSERT_EQ (state.getSize(), 473u);
@@ -277,7 +278,7 @@ TEST_F (PluginState, EveryWord130ComesBackAndEverySavedDumpIsSevenBit)
 
         auto target = make();
         restore (*target, state);
-        EXPECT_EQ (target->getCurrentPreset().words, source->getCurrentPreset().words);
+        EXPECT_EQ (target->getCurrentPreset().getWords(), source->getCurrentPreset().getWords());
         EXPECT_EQ (target->getParameterTable().getHostValue (58), source->getParameterTable().getHostValue (58));
         EXPECT_EQ (sentSysex().size(), 1u) << "the restored sound reaches the instrument";
     }
@@ -300,5 +301,5 @@ TEST_F (PluginState, ASavedStateCarriesACurrentChecksum)
     auto target = make();
     restore (*target, state);
     for (int i = 0; i < 132; ++i)
-        EXPECT_EQ (target->getCurrentPreset().words[(size_t) i], savedWord (i)) << i;
+        EXPECT_EQ (target->getCurrentPreset().getWord ((size_t) i), savedWord (i)) << i;
 }

@@ -23,12 +23,13 @@ namespace
         {
             SysexReader r;
             r.setPresetName ("Incoming");
-            r.words[97] = (juce::uint16) transpose;     // KeyboardTranspose
-            r.words[18] = 16383;                        // VolumeEGAttack
+            r.setWord (97, (juce::uint16) transpose);     // KeyboardTranspose
+            r.setWord (18, 16383);                        // VolumeEGAttack
             r.fillMemoryFromPreset();
-            r.dump[3] = (char) command;
-            r.dump[5] = (char) fifthByte;
-            return r.dump;
+            auto dump = r.getDump();
+            dump[3] = (char) command;
+            dump[5] = (char) fifthByte;
+            return dump;
         }
 
         /** A global-settings dump of `size` bytes whose words are `word(i)`. */
@@ -99,7 +100,7 @@ TEST_F (SysexCommands, DumpsThatDoNotFitAreRefused)
 TEST_F (SysexCommands, LoadingAPresetSendsOnlyWhatChanged)
 {
     SysexReader record;
-    record.words[97] = 12;
+    record.setWord (97, 12);
     p->loadPreset (record, true);
     EXPECT_EQ (sentControllers(), (std::vector<std::tuple<int, int, int>> { { 1, 119, 12 } }));
 
@@ -112,7 +113,7 @@ TEST_F (SysexCommands, LoadingAPresetFile)
 {
     auto file = p->getFolders().getUserFolder().getChildFile ("Lead.syx");
     SysexReader record;
-    record.words[97] = 6;
+    record.setWord (97, 6);
     ASSERT_TRUE (record.writePresetToFile (file));
 
     p->loadPreset (file, false);
@@ -140,7 +141,7 @@ TEST_F (SysexCommands, TheEditBufferSendRewritesTheHeader)
 
     ports->clearSent();
     SysexReader empty;
-    empty.dump.reset();
+    empty.setDump ({});
     p->sendToPanelSound (empty);
     EXPECT_TRUE (ports->allSent().empty());
 }

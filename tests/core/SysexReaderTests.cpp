@@ -8,7 +8,7 @@ namespace
     juce::uint16 sumOf (const SysexReader& r)
     {
         juce::uint16 sum = 0;
-        for (auto w : r.words)
+        for (auto w : r.getWords())
             sum = (juce::uint16) (sum + w);
         return sum;
     }
@@ -18,8 +18,8 @@ namespace
     {
         SysexReader r;
         for (size_t i = 0; i < SysexReader::numWords; ++i)
-            r.words[i] = (juce::uint16) (i * 509 + 7);
-        r.words[130] = 3;
+            r.setWord (i, (juce::uint16) (i * 509 + 7));
+        r.setWord (130, 3);
         r.ComputePresetChecksum();
         return r;
     }
@@ -63,23 +63,23 @@ TEST (SysexReader, BlankRecord)
 {
     SysexReader r;
     for (int i = 1; i <= 16; ++i)
-        EXPECT_EQ (r.words[(size_t) i], 32);
-    EXPECT_EQ (r.words[17], 0);
-    EXPECT_EQ (r.words[131], 0xfe00);
+        EXPECT_EQ (r.getWord ((size_t) i), 32);
+    EXPECT_EQ (r.getWord (17), 0);
+    EXPECT_EQ (r.getWord (131), 0xfe00);
     EXPECT_EQ (r.getPresetName(), "");
-    EXPECT_EQ (r.dump.getSize(), 420u);
+    EXPECT_EQ (r.getDump().getSize(), 420u);
     EXPECT_EQ (sumOf (r), 0);
 }
 
 TEST (SysexReader, DumpLayoutAndWordPacking)
 {
     SysexReader r;
-    r.words[0] = 0x1234;
-    r.words[1] = 16383;
-    r.words[130] = 0x0103;
+    r.setWord (0, 0x1234);
+    r.setWord (1, 16383);
+    r.setWord (130, 0x0103);
     r.fillMemoryFromPreset();
 
-    const auto& d = r.dump;
+    const auto& d = r.getDump();
     ASSERT_EQ (d.getSize(), 420u);
     const int header[23] = { 0xf0, 0x04, 0x06, 0x04, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 };
     for (size_t i = 0; i < 23; ++i)
@@ -102,19 +102,19 @@ TEST (SysexReader, DumpLayoutAndWordPacking)
 TEST (SysexReader, RoundTripKeepsEveryWordAndRefreshesTheChecksum)
 {
     auto original = patterned();
-    original.words[131] = 0x5555;   // a stale checksum is replaced, never compared
+    original.setWord (131, 0x5555);   // a stale checksum is replaced, never compared
     original.fillMemoryFromPreset();
 
     SysexReader copy;
-    copy.fillPresetFromMemory (original.dump);
+    copy.fillPresetFromMemory (original.getDump());
 
     for (size_t i = 0; i < 131; ++i)
-        EXPECT_EQ (copy.words[i], original.words[i]) << i;
+        EXPECT_EQ (copy.getWord (i), original.getWord (i)) << i;
     EXPECT_EQ (sumOf (copy), 0);
-    EXPECT_EQ (copy.dump.getSize(), 420u);
+    EXPECT_EQ (copy.getDump().getSize(), 420u);
 
     copy.fillMemoryFromPreset();
-    EXPECT_EQ (at (copy.dump, 4), 3);
+    EXPECT_EQ (at (copy.getDump(), 4), 3);
 }
 
 TEST (SysexReader, ShortLongAndDamagedInputStayInBounds)
@@ -124,16 +124,16 @@ TEST (SysexReader, ShortLongAndDamagedInputStayInBounds)
 
     // The first 100 bytes hold 25 whole words and part of the 26th: words 0..24 change.
     SysexReader partial;
-    partial.words.fill (0xabcd);
-    partial.fillPresetFromMemory (juce::MemoryBlock (source.dump.getData(), 100));
+    partial.fillWords (0xabcd);
+    partial.fillPresetFromMemory (juce::MemoryBlock (source.getDump().getData(), 100));
     for (size_t i = 0; i <= 24; ++i)
-        EXPECT_EQ (partial.words[i], source.words[i]) << i;
+        EXPECT_EQ (partial.getWord (i), source.getWord (i)) << i;
     for (size_t i = 25; i < 131; ++i)
-        EXPECT_EQ (partial.words[i], 0xabcd) << i;
+        EXPECT_EQ (partial.getWord (i), 0xabcd) << i;
     EXPECT_EQ (sumOf (partial), 0);
 
     // An over-long dump stops after word 131.
-    juce::MemoryBlock longDump (source.dump);
+    juce::MemoryBlock longDump (source.getDump());
     longDump.removeSection (419, 1);
     juce::MemoryBlock junk (5000);
     junk.fillWith (0x41);
@@ -141,13 +141,13 @@ TEST (SysexReader, ShortLongAndDamagedInputStayInBounds)
     SysexReader fromLong;
     fromLong.fillPresetFromMemory (longDump);
     for (size_t i = 0; i < 131; ++i)
-        EXPECT_EQ (fromLong.words[i], source.words[i]) << i;
+        EXPECT_EQ (fromLong.getWord (i), source.getWord (i)) << i;
 
     // Empty input changes nothing, not even the checksum.
     SysexReader empty;
-    empty.words[131] = 77;
+    empty.setWord (131, 77);
     empty.fillPresetFromMemory ({});
-    EXPECT_EQ (empty.words[131], 77);
+    EXPECT_EQ (empty.getWord (131), 77);
 
     // Arbitrary bytes, any length: only the sanitizers can tell if this goes wrong.
     juce::Random random (42);
@@ -178,12 +178,12 @@ TEST (SysexReader, GlobalsTakeTheWordCountFromByteFour)
     {
         auto dump = globalsDump (c.countByte, c.wordsInDump);
         SysexReader r;
-        r.globals.fill (7);
+        r.fillGlobals (7);
         r.fillGlobalsFromMemory (dump);
 
         for (int i = 0; i < SysexReader::numGlobalWords; ++i)
-            EXPECT_EQ (r.globals[(size_t) i], i < c.expectedStored ? 1000 + i : 7) << "count byte " << c.countByte << " word " << i;
-        EXPECT_EQ (r.dump.getSize(), dump.getSize());
+            EXPECT_EQ (r.getGlobal ((size_t) i), i < c.expectedStored ? 1000 + i : 7) << "count byte " << c.countByte << " word " << i;
+        EXPECT_EQ (r.getDump().getSize(), dump.getSize());
     }
 
     EXPECT_EQ (globalsDump (0, 166).getSize(), 522u);
@@ -191,7 +191,7 @@ TEST (SysexReader, GlobalsTakeTheWordCountFromByteFour)
 
     SysexReader tooShort;
     tooShort.fillGlobalsFromMemory (bytes ({ 0xf0, 0x04, 0x06, 0x0f }));
-    EXPECT_EQ (tooShort.globals[0], 0);
+    EXPECT_EQ (tooShort.getGlobal (0), 0);
 }
 
 TEST (SysexReader, NamesAreSevenBitAndSafeForFiles)
@@ -211,16 +211,16 @@ TEST (SysexReader, NamesAreSevenBitAndSafeForFiles)
         r.setPresetName (c.given);
         juce::String stored;
         for (int i = 1; i <= 16; ++i)
-            stored += (juce::juce_wchar) r.words[(size_t) i];
+            stored += (juce::juce_wchar) r.getWord ((size_t) i);
         EXPECT_EQ (stored, c.stored);
         EXPECT_EQ (r.getPresetName(), c.stored.trimEnd());
         EXPECT_EQ (sumOf (r), 0);
     }
 
     SysexReader zeroPadded;
-    zeroPadded.words.fill (0);
-    zeroPadded.words[1] = 'H';
-    zeroPadded.words[2] = 'i';
+    zeroPadded.fillWords (0);
+    zeroPadded.setWord (1, 'H');
+    zeroPadded.setWord (2, 'i');
     EXPECT_EQ (zeroPadded.getPresetName(), "Hi");
 
     EXPECT_EQ (QuorConverters::createLegalPresetName ("a/b.c"), "a#b_c");
@@ -230,7 +230,7 @@ TEST (SysexReader, Category)
 {
     SysexReader r;
     r.setPresetCategory (200);
-    EXPECT_EQ (r.words[17], 200);
+    EXPECT_EQ (r.getWord (17), 200);
     EXPECT_EQ (r.getPresetCategory(), 128);
     EXPECT_EQ (sumOf (r), 0);
     r.setPresetCategory (12);
@@ -251,8 +251,8 @@ TEST (SysexReader, PresetFiles)
 
     SysexReader loaded (target);
     EXPECT_EQ (loaded.getPresetName(), "Pad");
-    EXPECT_EQ (loaded.words, source.words);
-    EXPECT_EQ (loaded.file, target);
+    EXPECT_EQ (loaded.getWords(), source.getWords());
+    EXPECT_EQ (loaded.getFile(), target);
 
     // Writing back through the reader's own file replaces the content.
     loaded.setPresetName ("Pad 2");
@@ -261,11 +261,11 @@ TEST (SysexReader, PresetFiles)
 
     // A missing file leaves a fresh reader blank, and reloading it changes nothing.
     SysexReader missing (folder.getChildFile ("none.syx"));
-    EXPECT_TRUE (missing.dump.isEmpty());
-    EXPECT_EQ (missing.words[131], 0);
-    missing.words[3] = 9;
+    EXPECT_TRUE (missing.getDump().isEmpty());
+    EXPECT_EQ (missing.getWord (131), 0);
+    missing.setWord (3, 9);
     missing.fillPresetFromFile();
-    EXPECT_EQ (missing.words[3], 9);
+    EXPECT_EQ (missing.getWord (3), 9);
 }
 
 TEST (SysexReader, AFailedWriteReportsFailureAndKeepsTheOldContent)

@@ -1,5 +1,6 @@
+#include "EditorCommands.h"
 #include "EditorTestSupport.h"
-#include "PreferencesPageHolder.h"
+#include "PreferencesWindow.h"
 
 #include <cmath>
 #include <set>
@@ -422,13 +423,10 @@ TEST_F (ControlBinding, ButtonsTurnOnFromHalfWayAndKnobBehaviourSetsTheDragStyle
 TEST_F (ControlBinding, TheSetupPageSendsAChangedSettingOnceAndAChosenPortOpensAndRebuildsThePage)
 {
     auto& e = openShownEditor (true);
-    std::unique_ptr<PreferencesPageHolder> holder;
-    holder = std::make_unique<PreferencesPageHolder> (*processor, e, [&] (PreferencesWindow& page)
-    {
-        e.getControlBinding().connectSetupPage (page, [&] { holder->open (false); });
-    });
-
-    auto* page = &holder->open (false);
+    auto& commands = e.getCommands();
+    commands.openPreferences (false);
+    auto* page = commands.getSetupPage();
+    ASSERT_NE (page, nullptr);
     e.updateParametersFromFilter();
     EXPECT_TRUE (child<juce::Button> ("preferencesButton").getToggleState());
 
@@ -444,15 +442,14 @@ TEST_F (ControlBinding, TheSetupPageSendsAChangedSettingOnceAndAChosenPortOpensA
     processor->rescanMidiPorts();
     page->fillMidiPortCombos();
     page->getFixedBox (PreferencesWindow::FixedBox::midiInput).setText ("Other Keys", juce::sendNotificationSync);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return holder->getPage() != page; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return commands.getSetupPage() != page; }));
     EXPECT_EQ (processor->getSettings().getValue ("DefaultMidiInput"), "Other Keys");
     EXPECT_TRUE (ports->openInputNames().contains ("Other Keys"));
-    EXPECT_EQ (holder->getPage()->getAlpha(), 1.0f);
+    EXPECT_EQ (commands.getSetupPage()->getAlpha(), 1.0f);
 
-    holder->getPage()->setVisible (false);
+    commands.getSetupPage()->setVisible (false);
     e.updateParametersFromFilter();
     EXPECT_FALSE (child<juce::Button> ("preferencesButton").getToggleState());
-    holder.reset();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

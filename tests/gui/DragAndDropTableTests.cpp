@@ -27,7 +27,7 @@ namespace
             calls.add ("files dropped " + files.joinIntoString ("|") + fieldsNow());
         }
 
-        juce::String fieldsNow() const { return isDraggedOver ? " over " + juce::String (dragOverRow) : " clear"; }
+        juce::String fieldsNow() const { return isDraggedOver() ? " over " + juce::String (getDragOverRow()) : " clear"; }
 
         juce::StringArray calls;
     };
@@ -58,16 +58,16 @@ namespace
 TEST_F (DragAndDropTable, ItemDragFollowsTheRowUnderTheMouse)
 {
     table.itemDragEnter (at (30));
-    EXPECT_TRUE (model.isDraggedOver);
-    EXPECT_EQ (model.dragOverRow, 1);
+    EXPECT_TRUE (model.isDraggedOver());
+    EXPECT_EQ (model.getDragOverRow(), 1);
 
     table.itemDragMove (at (35));
     table.itemDragMove (at (50));
-    EXPECT_EQ (model.dragOverRow, 2);
+    EXPECT_EQ (model.getDragOverRow(), 2);
 
     table.itemDragExit (at (250));
-    EXPECT_FALSE (model.isDraggedOver);
-    EXPECT_EQ (model.dragOverRow, -1);
+    EXPECT_FALSE (model.isDraggedOver());
+    EXPECT_EQ (model.getDragOverRow(), -1);
 
     EXPECT_EQ (model.calls, juce::StringArray ({ "enter 1", "move 1", "move 2", "exit 0" }));
 }
@@ -86,7 +86,7 @@ TEST_F (DragAndDropTable, DropsReachTheModelWithTheirRow)
     expected.add ("drop 3 " + library + " clear");
     expected.addArray ({ "enter -1", "drop -1 HardwareBank3 clear" });
     EXPECT_EQ (model.calls, expected);
-    EXPECT_FALSE (model.isDraggedOver);
+    EXPECT_FALSE (model.isDraggedOver());
 }
 
 TEST_F (DragAndDropTable, TakesFileDragsWhoseFirstFileIsSysex)
@@ -108,15 +108,15 @@ TEST_F (DragAndDropTable, FileDragsSetAndClearTheHighlight)
     const juce::StringArray files { "/d/a.syx" };
 
     table.fileDragEnter (files, 10, 10);
-    EXPECT_TRUE (model.isDraggedOver);
+    EXPECT_TRUE (model.isDraggedOver());
     table.fileDragMove (files, 10, 90);
     table.fileDragExit (files);
-    EXPECT_FALSE (model.isDraggedOver);
+    EXPECT_FALSE (model.isDraggedOver());
     table.fileDragEnter (files, 10, 10);
     table.filesDropped (files, 10, 10);
 
-    EXPECT_FALSE (model.isDraggedOver);
-    EXPECT_EQ (model.dragOverRow, -1);
+    EXPECT_FALSE (model.isDraggedOver());
+    EXPECT_EQ (model.getDragOverRow(), -1);
     EXPECT_EQ (model.calls, juce::StringArray ({ "file enter /d/a.syx", "file exit /d/a.syx",
                                                  "file enter /d/a.syx", "files dropped /d/a.syx over -1" }));
 }

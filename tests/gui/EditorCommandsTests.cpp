@@ -29,7 +29,7 @@ namespace
         static SysexReader preset (const juce::String& name, juce::uint16 cutoff = 1000)
         {
             SysexReader record;
-            record.words[40] = cutoff;
+            record.setWord (40, cutoff);
             record.setPresetName (name);
             record.fillMemoryFromPreset();
             return record;
@@ -40,7 +40,7 @@ namespace
         {
             record.ComputePresetChecksum();
             record.fillMemoryFromPreset();
-            return record.dump;
+            return record.getDump();
         }
 
         juce::File writePreset (const juce::File& file, const juce::String& name, juce::uint16 cutoff = 1000)
@@ -331,7 +331,7 @@ TEST_F (EditorCommandsTest, LoadTakesAValidPresetIntoThePanelAndTheInstrument)
     EXPECT_EQ (dialogs->fileRequests[0].title, "Load preset ");
     EXPECT_EQ (dialogs->fileRequests[0].start, folder);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Pad");
-    EXPECT_EQ (processor->getCurrentPreset().words[40], 3000);
+    EXPECT_EQ (processor->getCurrentPreset().getWord (40), 3000);
     ASSERT_EQ (sentPresets().size(), 1u);
     EXPECT_EQ (sentPresets()[0], asEditBuffer (preset ("Pad", 3000)));
     EXPECT_EQ (state().getLoadedPresetFile(), file);

@@ -31,7 +31,7 @@ namespace
     {
         ParameterValueText values;
         auto k = values.getTable().getParameterIDFromName (parameter);
-        return table.getPreset (slot).words[(size_t) values.getTable().getStructureID (k)];
+        return table.getPreset (slot).getWord ((size_t) values.getTable().getStructureID (k));
     }
 
     struct Entry
@@ -119,7 +119,7 @@ TEST (FactoryArchive, HoldsTheSixteenDumpsOfTheTable)
         EXPECT_EQ (sum, 0) << "checksum";
         EXPECT_EQ (words[0], slot);
         EXPECT_EQ (words[130], 3);
-        EXPECT_TRUE (words == table.getPreset (slot).words);
+        EXPECT_TRUE (words == table.getPreset (slot).getWords());
     }
 }
 
@@ -132,7 +132,7 @@ TEST (FactoryArchive, PresetsAreDistinctSounds)
 
     for (int slot = 0; slot < FactoryPresetTable::numSlots; ++slot)
     {
-        const auto& words = table.getPreset (slot).words;
+        const auto& words = table.getPreset (slot).getWords();
         names.insert (table.getPreset (slot).getPresetName());
         sounds.insert (std::vector<juce::uint16> (words.begin() + 18, words.begin() + 115));
     }
@@ -153,8 +153,8 @@ TEST (FactoryPresetTable, UnlistedParametersTakeTheDefaultsAsTheTableReadsThem)
     EXPECT_EQ (wordOf (table, 5, "KeyboardTranspose"), 12);
     EXPECT_EQ (wordOf (table, 5, "VolumeEGRepeat"), 0);        // empty default
     EXPECT_EQ (table.getPreset (5).getPresetName(), "Preset 5");
-    EXPECT_EQ (table.getPreset (5).words[0], 5);
-    EXPECT_EQ (table.getPreset (5).words[17], 0);
+    EXPECT_EQ (table.getPreset (5).getWord (0), 5);
+    EXPECT_EQ (table.getPreset (5).getWord (17), 0);
 }
 
 TEST (FactoryPresetTable, ReadsValuesInReadableUnits)
@@ -166,7 +166,7 @@ TEST (FactoryPresetTable, ReadsValuesInReadableUnits)
     ASSERT_TRUE (table.isValid()) << table.getErrors().joinIntoString ("\n");
 
     EXPECT_EQ (table.getPreset (1).getPresetName(), "Glass Bell");
-    EXPECT_EQ (table.getPreset (1).words[17], 3);
+    EXPECT_EQ (table.getPreset (1).getWord (17), 3);
     EXPECT_EQ (wordOf (table, 1, "VolumeEGAttack"), 4095);
     EXPECT_EQ (wordOf (table, 1, "VCO1Octave"), 2);
     EXPECT_EQ (wordOf (table, 1, "KeyboardTranspose"), 24);

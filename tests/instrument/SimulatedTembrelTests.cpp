@@ -51,8 +51,8 @@ namespace
     {
         SysexReader r;
         for (size_t i = 18; i < 115; ++i)
-            r.words[i] = (juce::uint16) ((seed * 131 + i * 17) % 16384);
-        r.words[130] = 3;
+            r.setWord (i, (juce::uint16) ((seed * 131 + i * 17) % 16384));
+        r.setWord (130, 3);
         r.setPresetName (name);
         r.fillMemoryFromPreset();
         return r;
@@ -62,9 +62,10 @@ namespace
     juce::MemoryBlock withHeader (SysexReader record, const Bytes& header)
     {
         record.fillMemoryFromPreset();
+        auto dump = record.getDump();
         for (size_t i = 0; i < header.size(); ++i)
-            record.dump[i] = (char) header[i];
-        return record.dump;
+            dump[i] = (char) header[i];
+        return dump;
     }
 
     Bytes editBufferHeader()
@@ -83,7 +84,7 @@ namespace
     TembrelSysex::Preset wordsOf (const SysexReader& r)
     {
         TembrelSysex::Preset p;
-        std::copy (r.words.begin(), r.words.end(), p.begin());
+        std::copy (r.getWords().begin(), r.getWords().end(), p.begin());
         return p;
     }
 
@@ -185,11 +186,11 @@ TEST_F (SimulatedTembrelTest, RefusesMalformedRequestsWithoutAnswering)
 TEST_F (SimulatedTembrelTest, ItsDumpsReadBackThroughTheEditorsPresetRecord)
 {
     auto panel = tembrel.receive (request (0x00)).messages.at (0);
-    EXPECT_TRUE (readByEditor (panel.bytes).words == tembrel.getPanel());
+    EXPECT_TRUE (readByEditor (panel.bytes).getWords() == tembrel.getPanel());
     EXPECT_EQ (readByEditor (panel.bytes).getPresetName(), "Fat Saw Bass");
 
     auto slot = tembrel.receive (request (0x01, 15)).messages.at (0);
-    EXPECT_TRUE (readByEditor (slot.bytes).words == tembrel.getSlot (15));
+    EXPECT_TRUE (readByEditor (slot.bytes).getWords() == tembrel.getSlot (15));
 
     // The librarian splits a bank dump at 23 + 403 i into preset files.
     auto bank = tembrel.receive (request (0x02)).messages.at (0);
@@ -198,7 +199,7 @@ TEST_F (SimulatedTembrelTest, ItsDumpsReadBackThroughTheEditorsPresetRecord)
         auto slotFile = block ({ 0xf0, 0x04, 0x06, 0x04, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 0x01 });
         slotFile.append (data (bank) + 23 + 403 * i, 396);
         slotFile.append (block ({ 0xf7 }).getData(), 1);
-        EXPECT_TRUE (readByEditor (slotFile).words == tembrel.getSlot (i)) << i;
+        EXPECT_TRUE (readByEditor (slotFile).getWords() == tembrel.getSlot (i)) << i;
         EXPECT_EQ (Bytes (data (bank) + 419 + 403 * i, data (bank) + 426 + 403 * i), Bytes (7, 0));
     }
 
@@ -206,9 +207,9 @@ TEST_F (SimulatedTembrelTest, ItsDumpsReadBackThroughTheEditorsPresetRecord)
     setGlobal (3, 9);
     SysexReader globals;
     globals.fillGlobalsFromMemory (tembrel.receive (request (0x04)).messages.at (0).bytes);
-    EXPECT_TRUE (std::equal (tembrel.getGlobals().getWords().begin(), tembrel.getGlobals().getWords().end(), globals.globals.begin()));
-    EXPECT_EQ (globals.globals[5], 9);
-    EXPECT_EQ (Bytes (globals.globals.begin() + 23, globals.globals.begin() + 26), (Bytes { 1, 2, 7 }));
+    EXPECT_TRUE (std::equal (tembrel.getGlobals().getWords().begin(), tembrel.getGlobals().getWords().end(), globals.getGlobals().begin()));
+    EXPECT_EQ (globals.getGlobal (5), 9);
+    EXPECT_EQ (Bytes (globals.getGlobals().begin() + 23, globals.getGlobals().begin() + 26), (Bytes { 1, 2, 7 }));
 }
 
 TEST_F (SimulatedTembrelTest, StartsFromTheFactoryBank)
@@ -219,7 +220,7 @@ TEST_F (SimulatedTembrelTest, StartsFromTheFactoryBank)
                               "table");
 
     for (int slot = 0; slot < TembrelSysex::numSlots; ++slot)
-        EXPECT_TRUE (tembrel.getSlot (slot) == table.getPreset (slot).words) << slot;
+        EXPECT_TRUE (tembrel.getSlot (slot) == table.getPreset (slot).getWords()) << slot;
 
     EXPECT_TRUE (tembrel.getPanel() == tembrel.getSlot (0));
 }
@@ -233,8 +234,8 @@ TEST_F (SimulatedTembrelTest, TakesPresetsIntoTheEditBufferAndBankSlots)
 
     EXPECT_TRUE (tembrel.getPanel() == wordsOf (a));
     EXPECT_TRUE (tembrel.getSlot (11) == wordsOf (b));
-    EXPECT_TRUE (readByEditor (tembrel.receive (request (0x00)).messages.at (0).bytes).words == wordsOf (a));
-    EXPECT_TRUE (readByEditor (tembrel.receive (request (0x01, 11)).messages.at (0).bytes).words == wordsOf (b));
+    EXPECT_TRUE (readByEditor (tembrel.receive (request (0x00)).messages.at (0).bytes).getWords() == wordsOf (a));
+    EXPECT_TRUE (readByEditor (tembrel.receive (request (0x01, 11)).messages.at (0).bytes).getWords() == wordsOf (b));
 }
 
 TEST_F (SimulatedTembrelTest, RefusesFaultyPresetsAndKeepsWhatItHad)

@@ -137,9 +137,9 @@ TEST_F (CategoriesEditorTest, DragsNameEverySelectedRowAndDropsChangeNothing)
     EXPECT_TRUE (table.isInterestedInFileDrag ({ dropped.getFile().getFullPathName(), "/tmp/b.txt" }));
     EXPECT_FALSE (table.isInterestedInFileDrag ({ "/tmp/b.txt", dropped.getFile().getFullPathName() }));
     table.fileDragEnter ({ dropped.getFile().getFullPathName() }, 10, 10);
-    EXPECT_TRUE (model.isDraggedOver);
+    EXPECT_TRUE (model.isDraggedOver());
     table.filesDropped ({ dropped.getFile().getFullPathName() }, 10, 10);
-    EXPECT_FALSE (model.isDraggedOver);
+    EXPECT_FALSE (model.isDraggedOver());
 
     const auto library = "\"PresetsDisplay:" + dropped.getFile().getFullPathName() + "\"";
     for (auto& description : { library, juce::String ("HardwareBank2"), juce::String ("CategoriesEditor:1") })

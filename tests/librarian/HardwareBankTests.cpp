@@ -22,10 +22,10 @@ namespace
     {
         SysexReader record;
         record.setPresetName (name);
-        record.words[markerWord] = (juce::uint16) marker;
+        record.setWord (markerWord, (juce::uint16) marker);
         record.ComputePresetChecksum();
         record.fillMemoryFromPreset();
-        return record.dump;
+        return record.getDump();
     }
 
     juce::MemoryBlock bytesOf (const juce::File& file)
@@ -80,7 +80,7 @@ namespace
         {
             juce::StringArray names;
             for (int row = 0; row < bank().getNumRows(); ++row)
-                names.add (cell (row).label.getText());
+                names.add (cell (row).getLabel().getText());
             return names;
         }
 
@@ -126,7 +126,7 @@ namespace
             message posted after the key runs once they have had them. */
         void pressInEditor (int row, const juce::KeyPress& key) const
         {
-            cell (row).editor.keyPressed (key);
+            cell (row).getEditor().keyPressed (key);
             auto handled = std::make_shared<std::atomic<bool>> (false);
             juce::MessageManager::callAsync ([handled] { *handled = true; });
             ASSERT_TRUE (testsupport::runMessageLoopUntil ([handled] { return handled->load(); }));
@@ -216,9 +216,9 @@ TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
         bank().reloadFolder();
 
         bank().enterEditing (&cell (4));
-        auto& editor = cell (4).editor;
+        auto& editor = cell (4).getEditor();
         ASSERT_TRUE (editor.isVisible()) << c.typed;
-        EXPECT_FALSE (cell (4).label.isVisible());
+        EXPECT_FALSE (cell (4).getLabel().isVisible());
         EXPECT_EQ (editor.getText(), "Slot 4");
 
         editor.selectAll();
@@ -226,11 +226,11 @@ TEST_F (HardwareBankTest, RenamingStoresTheLegalNameAndMarksTheSlot)
         pressInEditor (4, juce::KeyPress (juce::KeyPress::returnKey));
 
         EXPECT_EQ (nameIn (slotFile (4)), c.stored) << c.typed;
-        EXPECT_EQ (cell (4).label.getText(), c.stored) << c.typed;
-        EXPECT_EQ (SysexReader (slotFile (4)).words[markerWord], 4) << "the slot keeps its sound: " << c.typed;
+        EXPECT_EQ (cell (4).getLabel().getText(), c.stored) << c.typed;
+        EXPECT_EQ (SysexReader (slotFile (4)).getWord (markerWord), 4) << "the slot keeps its sound: " << c.typed;
         EXPECT_EQ (state().isSlotModified (4), c.modified) << c.typed;
-        EXPECT_FALSE (cell (4).editor.isVisible()) << c.typed;
-        EXPECT_TRUE (cell (4).label.isVisible()) << c.typed;
+        EXPECT_FALSE (cell (4).getEditor().isVisible()) << c.typed;
+        EXPECT_TRUE (cell (4).getLabel().isVisible()) << c.typed;
     }
 
     for (int slot = 0; slot < 16; ++slot)
@@ -244,21 +244,21 @@ TEST_F (HardwareBankTest, ReturnWithAnUnchangedNameKeepsEditingUntilEscapeOrANew
     bank().enterEditing (&cell (2));
     pressInEditor (2, juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_TRUE (cell (2).editor.isVisible());
+    EXPECT_TRUE (cell (2).getEditor().isVisible());
     EXPECT_EQ (bytesOf (slotFile (2)), before);
     EXPECT_FALSE (state().isSlotModified (2));
 
     pressInEditor (2, juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (cell (2).editor.isVisible());
-    EXPECT_TRUE (cell (2).label.isVisible());
+    EXPECT_FALSE (cell (2).getEditor().isVisible());
+    EXPECT_TRUE (cell (2).getLabel().isVisible());
 
     // Only one cell edits at a time, and a change of selection ends it.
     bank().enterEditing (&cell (2));
     bank().enterEditing (&cell (3));
-    EXPECT_FALSE (cell (2).editor.isVisible());
-    EXPECT_TRUE (cell (3).editor.isVisible());
+    EXPECT_FALSE (cell (2).getEditor().isVisible());
+    EXPECT_TRUE (cell (3).getEditor().isVisible());
     bank().getTable().selectRow (7);
-    EXPECT_FALSE (cell (3).editor.isVisible());
+    EXPECT_FALSE (cell (3).getEditor().isVisible());
 }
 
 TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick)
@@ -273,28 +273,28 @@ TEST_F (HardwareBankTest, RenamingStartsFromTheMenuAfterTheClickOrFromAnAltClick
         EXPECT_EQ (dialogs->menus.size(), (size_t) attempt) << "not inside the click";
         ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return dialogs->menus.size() == (size_t) attempt + 1; }));
         EXPECT_EQ (dialogs->menus.back(), juce::StringArray { "Rename" });
-        EXPECT_EQ (dialogs->menuOptions.back().getTargetComponent(), &cell (5).label);
-        EXPECT_EQ (dialogs->menuOptions.back().getMinimumWidth(), cell (5).label.getWidth());
+        EXPECT_EQ (dialogs->menuOptions.back().getTargetComponent(), &cell (5).getLabel());
+        EXPECT_EQ (dialogs->menuOptions.back().getMinimumWidth(), cell (5).getLabel().getWidth());
         EXPECT_EQ (dialogs->menuOptions.back().getMaximumNumColumns(), 3);
     }
 
-    EXPECT_TRUE (cell (5).editor.isVisible());
-    EXPECT_EQ (cell (5).editor.getText(), "Slot 5");
+    EXPECT_TRUE (cell (5).getEditor().isVisible());
+    EXPECT_EQ (cell (5).getEditor().getText(), "Slot 5");
 
     bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (cell (5).editor.isVisible());
-    EXPECT_TRUE (cell (8).editor.isVisible());
+    EXPECT_FALSE (cell (5).getEditor().isVisible());
+    EXPECT_TRUE (cell (8).getEditor().isVisible());
 
     // A click with the command key held is left to the table's selection.
     bank().exitEditing();
     bank().cellClicked (8, HardwareBank::nameColumn, mouse (juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier));
-    EXPECT_FALSE (cell (8).editor.isVisible());
+    EXPECT_FALSE (cell (8).getEditor().isVisible());
 }
 
 TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 {
     SysexReader edited (slotFile (3));
-    edited.words[markerWord] = 12345;   // the sound as changed in the editor, not yet saved
+    edited.setWord (markerWord, 12345);   // the sound as changed in the editor, not yet saved
     processor->loadPreset (edited, false);
     state().setLoadedPresetFile (slotFile (3));
 
@@ -302,13 +302,13 @@ TEST_F (HardwareBankTest, RenamingTheLoadedSlotWritesTheEditorsSoundIntoIt)
 
     SysexReader stored (slotFile (3));
     EXPECT_EQ (stored.getPresetName(), "Edited");
-    EXPECT_EQ (stored.words[markerWord], 12345);
+    EXPECT_EQ (stored.getWord (markerWord), 12345);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
     EXPECT_TRUE (state().isSlotModified (3));
 
     // Another slot keeps its own sound.
     bank().setPresetName (8, "Other");
-    EXPECT_EQ (SysexReader (slotFile (8)).words[markerWord], 8);
+    EXPECT_EQ (SysexReader (slotFile (8)).getWord (markerWord), 8);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Edited");
 }
 
@@ -318,17 +318,17 @@ TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
     state().setSlotModified (9, true);
     bank().reloadFolder();
 
-    EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::gold);
-    EXPECT_EQ (cell (6).label.findColour (juce::Label::textColourId), juce::Colours::whitesmoke);
-    EXPECT_EQ (cell (9).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
-    EXPECT_TRUE (cell (9).label.getFont().isItalic());
-    EXPECT_FALSE (cell (5).label.getFont().isItalic());
+    EXPECT_EQ (cell (5).getLabel().findColour (juce::Label::textColourId), juce::Colours::gold);
+    EXPECT_EQ (cell (6).getLabel().findColour (juce::Label::textColourId), juce::Colours::whitesmoke);
+    EXPECT_EQ (cell (9).getLabel().findColour (juce::Label::textColourId), juce::Colours::lightgrey);
+    EXPECT_TRUE (cell (9).getLabel().getFont().isItalic());
+    EXPECT_FALSE (cell (5).getLabel().getFont().isItalic());
 
     // Changed wins over loaded.
     state().setSlotModified (5, true);
     bank().reloadFolder();
-    EXPECT_EQ (cell (5).label.findColour (juce::Label::textColourId), juce::Colours::lightgrey);
-    EXPECT_EQ (cell (5).label.getFont().getHeight(), 15.0f);
+    EXPECT_EQ (cell (5).getLabel().findColour (juce::Label::textColourId), juce::Colours::lightgrey);
+    EXPECT_EQ (cell (5).getLabel().getFont().getHeight(), 15.0f);
 
     // Drawn slanted: an upright face merely called italic would draw "l" as narrow as ever.
     const auto inkWidth = [] (const juce::Font& font)
@@ -339,7 +339,7 @@ TEST_F (HardwareBankTest, TheLoadedSlotIsGoldAndAChangedSlotGreyItalic)
         glyphs.createPath (ink);
         return ink.getBounds().getWidth();
     };
-    const auto italic = cell (9).label.getFont();
+    const auto italic = cell (9).getLabel().getFont();
     ASSERT_GT (inkWidth (italic.withStyle (juce::Font::plain)), 0.0f) << italic.getTypefaceName() << " is installed";
     EXPECT_GT (inkWidth (italic), inkWidth (italic.withStyle (juce::Font::plain)) * 1.5f);
 }
@@ -354,7 +354,7 @@ TEST_F (HardwareBankTest, ADoubleClickLoadsTheSlotAndSwitchesTheInstrumentToIt)
     bank().cellDoubleClicked (10, HardwareBank::nameColumn, mouse ({}, 2));
 
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Slot 10");
-    EXPECT_EQ (processor->getCurrentPreset().words[markerWord], 10);
+    EXPECT_EQ (processor->getCurrentPreset().getWord (markerWord), 10);
     EXPECT_EQ (programChangesSent(), std::vector<juce::String> { "C40A" });
     EXPECT_EQ (state().getActiveBankRow(), 10);
     EXPECT_EQ (state().getLoadedPresetFile(), slotFile (10));
@@ -564,8 +564,8 @@ TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClear
     };
 
     bank().enterEditing (&cell (4));
-    cell (4).editor.selectAll();
-    cell (4).editor.insertTextAtCaret ("Renamed");
+    cell (4).getEditor().selectAll();
+    cell (4).getEditor().insertTextAtCaret ("Renamed");
     pressInEditor (4, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (slotsSent(), std::vector<int> { 4 });
     EXPECT_TRUE (noneMarked());

@@ -718,7 +718,7 @@ TEST_F (PanelLibrarianTest, TheProcessorHandsBankSlotPresetsAndProgramChangesToT
     EXPECT_EQ (state().getLoadedPresetFile(), bankFolder().getChildFile ("2-3.syx"));
     SysexReader arrived;
     arrived.fillPresetFromMemory (slotDump);
-    EXPECT_EQ (SysexReader (state().getLoadedPresetFile()).words, arrived.words);
+    EXPECT_EQ (SysexReader (state().getLoadedPresetFile()).getWords(), arrived.getWords());
 
     ports->deliver (juce::MidiMessage::programChange (1, 9));
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().getActiveBankRow() == 9; }));

@@ -181,7 +181,7 @@ namespace
             SysexReader sound;
             sound.setPresetName (name);
             for (int word = 18; word < 120; ++word)
-                sound.words[(size_t) word] = (juce::uint16) (1 + word % 7);
+                sound.setWord ((size_t) word, (juce::uint16) (1 + word % 7));
             sound.fillMemoryFromPreset();
             return sound;
         }
@@ -486,7 +486,7 @@ TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt
     processor->loadPreset (editedSound ("Loaded"), false);
     librarian->getState().setLoadedPresetFile (file);
     const auto current = processor->getCurrentPreset();
-    ASSERT_NE (SysexReader (file).words, current.words);
+    ASSERT_NE (SysexReader (file).getWords(), current.getWords());
     list();
 
     display->setPresetName (display->getFileIdOfRow (0), "Renamed");
@@ -496,7 +496,7 @@ TEST_F (PresetsDisplayTest, RenamingTheLoadedPresetKeepsTheEditedSoundAndSendsIt
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (written.getPresetName(), "Renamed");
     for (int word = 18; word < 120; ++word)
-        EXPECT_EQ (written.words[(size_t) word], current.words[(size_t) word]) << word;
+        EXPECT_EQ (written.getWord ((size_t) word), current.getWord ((size_t) word)) << word;
 
     EXPECT_EQ (librarian->getState().getLoadedPresetFile(), target);
     EXPECT_EQ (processor->getCurrentPreset().getPresetName(), "Renamed");
@@ -561,7 +561,7 @@ TEST_F (PresetsDisplayTest, ChangingACategoryRewritesOnlyThatFile)
     EXPECT_EQ (SysexReader (lead).getPresetName(), "Lead");
     EXPECT_EQ (SysexReader (other).getPresetCategory(), 0);
     EXPECT_TRUE (sent.empty());
-    EXPECT_EQ (processor->getCurrentPreset().words, before.words);
+    EXPECT_EQ (processor->getCurrentPreset().getWords(), before.getWords());
 
     display->setCategoryId (-1, 3);   // a row without a record
     EXPECT_TRUE (dialogs->shown.isEmpty());
@@ -592,8 +592,8 @@ TEST_F (PresetsDisplayTest, ChangingTheLoadedPresetsCategorySendsTheEditedSound)
     EXPECT_EQ (sent[0].getPresetCategory(), 7);
     for (int word = 18; word < 120; ++word)
     {
-        EXPECT_EQ (current.words[(size_t) word], edited.words[(size_t) word]) << word;
-        EXPECT_EQ (sent[0].words[(size_t) word], edited.words[(size_t) word]) << word;
+        EXPECT_EQ (current.getWord ((size_t) word), edited.getWord ((size_t) word)) << word;
+        EXPECT_EQ (sent[0].getWord ((size_t) word), edited.getWord ((size_t) word)) << word;
     }
 }
 
@@ -647,8 +647,9 @@ TEST_F (PresetsDisplayTest, AFileOfPresetSizeThatIsNoPresetIsListedButNeverSent)
     auto highBit = SysexReader();
     highBit.setPresetName ("High");
     highBit.fillMemoryFromPreset();
-    static_cast<juce::uint8*> (highBit.dump.getData())[100] = 0x90;
-    ASSERT_TRUE (folder.getChildFile ("High.syx").replaceWithData (highBit.dump.getData(), highBit.dump.getSize()));
+    auto highBitDump = highBit.getDump();
+    static_cast<juce::uint8*> (highBitDump.getData())[100] = 0x90;
+    ASSERT_TRUE (folder.getChildFile ("High.syx").replaceWithData (highBitDump.getData(), highBitDump.getSize()));
     const auto before = processor->getCurrentPreset();
     list();
     ASSERT_EQ (display->getNumRows(), 2);
@@ -657,7 +658,7 @@ TEST_F (PresetsDisplayTest, AFileOfPresetSizeThatIsNoPresetIsListedButNeverSent)
         display->cellDoubleClicked (row, PresetsDisplay::nameColumn, mouseEvent (display->getTable(), plainClick));
 
     EXPECT_TRUE (sent.empty());
-    EXPECT_EQ (processor->getCurrentPreset().words, before.words);
+    EXPECT_EQ (processor->getCurrentPreset().getWords(), before.getWords());
     EXPECT_EQ (librarian->getState().getLoadedPresetFile(), juce::File());
     EXPECT_EQ (dialogs->shown.size(), 2);
 }

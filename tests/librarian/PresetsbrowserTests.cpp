@@ -200,7 +200,7 @@ namespace
             record.setPresetName (file.getFileNameWithoutExtension());
             record.ComputePresetChecksum();
             record.fillMemoryFromPreset();
-            EXPECT_TRUE (file.replaceWithData (record.dump.getData(), record.dump.getSize()));
+            EXPECT_TRUE (file.replaceWithData (record.getDump().getData(), record.getDump().getSize()));
             return file;
         }
 
@@ -655,7 +655,7 @@ TEST_F (PresetsbrowserTest, BankSlotsAreCopiedUnderTheirLegalPresetNames)
         record.setPresetName (slot == 1 ? "Brass: Hit?" : "");
         record.ComputePresetChecksum();
         record.fillMemoryFromPreset();
-        ASSERT_TRUE (bank.getBankFolder().getChildFile (BankDump::slotFileName (slot)).replaceWithData (record.dump.getData(), record.dump.getSize()));
+        ASSERT_TRUE (bank.getBankFolder().getChildFile (BankDump::slotFileName (slot)).replaceWithData (record.getDump().getData(), record.getDump().getSize()));
     }
 
     bank.reloadFolder();

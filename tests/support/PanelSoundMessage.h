@@ -10,11 +10,12 @@ namespace testsupport
     {
         SysexReader sound;
         sound.setPresetName (name);
-        sound.words[37] = 16383;   // FilterResonance
-        sound.words[97] = 24;      // KeyboardTranspose
+        sound.setWord (37, 16383);   // FilterResonance
+        sound.setWord (97, 24);      // KeyboardTranspose
         sound.fillMemoryFromPreset();
-        sound.dump[3] = 0x04;
-        sound.dump[5] = 0x00;
-        return juce::MidiMessage (sound.dump.getData(), (int) sound.dump.getSize());
+        auto dump = sound.getDump();
+        dump[3] = 0x04;
+        dump[5] = 0x00;
+        return juce::MidiMessage (dump.getData(), (int) dump.getSize());
     }
 }

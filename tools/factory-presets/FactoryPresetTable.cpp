@@ -62,13 +62,13 @@ void FactoryPresetTable::parseHeader (const Line& line)
     skippingPreset = false;
 
     SysexReader record;
-    record.words.fill (0);
+    record.fillWords (0);
 
     for (int k = 0; k < values.getTable().getNumParameters(); ++k)
-        record.words[(size_t) values.getTable().getStructureID (k)] = values.defaultWord (k);
+        record.setWord ((size_t) values.getTable().getStructureID (k), values.defaultWord (k));
 
-    record.words[slotWord] = (juce::uint16) slot;
-    record.words[headerByteWord] = factoryWord130;
+    record.setWord (slotWord, (juce::uint16) slot);
+    record.setWord (headerByteWord, factoryWord130);
     record.setPresetName (name);
 
     presets[(size_t) slot] = record;
@@ -111,7 +111,7 @@ void FactoryPresetTable::parseAssignment (const Line& line)
     if (! parsed.ok)
         return fail (line.number, parsed.error);
 
-    presets[(size_t) currentSlot].words[(size_t) values.getTable().getStructureID (k)] = parsed.word;
+    presets[(size_t) currentSlot].setWord ((size_t) values.getTable().getStructureID (k), parsed.word);
 }
 
 void FactoryPresetTable::setCategory (const Line& line, const juce::String& value)
@@ -120,7 +120,7 @@ void FactoryPresetTable::setCategory (const Line& line, const juce::String& valu
     {
         if (categoryNames[i].equalsIgnoreCase (value))
         {
-            presets[(size_t) currentSlot].words[categoryWord] = (juce::uint16) i;
+            presets[(size_t) currentSlot].setWord (categoryWord, (juce::uint16) i);
             currentHasCategory = true;
             return;
         }
@@ -182,8 +182,9 @@ juce::MemoryBlock FactoryPresetTable::createDump (int slot) const
 {
     auto record = presets[(size_t) slot];
     record.fillMemoryFromPreset();
-    record.dump[4] = factoryHeaderByte4;
-    return record.dump;
+    auto dump = record.getDump();
+    dump[4] = factoryHeaderByte4;
+    return dump;
 }
 
 juce::String FactoryPresetTable::slotName (int slot)
