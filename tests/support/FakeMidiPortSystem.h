@@ -47,7 +47,7 @@ public:
     void releaseWrites (int count = -1)
     {
         const std::lock_guard<std::mutex> lock (gateMutex);
-        writesAllowed = count < 0 || writesAllowed < 0 ? count : writesAllowed + count;
+        writesAllowed = count < 0 || writesAllowed < 0 ? -1 : writesAllowed + count;
         gateChanged.notify_all();
     }
     /** The queued outputs' device goes away: its writes, the one waiting included, fail. */
