@@ -169,10 +169,10 @@ void QuorMidiConnection::send (const juce::MidiMessage* messages, size_t count)
         output->sendMessagesNow (messages, count);
 }
 
-bool QuorMidiConnection::waitUntilSent (int timeoutMs)
+QuorMidiConnection::SentMark QuorMidiConnection::markSent() const
 {
     if (portMode != 0)
-        return true;
+        return { {}, 0, true };
 
     std::shared_ptr<QuorMidiOutputPort> sending;
     {
@@ -180,5 +180,23 @@ bool QuorMidiConnection::waitUntilSent (int timeoutMs)
         sending = output;
     }
 
-    return sending != nullptr && sending->waitUntilSent (timeoutMs) && ! sending->isDeviceGone();
+    return { sending, sending != nullptr ? sending->markSent() : 0, false };
+}
+
+QuorMidiConnection::Delivery QuorMidiConnection::getDelivery (const SentMark& mark) const
+{
+    if (mark.throughProgram)
+        return Delivery::sent;
+
+    // A port closed or replaced since the mark is gone with whatever it still held.
+    const auto sending = mark.port.lock();
+
+    if (sending == nullptr)
+        return Delivery::lost;
+
+    if (! sending->hasSent (mark.units))
+        return Delivery::pending;
+
+    // A device gone drops what it still held: that counts as done, not as sent.
+    return sending->isDeviceGone() ? Delivery::lost : Delivery::sent;
 }

@@ -52,10 +52,32 @@ public:
 
     /** Messages that belong together leave as one write. */
     void send (const juce::MidiMessage* messages, size_t count);
-    /** Waits up to timeoutMs for what was sent so far to leave through the plug-in's own output:
-        false when it did not (the device has gone, or time ran out). The port modes cannot tell:
-        true there. */
-    bool waitUntilSent (int timeoutMs);
+    /** What has been sent so far, for getDelivery to tell later whether it has left. */
+    class SentMark
+    {
+    public:
+        SentMark() = default;
+
+    private:
+        friend class QuorMidiConnection;
+        SentMark (std::weak_ptr<QuorMidiOutputPort> p, juce::uint64 u, bool program) : port (std::move (p)), units (u), throughProgram (program) {}
+
+        std::weak_ptr<QuorMidiOutputPort> port;
+        juce::uint64 units = 0;
+        bool throughProgram = false;
+    };
+
+    enum class Delivery
+    {
+        pending,   // still on its way out
+        sent,      // written to the device
+        lost       // the output was closed, or its device has gone
+    };
+
+    SentMark markSent() const;
+    /** Without waiting: whether what was sent up to the mark has left through the plug-in's own
+        output, the one open when the mark was taken. The port modes cannot tell: sent there. */
+    Delivery getDelivery (const SentMark& mark) const;
 
 private:
     static size_t index (Direction direction) noexcept    { return direction == Direction::input ? 0 : 1; }

@@ -449,9 +449,14 @@ bool QuorPluginAudioProcessor::isMidiOutputOpen() const
     return midiConnection->isOpen (QuorMidiConnection::Direction::output);
 }
 
-bool QuorPluginAudioProcessor::waitUntilMidiSent (int timeoutMs)
+QuorMidiConnection::SentMark QuorPluginAudioProcessor::markMidiSent() const
 {
-    return midiConnection->waitUntilSent (timeoutMs);
+    return midiConnection->markSent();
+}
+
+QuorMidiConnection::Delivery QuorPluginAudioProcessor::getMidiDelivery (const QuorMidiConnection::SentMark& mark) const
+{
+    return midiConnection->getDelivery (mark);
 }
 
 void QuorPluginAudioProcessor::sendMidiMessage (const juce::MidiMessage& message)

@@ -114,10 +114,10 @@ public:
         opened through a connected port-handler program. */
     bool isMidiInputOpen() const;
     bool isMidiOutputOpen() const;
-    /** Waits up to timeoutMs for what was sent so far to leave through the plug-in's own output:
-        false when it did not (the device has gone, or time ran out). The port modes cannot tell:
-        true there. */
-    bool waitUntilMidiSent (int timeoutMs);
+    /** A mark of what has been sent so far, for getMidiDelivery to tell later, without waiting,
+        whether it has left through the output. */
+    QuorMidiConnection::SentMark markMidiSent() const;
+    QuorMidiConnection::Delivery getMidiDelivery (const QuorMidiConnection::SentMark& mark) const;
 
     /** Every outgoing message of the processor passes here; nothing leaves an inactive instance. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);

@@ -127,15 +127,16 @@ void QueuedMidiOutputPort::run()
 
         const auto written = writer->write (bytes.data(), units);
         {
+            // Under one lock: a unit that failed never looks sent to a device still there.
             const std::lock_guard<std::mutex> guard (lock);
             unitsSent += units.size();
+
+            if (! written)
+                dropQueue();
         }
 
         if (! written)
-        {
-            dropQueue();
             break;
-        }
 
         senderProgressed.notify_all();
         emptyAndTrim (bytes);
@@ -149,7 +150,6 @@ void QueuedMidiOutputPort::run()
 
 void QueuedMidiOutputPort::dropQueue()
 {
-    const std::lock_guard<std::mutex> guard (lock);
     gone = true;
     unitsSent = unitsQueued;
     std::vector<juce::uint8>().swap (queuedBytes);
@@ -159,7 +159,23 @@ void QueuedMidiOutputPort::dropQueue()
 bool QueuedMidiOutputPort::waitUntilSent (int timeoutMs)
 {
     std::unique_lock<std::mutex> guard (lock);
-    const auto target = unitsQueued;
-    return senderProgressed.wait_for (guard, std::chrono::milliseconds (timeoutMs),
-                                      [&] { return unitsSent >= target || senderFinished; });
+    const auto mark = unitsQueued;
+    return senderProgressed.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return isSentUpTo (mark); });
+}
+
+juce::uint64 QueuedMidiOutputPort::markSent()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return unitsQueued;
+}
+
+bool QueuedMidiOutputPort::hasSent (juce::uint64 mark)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return isSentUpTo (mark);
+}
+
+bool QueuedMidiOutputPort::isSentUpTo (juce::uint64 mark) const
+{
+    return unitsSent >= mark || senderFinished;
 }

@@ -52,12 +52,16 @@ public:
 
     /** Also lets a send made outside the queue afterwards leave after what was queued. */
     bool waitUntilSent (int timeoutMs) override;
+    juce::uint64 markSent() override;
+    bool hasSent (juce::uint64 mark) override;
 
 private:
     template <typename AppendBytes>
     void enqueueUnit (bool isRawPacket, AppendBytes&& appendBytes);
     void run();
+    // Both with the lock held.
     void dropQueue();
+    bool isSentUpTo (juce::uint64 mark) const;
 
     const juce::String name;
     const std::unique_ptr<Writer> writer;

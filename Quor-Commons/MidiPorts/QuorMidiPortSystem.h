@@ -41,6 +41,11 @@ public:
         for timeoutMs at most; false on time-out. Ports that write at once have nothing to wait for. */
     virtual bool waitUntilSent (int /*timeoutMs*/)   { return true; }
 
+    /** A mark of everything sent so far, for hasSent to tell later, without waiting, whether it
+        has all been written to the device or dropped. Ports that write at once need no mark. */
+    virtual juce::uint64 markSent()                 { return 0; }
+    virtual bool hasSent (juce::uint64 /*mark*/)    { return true; }
+
     /** Bytes as they are, such as one packet of a SysEx message too long to send at once. The
         packets of one message must come from one thread with nothing sent between them. */
     virtual void sendRawBytes (const void* data, size_t size)

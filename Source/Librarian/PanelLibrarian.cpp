@@ -45,7 +45,8 @@ namespace
 PanelLibrarian::PanelLibrarian (PluginAudioProcessor* p)
     : processor (p), properties (&p->getSettings()), state (p->getSettings()),
       bankFiles (p->getSharedDialogs(), p->getSettings(), p->getFolders().getUserFolder()),
-      transfer ({ *this, *this, *this, bankFiles, state })
+      transfer ({ *this, *this, *this, bankFiles, state }),
+      slotSender (*this, state)
 {
     // The editor places the overlay over itself; without an editor it stays unplaced.
     progressWindow = std::make_unique<ProgressWindow> (processor);
@@ -135,8 +136,9 @@ PanelLibrarian::~PanelLibrarian()
     bankWriter.reset();
     searchEditor->removeListener (this);
 
+    // A sending of bank slots ends here too: the slots not yet out keep their marks.
     for (auto id : { retrieveTimer, syncUiTimer, progressTimer, saveDialogTimer, syncWarningTimer, restoreTimer,
-                     browseBackTimer, dragOverTimer, activeRowTimer })
+                     browseBackTimer, dragOverTimer, activeRowTimer, slotSendTimer })
         stopTimer (id);
 }
 
@@ -339,11 +341,7 @@ void PanelLibrarian::cancelTransfer()
 
 void PanelLibrarian::sendAll()
 {
-    for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (sendSlotAndConfirm (slot))
-            state.setSlotModified (slot, false);
-
-    hardwareBank->reloadFolder();
+    slotSender.send (BankSlotSender::Slots().set());
 }
 
 bool PanelLibrarian::markSlotModified (int slot)
@@ -366,7 +364,6 @@ void PanelLibrarian::bankSlotSaved (int slot)
     autoSendButton->setToggleState (true, juce::dontSendNotification);
     autoSync();
     autoSendButton->setToggleState (autoSend, juce::dontSendNotification);
-    hardwareBank->setRowModified (slot, state.isSlotModified (slot));
 }
 
 void PanelLibrarian::bankSlotRenamed (int slot)
@@ -388,12 +385,12 @@ void PanelLibrarian::autoSync()
     if (! autoSendButton->getToggleState())
         return;
 
-    // A slot stays marked modified until its preset really went out.
-    for (int slot = 0; slot < BankDump::numSlots; ++slot)
-        if (state.isSlotModified (slot) && sendSlotAndConfirm (slot))
-            state.setSlotModified (slot, false);
+    BankSlotSender::Slots modified;
 
-    hardwareBank->reloadFolder();
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        modified[(size_t) slot] = state.isSlotModified (slot);
+
+    slotSender.send (modified);
 }
 
 //==============================================================================
@@ -520,6 +517,7 @@ void PanelLibrarian::timerCallback (int timerId)
             stopTimer (activeRowTimer);
             repaintRowActive();
             break;
+        case slotSendTimer:     slotSender.pollFired(); break;
         default:                transfer.timerFired (timerId); break;
     }
 }
@@ -620,10 +618,25 @@ bool PanelLibrarian::sendPresetToHardware (int slot)
     return true;
 }
 
-bool PanelLibrarian::sendSlotAndConfirm (int slot)
+std::optional<QuorMidiConnection::SentMark> PanelLibrarian::sendSlot (int slot)
 {
-    // Sends are queued: only bytes that left the output count, not a device gone meanwhile.
-    return sendPresetToHardware (slot) && processor->waitUntilMidiSent (slotSentTimeoutMs);
+    if (! sendPresetToHardware (slot))
+        return {};
+
+    return processor->markMidiSent();
+}
+
+QuorMidiConnection::Delivery PanelLibrarian::getDelivery (const QuorMidiConnection::SentMark& mark) const
+{
+    return processor->getMidiDelivery (mark);
+}
+
+void PanelLibrarian::startPollTimer (int periodMs)    { startTimer (slotSendTimer, periodMs); }
+void PanelLibrarian::stopPollTimer()                  { stopTimer (slotSendTimer); }
+
+void PanelLibrarian::slotSendingEnded()
+{
+    hardwareBank->reloadFolder();
 }
 
 void PanelLibrarian::sendToPanelSound (const juce::File& presetFile)

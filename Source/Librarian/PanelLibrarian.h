@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "BankFileChooser.h"
+#include "BankSlotSender.h"
 #include "BankTransfer.h"
 #include "LibrarianState.h"
 #include "LibrarianHandle.h"
@@ -32,14 +33,12 @@ class PanelLibrarian : public juce::Component,
                        public LibrarianHandle,
                        private BankTransferClock,
                        private BankTransferSender,
-                       private BankTransferListener
+                       private BankTransferListener,
+                       private BankSlotSender::Owner
 {
 public:
     static constexpr int maxRestoreRetries = BankTransfer::maxRestoreRetries;
     static constexpr const char* errorTitle = BankFileChooser::errorTitle;
-    /** How long a slot's dump may take to leave: a dump takes 0.14 s on the wire, behind at most
-        a bank's 2.1 s. */
-    static constexpr int slotSentTimeoutMs = 3000;
 
     enum TimerId
     {
@@ -51,7 +50,8 @@ public:
         restoreTimer = BankTransfer::restoreTimer,
         browseBackTimer = 7,
         dragOverTimer = 8,
-        activeRowTimer = 10
+        activeRowTimer = 10,
+        slotSendTimer = 11
     };
 
     explicit PanelLibrarian (PluginAudioProcessor* processor);
@@ -75,7 +75,10 @@ public:
     void syncUiFromHardware();
     void setRowActive (int bankRow, int libraryRow) override;
     void repaintRowActive();
+    /** Sends the modified bank slots when auto-send is on. */
     void autoSync();
+    /** Whether bank slots are on their way to the instrument (SEND or auto-send). */
+    bool isSendingSlots() const noexcept    { return slotSender.isSending(); }
     /** False, and nothing sent, when the slot has no valid preset or no output is open. */
     bool sendPresetToHardware (int slot);
     void sendToPanelSound (const juce::File& presetFile);
@@ -158,6 +161,7 @@ private:
     juce::ComponentAnimator animator;
     BankFileChooser bankFiles;
     BankTransfer transfer;
+    BankSlotSender slotSender;
     bool writeBankWithProgressWindow = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     std::unique_ptr<ProgressWindow> progressWindow;
 
@@ -203,8 +207,6 @@ private:
     void restoreToggles();
 
     void sendAll();
-    /** Sends the slot and waits for its dump to leave: false when it did not. */
-    bool sendSlotAndConfirm (int slot);
     void shareSelectedPresets();
     void toggleCategoriesEditor();
 
@@ -245,6 +247,13 @@ private:
     void bankFolderNotWritten() override;
     void bankOutOfSync() override;
     int countSlotFiles() const override;
+
+    // BankSlotSender::Owner: the panel's timer, through the processor.
+    std::optional<QuorMidiConnection::SentMark> sendSlot (int slot) override;
+    QuorMidiConnection::Delivery getDelivery (const QuorMidiConnection::SentMark& mark) const override;
+    void startPollTimer (int periodMs) override;
+    void stopPollTimer() override;
+    void slotSendingEnded() override;
 
     void showProgress (bool shown);
     void setBarText (const juce::String& text);

@@ -173,6 +173,7 @@ TEST_F (EditorEndToEnd, BankSlotsPickedAndSavedInTheEditorReachTheInstrument)
     commands().save (false);
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 03"));
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 09"));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! librarian().isSendingSlots(); }));
     EXPECT_FALSE (librarian().getState().isSlotModified (3) || librarian().getState().isSlotModified (9));
     EXPECT_FALSE (autoSend.getToggleState());
 }

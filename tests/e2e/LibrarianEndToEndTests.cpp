@@ -127,6 +127,7 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0C"));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isSendingSlots(); }));
     EXPECT_FALSE (panel->getState().isSlotModified (12));
 }
 
@@ -247,6 +248,7 @@ TEST_F (LibrarianEndToEnd, NothingCountsAsSentToAnInstrumentThatHasGone)
     panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::sendAll));
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isSendingSlots(); }, 60000));
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
         EXPECT_TRUE (panel->getState().isSlotModified (slot)) << slot;

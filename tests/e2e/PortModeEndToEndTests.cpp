@@ -135,6 +135,7 @@ TEST_P (PortModeEndToEnd, TheLibrariansTransfersGoThroughTheProgram)
     panel.getState().setSlotModified (5, true);
     panel.getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel.autoSync();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel.isSendingSlots(); }, 30000));
     EXPECT_FALSE (panel.getState().isSlotModified (5)) << "auto-send sent the changed slot";
 
     auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Bank.syx");

@@ -84,6 +84,12 @@ namespace
         }
 
         PanelLibrarian& librarian() const    { return editor->getLibrarianPanel(); }
+
+        /** Runs the message loop until the bank slots asked for have gone out or been given up. */
+        void finishSendingSlots() const
+        {
+            EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! librarian().isSendingSlots(); }));
+        }
         LibrarianState& state() const    { return librarian().getState(); }
 
         /** A full bank folder, "Slot 1" to "Slot 16", as a retrieve leaves it, shown in the bank table. */
@@ -277,6 +283,7 @@ TEST_F (EditorCommandsTest, PlainSaveOverABankSlotSendsEveryModifiedSlotWhatever
     clickCommand ("loadButton");
     ports->clearSent();
     commands().save (false);
+    finishSendingSlots();
 
     EXPECT_EQ (sentSlots(), (std::vector<int> { 2, 6 })) << "the slot saved and the slot changed before";
     EXPECT_FALSE (state().isSlotModified (2) || state().isSlotModified (6));
@@ -598,6 +605,7 @@ TEST_F (EditorCommandsTest, RenamingABankSlotMarksItAndSendsItOnlyWithAutoSend)
         ports->clearSent();
 
         commands().renameCurrentPreset (name);
+        finishSendingSlots();
 
         EXPECT_EQ (contentOf (slotFile), fileBytes (preset (name)));
         EXPECT_EQ (processor->getCurrentPreset().getPresetName(), name);

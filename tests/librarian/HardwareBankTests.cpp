@@ -536,9 +536,10 @@ TEST_F (HardwareBankTest, WithAutoSendRenamesAndDropsSendTheChangedSlotsAndClear
     processor->chooseActiveInstance();
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
 
-    // The slots of the preset dumps sent, in order, each checked against its file.
+    // The slots of the preset dumps sent, in order, each checked against its file, once the sending ended.
     const auto slotsSent = [this]
     {
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! panel->isSendingSlots(); }));
         std::vector<int> slots;
         for (const auto& m : ports->allSent())
         {

@@ -123,6 +123,12 @@ struct LibrarianFixture : ProcessorFixture
         return result;
     }
 
+    /** Runs the message loop until the bank slots asked for have gone out or been given up. */
+    bool finishSendingSlots() const
+    {
+        return testsupport::runMessageLoopUntil ([this] { return ! panel->isSendingSlots(); }, 30000);
+    }
+
     /** Fires a timer as often as asked, as the timer thread would. */
     void fire (int timerId, int times = 1)
     {

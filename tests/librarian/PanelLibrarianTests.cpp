@@ -638,18 +638,197 @@ TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotW
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     panel->autoSync();
+    ASSERT_TRUE (finishSendingSlots());
     EXPECT_TRUE (state().isSlotModified (5));
     EXPECT_EQ (countModifiedSlots(), 1);
 
     processor->closeMidiPorts();
     markEverySlotModified();
     click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    ASSERT_TRUE (finishSendingSlots());
     EXPECT_EQ (countModifiedSlots(), 16)
         << "nothing went out, so every slot stays modified";
 
     panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
     click (panel->getButton (PanelLibrarian::PanelButton::autoSend));
     EXPECT_EQ (processor->getSettings().getValue ("AutoSend"), "1");
+}
+
+//==============================================================================
+namespace
+{
+    /** A bank folder of 16 valid slots, every one marked, and an output whose device takes no
+        write until the test lets it through. */
+    struct SlotSendingTest : PanelLibrarianTest
+    {
+        SlotSendingTest()
+        {
+            ports->queuedOutputs = true;
+            ports->holdWrites();
+            processor->openMidiOut ("Quor Tembrel");
+            fillBankFolder (makeBank());
+            markEverySlotModified();
+            ports->clearSent();
+        }
+
+        ~SlotSendingTest() override    { ports->releaseWrites(); }
+
+        /** The slots of the dumps written to the device, in order. */
+        std::vector<int> slotsWritten() const
+        {
+            std::vector<int> slots;
+            for (const auto& m : sentSysex (SysexReader::dumpSize))
+                slots.push_back (m.getRawData()[5]);
+            return slots;
+        }
+
+        /** Lets the device take one write, the dump of `slot`, and waits for its mark to go. */
+        bool letSlotLeave (int slot)
+        {
+            ports->releaseWrites (1);
+            return testsupport::runMessageLoopUntil ([&] { return ! state().isSlotModified (slot); });
+        }
+
+        juce::StringArray storedMarks() const
+        {
+            juce::StringArray marks;
+            if (auto stored = processor->getSettings().getXmlValue ("modifiedRows"))
+                for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                    marks.add (stored->getStringAttribute (juce::String (slot)));
+            return marks;
+        }
+
+        static std::vector<int> slotRange (int first, int end)
+        {
+            std::vector<int> slots;
+            for (int slot = first; slot < end; ++slot)
+                slots.push_back (slot);
+            return slots;
+        }
+    };
+
+    /** For each mark cleared: the slot, and how many dumps had been written by then. */
+    struct MarkClearings final : LibrarianStateListener
+    {
+        MarkClearings (SlotSendingTest& t) : test (t)    { test.state().addListener (this); }
+        ~MarkClearings() override                         { test.state().removeListener (this); }
+
+        void slotModifiedChanged (int slot) override
+        {
+            if (! test.state().isSlotModified (slot))
+                cleared.emplace_back (slot, (int) test.slotsWritten().size());
+        }
+
+        SlotSendingTest& test;
+        std::vector<std::pair<int, int>> cleared;
+    };
+}
+
+TEST_F (SlotSendingTest, SendLeavesTheMessageThreadFreeAndClearsEachMarkOnceItsOwnDumpHasLeft)
+{
+    MarkClearings clearings (*this);
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+
+    bool postedCallRan = false;
+    juce::MessageManager::callAsync ([&] { postedCallRan = true; });
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return postedCallRan; }));
+    EXPECT_TRUE (panel->isSendingSlots()) << "the message thread ran on while the first dump waits for the device";
+    EXPECT_TRUE (slotsWritten().empty());
+    EXPECT_EQ (countModifiedSlots(), 16);
+
+    ports->releaseWrites();
+    ASSERT_TRUE (finishSendingSlots());
+
+    EXPECT_EQ (slotsWritten(), slotRange (0, 16)) << "each slot once, in order";
+    std::vector<std::pair<int, int>> expected;
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        expected.emplace_back (slot, slot + 1);
+    EXPECT_EQ (clearings.cleared, expected) << "a mark goes once its own dump has left, before the next slot is sent";
+    EXPECT_EQ (storedMarks(), juce::StringArray::fromTokens ("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", false));
+}
+
+TEST_F (SlotSendingTest, ASlotNotOutInTimeStaysMarkedAndTheNextOneGoes)
+{
+    // The panel's timer is driven by hand here: the message loop does not run until the device takes writes.
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    fire (T::slotSendTimer, BankSlotSender::slotSentTimeoutMs / BankSlotSender::pollMs);
+    EXPECT_TRUE (panel->isSendingSlots());
+
+    ports->releaseWrites();
+    ASSERT_TRUE (finishSendingSlots());
+    EXPECT_EQ (slotsWritten(), slotRange (0, 16)) << "slot 0 left late, behind it the others";
+    EXPECT_TRUE (state().isSlotModified (0)) << "given up before it left";
+    EXPECT_EQ (countModifiedSlots(), 1);
+}
+
+TEST_F (SlotSendingTest, OnceThePortIsGoneMidwayTheSlotsNotOutStayMarked)
+{
+    struct Case { const char* name; std::function<void()> takePortAway; };
+    const Case cases[] = {
+        { "device gone", [&] { ports->loseDevice(); } },
+        { "output closed", [&] { processor->closeMidiPorts(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ports->holdWrites();
+        processor->openMidiOut ("Quor Tembrel");
+        markEverySlotModified();
+        ports->clearSent();
+
+        click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+        ASSERT_TRUE (letSlotLeave (0));
+        ASSERT_TRUE (letSlotLeave (1));
+        c.takePortAway();
+        ASSERT_TRUE (finishSendingSlots());
+
+        EXPECT_EQ (slotsWritten(), slotRange (0, 2));
+        EXPECT_EQ (countModifiedSlots(), 14);
+        EXPECT_TRUE (state().isSlotModified (2) && state().isSlotModified (15));
+    }
+}
+
+TEST_F (SlotSendingTest, RequestsDuringASendingJoinIt)
+{
+    state().clearModifiedSlots();
+    state().setSlotModified (4, true);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+
+    // SEND while slot 4 is on its way: all 16 go, slot 4 once more since its file may have changed meanwhile.
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    // A save over slot 9 with auto-send off: the button is as the user left it at once.
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (false, juce::dontSendNotification);
+    panel->bankSlotSaved (9);
+    EXPECT_FALSE (panel->getButton (PanelLibrarian::PanelButton::autoSend).getToggleState());
+    EXPECT_TRUE (panel->isSendingSlots());
+
+    ports->releaseWrites();
+    ASSERT_TRUE (finishSendingSlots());
+    auto expected = slotRange (0, 16);
+    expected.insert (expected.begin(), 4);
+    EXPECT_EQ (slotsWritten(), expected);
+    EXPECT_EQ (countModifiedSlots(), 0);
+}
+
+TEST_F (SlotSendingTest, ClosingTheLibrarianMidwayKeepsTheMarksOfTheSlotsNotOut)
+{
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    ASSERT_TRUE (letSlotLeave (0));
+
+    processor->setLibrarian (nullptr);
+    panel.reset();
+    ports->releaseWrites();
+    testsupport::runMessageLoopFor (100);
+
+    EXPECT_EQ (slotsWritten(), slotRange (0, 2)) << "the dump on its way when the librarian closed still leaves";
+    EXPECT_EQ (storedMarks(), juce::StringArray::fromTokens ("0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", false));
+
+    panel = std::make_unique<PanelLibrarian> (processor.get());
+    processor->setLibrarian (panel.get());
+    EXPECT_EQ (countModifiedSlots(), 15) << "the next librarian finds them";
+    EXPECT_FALSE (state().isSlotModified (0));
 }
 
 TEST_F (PanelLibrarianTest, EditBufferAndGlobalSettingMessagesAreExact)

@@ -147,3 +147,30 @@ TEST (QueuedMidiOutputPort, OnceTheDeviceIsGoneEverythingDrops)
     port.reset();
     EXPECT_TRUE (device.getUnits().empty());
 }
+
+TEST (QueuedMidiOutputPort, AMarkTellsWithoutWaitingWhetherWhatCameBeforeItHasLeft)
+{
+    FakeDevice device;
+    device.holding = true;
+    auto port = device.openPort();
+    port->sendMessageNow (cc (7, 1));
+    const auto mark = port->markSent();
+
+    // The sends after the mark do not push it back: a steady stream of them never hides the dump before.
+    port->sendMessageNow (cc (7, 2));
+    EXPECT_FALSE (port->hasSent (mark));
+    EXPECT_FALSE (port->waitUntilSent (10)) << "the waiting call, on the same count";
+
+    device.set (device.holding, false);
+    ASSERT_TRUE (eventually ([&] { return port->hasSent (mark); }));
+    EXPECT_FALSE (port->isDeviceGone());
+
+    // A device gone drops what is queued: done, and the port says why.
+    device.set (device.holding, true);
+    port->sendMessageNow (cc (7, 3));
+    const auto lostMark = port->markSent();
+    device.set (device.gone, true);
+    device.set (device.holding, false);
+    ASSERT_TRUE (eventually ([&] { return port->hasSent (lostMark); }));
+    EXPECT_TRUE (port->isDeviceGone());
+}

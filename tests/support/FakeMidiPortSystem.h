@@ -1,16 +1,21 @@
 #pragma once
 
+#include "MidiPorts/QueuedMidiOutputPort.h"
 #include "MidiPorts/QuorMidiPortSystem.h"
 
+#include <condition_variable>
 #include <mutex>
 
 /** Ports in memory: tests choose the device names, feed messages to the open inputs and read
-    what was sent to each output. */
+    what was sent to each output. With `queuedOutputs`, outputs are the real queued port in front
+    of a device that takes each write only once the test lets it through. */
 class FakeMidiPortSystem final : public QuorMidiPortSystem
 {
 public:
     juce::StringArray inputs, outputs;
     bool failOpening = false;
+    /** For the outputs opened from then on. */
+    bool queuedOutputs = false;
 
     juce::StringArray getInputNames() override     { return inputs; }
     juce::StringArray getOutputNames() override    { return outputs; }
@@ -30,8 +35,23 @@ public:
         if (failOpening || ! juce::isPositiveAndBelow (index, outputs.size()))
             return nullptr;
 
+        if (queuedOutputs)
+            return std::make_unique<QueuedMidiOutputPort> (outputs[index], std::make_unique<GatedWriter> (*this, outputs[index]));
+
         return std::make_unique<Output> (*this, outputs[index]);
     }
+
+    /** The queued outputs' device takes no write until released. */
+    void holdWrites()                  { setGate (0, false); }
+    /** Lets `count` more writes through, or every write when negative. */
+    void releaseWrites (int count = -1)
+    {
+        const std::lock_guard<std::mutex> lock (gateMutex);
+        writesAllowed = count < 0 || writesAllowed < 0 ? -1 : writesAllowed + count;
+        gateChanged.notify_all();
+    }
+    /** The queued outputs' device goes away: its writes, the one waiting included, fail. */
+    void loseDevice()                  { setGate (0, true); }
 
     /** Messages that the device answers from within the send that carries the matching request,
         so that an answer can come before the sender has done anything after sending. The answer
@@ -122,23 +142,94 @@ private:
 
         void sendMessagesNow (const juce::MidiMessage* messages, size_t count) override
         {
-            {
-                const std::lock_guard<std::mutex> lock (system.mutex);
-                ++system.writes;
-
-                for (size_t i = 0; i < count; ++i)
-                    system.sent.emplace_back (name, messages[i]);
-            }
-
-            for (size_t i = 0; i < count; ++i)
-                for (const auto& answer : system.answers)
-                    if (answer.requestStart.matches (messages[i].getRawData(), std::min (answer.requestStart.getSize(), (size_t) messages[i].getRawDataSize())))
-                        system.deliver (answer.reply);
+            system.record (name, messages, count);
         }
 
         FakeMidiPortSystem& system;
         juce::String name;
     };
+
+    /** The device behind a queued output: records each write the gate lets through. */
+    struct GatedWriter final : QueuedMidiOutputPort::Writer
+    {
+        GatedWriter (FakeMidiPortSystem& s, juce::String n) : system (s), name (std::move (n)) {}
+
+        bool write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units) override
+        {
+            if (! system.passGate (interrupted))
+                return false;
+
+            size_t total = 0;
+            for (const auto& unit : units)
+                total += unit.size;
+
+            std::vector<juce::MidiMessage> messages;
+            for (size_t offset = 0; offset < total;)
+            {
+                int used = 0;
+                messages.emplace_back (bytes + offset, (int) (total - offset), used, (juce::uint8) 0, 0.0, false);
+                offset += (size_t) juce::jmax (1, used);
+            }
+
+            system.record (name, messages.data(), messages.size());
+            return true;
+        }
+
+        void interrupt() override
+        {
+            const std::lock_guard<std::mutex> lock (system.gateMutex);
+            interrupted = true;
+            system.gateChanged.notify_all();
+        }
+
+        FakeMidiPortSystem& system;
+        juce::String name;
+        bool interrupted = false;   // guarded by the gate's mutex
+    };
+
+    void record (const juce::String& output, const juce::MidiMessage* messages, size_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ++writes;
+
+            for (size_t i = 0; i < count; ++i)
+                sent.emplace_back (output, messages[i]);
+        }
+
+        for (size_t i = 0; i < count; ++i)
+            for (const auto& answer : answers)
+                if (answer.requestStart.matches (messages[i].getRawData(), std::min (answer.requestStart.getSize(), (size_t) messages[i].getRawDataSize())))
+                    deliver (answer.reply);
+    }
+
+    /** Waits until the gate lets a write through: false when the device is lost or the port closes. */
+    bool passGate (const bool& interrupted)
+    {
+        std::unique_lock<std::mutex> lock (gateMutex);
+        gateChanged.wait (lock, [&] { return writesAllowed != 0 || deviceLost || interrupted; });
+
+        if (deviceLost || interrupted)
+            return false;
+
+        if (writesAllowed > 0)
+            --writesAllowed;
+
+        return true;
+    }
+
+    void setGate (int allowed, bool lost)
+    {
+        const std::lock_guard<std::mutex> lock (gateMutex);
+        writesAllowed = allowed;
+        deviceLost = lost;
+        gateChanged.notify_all();
+    }
+
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    int writesAllowed = -1;   // -1: no limit
+    bool deviceLost = false;
 
     std::vector<Input*> openInputs;
     std::vector<std::pair<juce::String, juce::MidiMessage>> sent;
