@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 /** Files that are not what their names promise, put where the system reads files: each must be
     skipped, none may block or exhaust the reader. */
@@ -99,6 +103,48 @@ namespace hostilefiles
         ASSERT_NE (rows, nullptr);
         EXPECT_NE (rows->getChildByName ("modifiedRows"), nullptr);
         EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").isEmpty());
+    }
+
+    /** Names that are bytes, not text, ending in `extension`. JUCE's directory scanner sizes a
+        name by its text, which ends at the stray 0x80, then copies every byte: the first overruns
+        the heap by far, and the program dies in malloc soon after. The second is an overlong "/",
+        which text reads as another name. */
+    inline std::vector<std::string> nonTextNames (const std::string& extension)
+    {
+        return { "x\x80" + std::string (240, 'y') + extension, "over\xc0\xaf" "long" + extension };
+    }
+
+    /** Makes each of those names in `folder`, as a file holding `content` or as a folder; returns their raw paths. */
+    inline std::vector<std::string> makeNonTextEntries (const juce::File& folder, const std::string& extension,
+                                                        bool asFolders = false, const std::string& content = "bytes")
+    {
+        std::vector<std::string> made;
+
+        for (auto& name : nonTextNames (extension))
+        {
+            const auto path = folder.getFullPathName().toStdString() + "/" + name;
+            std::filesystem::create_directories (folder.getFullPathName().toStdString());
+
+            if (asFolders)
+                std::filesystem::create_directory (path);
+            else
+                std::ofstream (path, std::ios::binary) << content;
+
+            EXPECT_TRUE (std::filesystem::exists (path)) << path;
+            made.push_back (path);
+        }
+
+        return made;
+    }
+
+    /** Removes what those paths name, folders with all they hold: JUCE's own deletion lists them through its scanner. */
+    inline void removeRaw (const std::vector<std::string>& paths)
+    {
+        for (auto& path : paths)
+        {
+            std::error_code error;
+            std::filesystem::remove_all (path, error);
+        }
     }
 
     /** Ends the test program when a start that should take a moment has taken far longer: a
