@@ -30,10 +30,10 @@ TEST (FolderListing, ListsWhatIsAskedForAndCountsNamesThatAreNotText)
     ASSERT_TRUE (folder.getChildFile ("plain.syx").createSymbolicLink (folder.getChildFile ("link.syx"), false));
     ASSERT_TRUE (folder.getChildFile ("Sub").createSymbolicLink (folder.getChildFile ("LinkedSub"), false));
     ASSERT_TRUE (folder.getChildFile ("Missing").createSymbolicLink (folder.getChildFile ("dangling"), false));
-    auto raw = hostilefiles::makeNonTextEntries (folder, ".syx");
-    const auto rawFolders = hostilefiles::makeNonTextEntries (folder, "", true);
+    hostilefiles::NonTextEntries raw;
+    raw.make (folder, ".syx");
+    const auto rawFolders = raw.make (folder, "", true);
     std::ofstream (rawFolders[0] + "/inside.syx") << "x";   // counted too where subfolders are walked
-    raw.insert (raw.end(), rawFolders.begin(), rawFolders.end());
 
     using K = Listing::Kind;
     using H = Listing::Hidden;
@@ -67,8 +67,6 @@ TEST (FolderListing, ListsWhatIsAskedForAndCountsNamesThatAreNotText)
     EXPECT_TRUE (nothing.getEntries().isEmpty());
     EXPECT_EQ (nothing.getNumUnreadableNames(), 0);
     EXPECT_TRUE (Listing (folder.getChildFile ("plain.syx"), K::files, H::listed).getEntries().isEmpty()) << "a file holds no entries";
-
-    hostilefiles::removeRaw (raw);
 }
 
 TEST (FolderListing, ANameIsTextOnlyWhenItLeadsBackToTheSameBytes)

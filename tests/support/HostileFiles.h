@@ -105,47 +105,60 @@ namespace hostilefiles
         EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").isEmpty());
     }
 
-    /** Names that are bytes, not text, ending in `extension`. JUCE's directory scanner sizes a
+    /** Names that are bytes, not text, between `prefix` and `extension`. JUCE's directory scanner sizes a
         name by its text, which ends at the stray 0x80, then copies every byte: the first overruns
         the heap by far, and the program dies in malloc soon after. The second is an overlong "/",
         which text reads as another name. */
-    inline std::vector<std::string> nonTextNames (const std::string& extension)
+    inline std::vector<std::string> nonTextNames (const std::string& prefix, const std::string& extension)
     {
-        return { "x\x80" + std::string (240, 'y') + extension, "over\xc0\xaf" "long" + extension };
+        return { prefix + "x\x80" + std::string (200, 'y') + extension, prefix + "over\xc0\xaf" "long" + extension };
     }
 
-    /** Makes each of those names in `folder`, as a file holding `content` or as a folder; returns their raw paths. */
-    inline std::vector<std::string> makeNonTextEntries (const juce::File& folder, const std::string& extension,
-                                                        bool asFolders = false, const std::string& content = "bytes")
+    /** Entries under those names, made in the folders a test names and removed with it: JUCE's
+        own deletion would list them through its scanner. */
+    class NonTextEntries
     {
-        std::vector<std::string> made;
-
-        for (auto& name : nonTextNames (extension))
+    public:
+        NonTextEntries() = default;
+        ~NonTextEntries()
         {
-            const auto path = folder.getFullPathName().toStdString() + "/" + name;
+            for (auto& path : made)
+            {
+                std::error_code error;
+                std::filesystem::remove_all (path, error);
+            }
+        }
+
+        /** Each name in `folder`, as a file holding `content` or as a folder; returns their raw paths. */
+        std::vector<std::string> make (const juce::File& folder, const std::string& extension, bool asFolders = false,
+                                       const std::string& content = "bytes", const std::string& prefix = {})
+        {
+            std::vector<std::string> paths;
             std::filesystem::create_directories (folder.getFullPathName().toStdString());
 
-            if (asFolders)
-                std::filesystem::create_directory (path);
-            else
-                std::ofstream (path, std::ios::binary) << content;
+            for (auto& name : nonTextNames (prefix, extension))
+            {
+                const auto path = folder.getFullPathName().toStdString() + "/" + name;
 
-            EXPECT_TRUE (std::filesystem::exists (path)) << path;
-            made.push_back (path);
+                if (asFolders)
+                    std::filesystem::create_directory (path);
+                else
+                    std::ofstream (path, std::ios::binary) << content;
+
+                EXPECT_TRUE (std::filesystem::exists (path)) << path;
+                paths.push_back (path);
+                made.push_back (path);
+            }
+
+            return paths;
         }
 
-        return made;
-    }
+    private:
+        std::vector<std::string> made;
 
-    /** Removes what those paths name, folders with all they hold: JUCE's own deletion lists them through its scanner. */
-    inline void removeRaw (const std::vector<std::string>& paths)
-    {
-        for (auto& path : paths)
-        {
-            std::error_code error;
-            std::filesystem::remove_all (path, error);
-        }
-    }
+        NonTextEntries (const NonTextEntries&) = delete;
+        NonTextEntries& operator= (const NonTextEntries&) = delete;
+    };
 
     /** Ends the test program when a start that should take a moment has taken far longer: a
         reader blocked on a FIFO would otherwise hang the run for good. */
