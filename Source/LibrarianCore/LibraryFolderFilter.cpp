@@ -15,8 +15,6 @@ namespace
     }
 }
 
-LibraryFolderFilter::LibraryFolderFilter() : juce::FileFilter ("Library folders") {}
-
 void LibraryFolderFilter::setRoot (const juce::File& libraryRoot)
 {
     root = libraryRoot;
