@@ -48,7 +48,7 @@ void Presetsbrowser::refreshFolders()
     ++scansUnderway;
 
     // The walk reads every folder of the library: it stays off the message thread.
-    scanner.addJob ([root = libraryRoot, safe = SafePointer<Presetsbrowser> (this)]
+    folderScans.addJob ([root = libraryRoot, safe = SafePointer<Presetsbrowser> (this)]
     {
         auto scanned = std::make_shared<LibraryFolderTree> (LibraryFolderTree::scan (root));
         juce::MessageManager::callAsync ([safe, scanned]

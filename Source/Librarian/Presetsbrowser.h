@@ -53,7 +53,7 @@ public:
     bool isStillLoading() const noexcept    { return scansUnderway > 0; }
 
 private:
-    juce::ThreadPool scanner { 1, 0, juce::Thread::Priority::low };
+    juce::ThreadPool folderScans { 1, 0, juce::Thread::Priority::low };
     int scansUnderway = 0;
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* librarian;
