@@ -1,5 +1,6 @@
 #include "HardwareBankWriter.h"
 #include "QuorFileWriter.h"
+#include "QuorFolderListing.h"
 
 namespace
 {
@@ -132,10 +133,8 @@ void HardwareBankWriter::removeStagingFolder (const juce::File& folder) const
 
 void HardwareBankWriter::removeSlotWriteLeftovers() const
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (bankFolder, false, ".*", juce::File::findFiles))
+    for (const auto& file : QuorFolderListing (bankFolder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed).getEntries())
     {
-        const auto& file = entry.getFile();
-
         if (file.isSymbolicLink())
             continue;
 

@@ -7,6 +7,7 @@
 #include "InstrumentProtocol.h"
 #include "PreferencesTable.h"
 #include "QuorFileWriter.h"
+#include "QuorFolderListing.h"
 #include "QuorNumberText.h"
 #include "QuorXmlGuard.h"
 #include "TembrelPortHandlerNames.h"
@@ -84,7 +85,7 @@ void PluginAudioProcessor::installFactoryPresets()
 {
     auto factoryFolder = getFolders().getLibraryFolder().getChildFile ("Factory Presets");
 
-    if (factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
+    if (! QuorFolderListing (factoryFolder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed).getEntries().isEmpty())
         return;
 
     juce::MemoryInputStream archiveData (FactoryData::Factory_Presets_zip, (size_t) FactoryData::Factory_Presets_zipSize, false);

@@ -8,9 +8,8 @@ class FileBrowserRowLookAndFeel : public juce::LookAndFeel_V2
 public:
     FileBrowserRowLookAndFeel();
 
-    void drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file, const juce::String& filename,
-                             juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
-                             bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent& dcc) override;
+    /** Colours come from `tree` (the file-browser highlight and text colours), falling back to this look-and-feel. */
+    void drawFolderRow (juce::Graphics& g, int width, int height, const juce::String& name, bool isSelected, const juce::Component& tree);
 
 private:
     juce::Font font;

@@ -3,18 +3,21 @@
 #include "DragDescription.h"
 #include "HardwareBank.h"
 #include "LibraryFiles.h"
+#include "LibraryFolderItem.h"
+#include "LibraryFolderTree.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
+#include "Presetsbrowser.h"
 #include "SysexReader.h"
 
-FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list, PanelLibrarian& owner)
-    : juce::FileTreeComponent (list),
-      contentsList (&list),
+FileTreeBrowser::FileTreeBrowser (const juce::File& libraryRoot, PanelLibrarian& owner)
+    : root (libraryRoot),
       librarian (owner),
       rowLookAndFeel (std::make_unique<FileBrowserRowLookAndFeel>())
 {
     setSize (600, 400);
+    setRootItemVisible (false);
     rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colours::lightyellow.withAlpha (0.15f));
     rowLookAndFeel->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::whitesmoke);
     setLookAndFeel (rowLookAndFeel.get());
@@ -24,7 +27,62 @@ FileTreeBrowser::FileTreeBrowser (juce::DirectoryContentsList& list, PanelLibrar
 
 FileTreeBrowser::~FileTreeBrowser()
 {
+    deleteRootItem();
     setLookAndFeel (nullptr);
+}
+
+void FileTreeBrowser::showFolders (const LibraryFolderTree& scanned)
+{
+    const auto openness = getOpennessState (true);
+    const auto selected = getSelectedFile (0);
+
+    deleteRootItem();
+    setRootItem (new LibraryFolderItem (*this, scanned));
+
+    if (openness != nullptr)
+        restoreOpennessState (*openness, false);
+
+    if (auto* item = findItem (selected))
+        item->setSelected (true, true, juce::dontSendNotification);
+}
+
+LibraryFolderItem* FileTreeBrowser::findItem (const juce::File& folder) const
+{
+    auto* top = dynamic_cast<LibraryFolderItem*> (getRootItem());
+    return top != nullptr && folder != juce::File() && folder != root ? top->find (folder) : nullptr;
+}
+
+juce::File FileTreeBrowser::getSelectedFile (int index) const
+{
+    if (auto* item = dynamic_cast<const LibraryFolderItem*> (getSelectedItem (index)))
+        return item->getFolder();
+
+    return {};
+}
+
+void FileTreeBrowser::setSelectedFile (const juce::File& folder)
+{
+    auto* item = findItem (folder);
+
+    if (item == nullptr)
+        return;
+
+    for (auto* above = item->getParentItem(); above != nullptr; above = above->getParentItem())
+        above->setOpen (true);
+
+    item->setSelected (true, true);
+}
+
+void FileTreeBrowser::selectionChanged()
+{
+    if (listener != nullptr)
+        listener->selectionChanged();
+}
+
+void FileTreeBrowser::folderClicked (const juce::File& folder, const juce::MouseEvent& event)
+{
+    if (listener != nullptr)
+        listener->fileClicked (folder, event);
 }
 
 void FileTreeBrowser::mouseDown (const juce::MouseEvent&)
@@ -39,7 +97,7 @@ void FileTreeBrowser::paint (juce::Graphics& g)
 
 void FileTreeBrowser::resized()
 {
-    juce::FileTreeComponent::resized();
+    juce::TreeView::resized();
 }
 
 //==============================================================================
@@ -154,7 +212,7 @@ void FileTreeBrowser::itemDragExit (const SourceDetails&)
 //==============================================================================
 juce::File FileTreeBrowser::libraryRoot() const
 {
-    return contentsList->getDirectory();
+    return root;
 }
 
 juce::File FileTreeBrowser::dropFolder() const
@@ -260,7 +318,7 @@ void FileTreeBrowser::filesDropped (const juce::StringArray& files, int, int y)
     {
         const auto failed = dropDesktopFiles (files);
         librarian.getPresetsDisplay().reload();
-        contentsList->refresh();
+        librarian.getPresetsBrowser().refreshFolders();
         reportFailures (folder, failed);
     }
 

@@ -6,14 +6,36 @@
 
 class PanelLibrarian;
 class HardwareBank;
+class LibraryFolderItem;
+class LibraryFolderTree;
 
 /** The folder tree of the library browser, and a drop target: library presets move into a
-    folder, bank slots and desktop files are copied there. */
-class FileTreeBrowser : public juce::FileTreeComponent
+    folder, bank slots and desktop files are copied there. Its rows are the folders of the last
+    scan. */
+class FileTreeBrowser : public juce::TreeView
 {
 public:
-    FileTreeBrowser (juce::DirectoryContentsList& contentsList, PanelLibrarian& librarian);
+    FileTreeBrowser (const juce::File& libraryRoot, PanelLibrarian& librarian);
     ~FileTreeBrowser() override;
+
+    /** Shows the folders of a scan, keeping which rows are open, the scroll position and, without
+        telling the listener, the selected folder when it is still there. */
+    void showFolders (const LibraryFolderTree& scanned);
+
+    /** The one that hears of selection changes and clicks on rows; nullptr for none. */
+    void setListener (juce::FileBrowserListener* newListener) noexcept    { listener = newListener; }
+
+    int getNumSelectedFiles() const    { return getNumSelectedItems(); }
+    /** The selected folder at `index`, a default File when there is none. */
+    juce::File getSelectedFile (int index) const;
+    /** Selects the row of `folder` (opening the rows above it) and tells the listener; a folder without a row changes nothing. */
+    void setSelectedFile (const juce::File& folder);
+    void deselectAllFiles()            { clearSelectedItems(); }
+
+    // What the folder rows report.
+    void selectionChanged();
+    void folderClicked (const juce::File& folder, const juce::MouseEvent& event);
+    FileBrowserRowLookAndFeel& getRowLookAndFeel() const noexcept    { return *rowLookAndFeel; }
 
     void mouseEnter (const juce::MouseEvent&) override {}
     void mouseExit (const juce::MouseEvent&) override {}
@@ -47,11 +69,14 @@ public:
 private:
     int dropRow = -1;
     bool draggedOverBackground = false;
-    juce::DirectoryContentsList* contentsList;
+    juce::File root;
     PanelLibrarian& librarian;
+    juce::FileBrowserListener* listener = nullptr;
     std::unique_ptr<FileBrowserRowLookAndFeel> rowLookAndFeel;
 
     juce::File libraryRoot() const;
+    /** The row of `folder`; the library root has none. */
+    LibraryFolderItem* findItem (const juce::File& folder) const;
     /** Where a drop at `dropRow` goes: the selected folder, the library root below the rows. */
     juce::File dropFolder() const;
     /** Each returns the names of what could not be placed. */

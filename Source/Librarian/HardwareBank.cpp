@@ -9,6 +9,7 @@
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorFileReader.h"
+#include "QuorFolderListing.h"
 #include "QuorWindowDialogs.h"
 #include "TableCell.h"
 
@@ -210,7 +211,7 @@ void HardwareBank::loadData (const juce::File& folder)
     if (folder.isDirectory())
     {
         // Hidden files are left out: a writer's temporary file is one until it replaces its slot.
-        auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+        auto files = QuorFolderListing (folder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::leftOut).getEntries();
         FileSorter naturalOrder;
         files.sort (naturalOrder);
 

@@ -256,8 +256,6 @@ void PanelLibrarian::display()
         return;
 
     // Becoming visible has just listed the library and its folders (visibilityChanged).
-    presetsBrowser->getTree().refresh();
-
     startTimer (browseBackTimer, 600);
     hardwareBank->showStatus (! transfer.isHardwareConnected());
 

@@ -2,6 +2,7 @@
 
 #include "FileTreeBrowser.h"
 #include "LibraryFiles.h"
+#include "LibraryFolderTree.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
@@ -18,15 +19,12 @@ Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
     if (! libraryRoot.exists())
         libraryRoot.createDirectory();
 
-    filter.setRoot (libraryRoot);
-    tree = std::make_unique<FileTreeBrowser> (contentsList, *librarian);
+    tree = std::make_unique<FileTreeBrowser> (libraryRoot, *librarian);
     addAndMakeVisible (*tree);
-    contentsList.setDirectory (libraryRoot, true, false);
-    tree->refresh();   // the root item takes the folder, so that folders can be selected by path
-    thread.startThread (juce::Thread::Priority::low);
+    refreshFolders();
     setSize (600, 400);
 
-    tree->addListener (this);
+    tree->setListener (this);
     tree->setDefaultOpenness (true);
 
     auto& scrollBar = tree->getViewport()->getVerticalScrollBar();
@@ -42,19 +40,29 @@ Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
 
 Presetsbrowser::~Presetsbrowser()
 {
-    tree->removeListener (this);
-    tree.reset();   // its folder items scan on `thread`
-    thread.stopThread (2000);
+    tree->setListener (nullptr);
 }
 
 void Presetsbrowser::refreshFolders()
 {
-    contentsList.refresh();
+    ++scansUnderway;
+
+    // The walk reads every folder of the library: it stays off the message thread.
+    folderScans.addJob ([root = libraryRoot, safe = SafePointer<Presetsbrowser> (this)]
+    {
+        auto scanned = std::make_shared<LibraryFolderTree> (LibraryFolderTree::scan (root));
+        juce::MessageManager::callAsync ([safe, scanned]
+        {
+            if (safe != nullptr)
+                safe->scanArrived (*scanned);
+        });
+    });
 }
 
-bool Presetsbrowser::isStillLoading() const
+void Presetsbrowser::scanArrived (const LibraryFolderTree& scanned)
 {
-    return contentsList.isStillLoading();
+    --scansUnderway;
+    tree->showFolders (scanned);
 }
 
 QuorDialogs& Presetsbrowser::dialogs() const
@@ -152,7 +160,7 @@ void Presetsbrowser::timerCallback (int timerId)
 
     switch (timerId)
     {
-        case refreshTimer:        contentsList.refresh(); break;
+        case refreshTimer:        refreshFolders(); break;
         case backgroundMenuTimer: showBackgroundMenu(); break;
         case folderMenuTimer:     showFolderMenu(); break;
         default: break;
@@ -252,7 +260,7 @@ void Presetsbrowser::askRename (const juce::File& folder)
         if (name.has_value())
             safe->rename (folder, *name);
 
-        safe->contentsList.refresh();
+        safe->refreshFolders();
     }, QuorDialogs::PromptPlace::editorLabel);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "LibraryFolderFilter.h"
 
 class FileTreeBrowser;
+class LibraryFolderTree;
 class PanelLibrarian;
 class QuorDialogs;
 
@@ -47,20 +47,20 @@ public:
 
     FileTreeBrowser& getTree() const noexcept    { return *tree; }
     const juce::File& getLibraryRoot() const noexcept    { return libraryRoot; }
-    /** Scans the library's folders afresh, in the background. */
+    /** Scans the library's folders afresh, in the background; the tree shows them once scanned. */
     void refreshFolders();
-    /** Whether the folder scan has yet to list every folder. */
-    bool isStillLoading() const;
+    /** Whether a folder scan has yet to reach the tree. */
+    bool isStillLoading() const noexcept    { return scansUnderway > 0; }
 
 private:
-    juce::TimeSliceThread thread { "thread" };
-    LibraryFolderFilter filter;
-    juce::DirectoryContentsList contentsList { &filter, thread };
+    juce::ThreadPool folderScans { 1, 0, juce::Thread::Priority::low };
+    int scansUnderway = 0;
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* librarian;
     juce::File libraryRoot, clickedFolder;
 
     void handleAsyncUpdate() override;
+    void scanArrived (const LibraryFolderTree& scanned);
     /** Lists the first selected folder in the library table, or the library root without one. */
     void listSelection();
     /** Deselects every folder and lists the library root now. */

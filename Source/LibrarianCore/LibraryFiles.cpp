@@ -4,10 +4,10 @@
 #include "QuorFileManager.h"
 #include "QuorFileReader.h"
 #include "QuorFileWriter.h"
+#include "QuorFolderListing.h"
 #include "SysexReader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <thread>
 
 #if JUCE_LINUX
@@ -40,34 +40,6 @@ namespace
     bool readPresetDump (const juce::File& file, juce::MemoryBlock& dump)
     {
         return QuorFileReader::read (file, SysexReader::dumpSize, dump) && dump.getSize() == (size_t) SysexReader::dumpSize;
-    }
-
-    template <typename Iterator>
-    void collectPresetFiles (Iterator entry, LibraryFiles::Listing& listing)
-    {
-        std::error_code error;
-
-        for (; entry != Iterator(); entry.increment (error))
-        {
-            if (error)
-                break;
-
-            const auto& rawPath = entry->path().native();
-
-            if (! LibraryFiles::survivesAsText (rawPath))
-            {
-                ++listing.numUnreadableNames;
-                continue;
-            }
-
-            if (! entry->is_regular_file (error))
-                continue;
-
-            const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
-
-            if (isPresetFileName (file))
-                listing.presets.push_back ({ file.getFileName(), file, {}, {} });
-        }
     }
 
     // Thousands of small reads: for long lists a few helper threads share them.
@@ -117,14 +89,13 @@ namespace
 LibraryFiles::Listing LibraryFiles::listPresets (const juce::File& folder, bool recursive)
 {
     Listing listing;
-    const std::filesystem::path path (folder.getFullPathName().toStdString());
-    const auto options = std::filesystem::directory_options::skip_permission_denied;
-    std::error_code error;
+    const QuorFolderListing files (folder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed,
+                                   recursive ? QuorFolderListing::Depth::subfolders : QuorFolderListing::Depth::thisFolder);
+    listing.numUnreadableNames = files.getNumUnreadableNames();
 
-    if (recursive)
-        collectPresetFiles (std::filesystem::recursive_directory_iterator (path, options, error), listing);
-    else
-        collectPresetFiles (std::filesystem::directory_iterator (path, options, error), listing);
+    for (auto& file : files.getEntries())
+        if (isPresetFileName (file))
+            listing.presets.push_back ({ file.getFileName(), file, {}, {} });
 
     readDumps (listing.presets);
 
@@ -135,17 +106,6 @@ LibraryFiles::Listing LibraryFiles::listPresets (const juce::File& folder, bool 
     });
 
     return listing;
-}
-
-bool LibraryFiles::survivesAsText (const std::string& rawPath)
-{
-    // Text reads a stray byte as the end of the name or as part of another character, so such a
-    // name would lead to another file, or to none.
-    if (! juce::CharPointer_UTF8::isValidString (rawPath.data(), (int) rawPath.size()))
-        return false;
-
-    const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
-    return file.getFullPathName().toStdString() == rawPath;
 }
 
 bool LibraryFiles::canList (const juce::File& file)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <string>
 #include <vector>
 
 #include "FileIdentity.h"
@@ -33,9 +32,6 @@ public:
         not followed), with their dumps, in the natural order of their file names. An entry whose
         name is not text (not UTF-8) is counted, never listed under a name that leads elsewhere. */
     static Listing listPresets (const juce::File& folder, bool recursive);
-
-    /** Whether a path as the system gives it, in bytes, is a text that leads back to the same bytes. */
-    static bool survivesAsText (const std::string& rawPath);
 
     /** Whether a listing would show the file: a ".syx" file of a preset's size with a name before the extension. */
     static bool canList (const juce::File& file);

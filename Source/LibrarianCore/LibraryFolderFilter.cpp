@@ -1,6 +1,6 @@
 #include "LibraryFolderFilter.h"
 
-#include "LibraryFiles.h"
+#include "QuorFolderListing.h"
 
 #include <filesystem>
 
@@ -15,8 +15,6 @@ namespace
     }
 }
 
-LibraryFolderFilter::LibraryFolderFilter() : juce::FileFilter ("Library folders") {}
-
 void LibraryFolderFilter::setRoot (const juce::File& libraryRoot)
 {
     root = libraryRoot;
@@ -26,7 +24,7 @@ bool LibraryFolderFilter::isDirectorySuitable (const juce::File& folder) const
 {
     // The tree gets the name as text already: one that was not text is either still raw bytes
     // or was read as another name, which then leads to no folder, or to the folder of that name.
-    return LibraryFiles::survivesAsText (folder.getFullPathName().toStdString())
+    return QuorFolderListing::survivesAsText (folder.getFullPathName().toStdString())
         && folder.isDirectory()
         && ! leadsIntoTree (folder, root);
 }

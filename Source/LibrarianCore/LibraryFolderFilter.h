@@ -6,16 +6,12 @@
     into the tree (to the library, a folder in it, or a folder holding it), which the tree,
     opening every folder, would otherwise descend into without end, and a folder whose name is
     not text (not UTF-8), which the tree would show under a name that leads elsewhere. */
-class LibraryFolderFilter final : public juce::FileFilter
+class LibraryFolderFilter final
 {
 public:
-    LibraryFolderFilter();
-
-    /** Called before the tree lists anything: the filter is then read from the listing thread. */
     void setRoot (const juce::File& libraryRoot);
 
-    bool isFileSuitable (const juce::File&) const override    { return true; }
-    bool isDirectorySuitable (const juce::File& folder) const override;
+    bool isDirectorySuitable (const juce::File& folder) const;
 
     /** True for a link whose target is `root`, lies inside it or holds it. */
     static bool leadsIntoTree (const juce::File& folder, const juce::File& root);

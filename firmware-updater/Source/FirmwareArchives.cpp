@@ -3,6 +3,7 @@
 #include "MIDIPortsSelector.h"
 #include "QfuLog.h"
 #include "QuorFileReader.h"
+#include "QuorFolderListing.h"
 
 #include <algorithm>
 
@@ -199,11 +200,12 @@ void FirmwareArchives::findFirmwareStreams (const juce::File& path, bool filterB
 {
     if (path.isDirectory())
     {
-        auto files = path.findChildFiles (juce::File::findFiles, false, "*.qfw");
+        auto files = QuorFolderListing (path, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed).getEntries();
         files.sort();
 
         for (auto& file : files)
-            findFirmwareStreams (file, true);
+            if (file.hasFileExtension ("qfw"))
+                findFirmwareStreams (file, true);
     }
     else if (! path.exists())
     {

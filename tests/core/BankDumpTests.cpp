@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "FileSorter.h"
 #include "HardwareBankWriter.h"
+#include "HostileFiles.h"
 #include "InstrumentProtocol.h"
 #include "PluginProcessor.h"
 #include "ProcessorFixture.h"
@@ -221,6 +222,28 @@ TEST (HardwareBankWriter, ReplacesTheSlotsAndLeavesTheLinkAndEverythingItDidNotM
         EXPECT_DOUBLE_EQ (progress.front(), 0.0);
         EXPECT_DOUBLE_EQ (progress.back(), 15.0 / 16.0);
     }
+}
+
+// JUCE's own directory scanner overruns the heap on these names: the clean-up must list on raw bytes.
+TEST (HardwareBankWriter, NamesThatAreNotTextStayAndDisturbNeitherTheCleanUpNorTheWrite)
+{
+    BankFolderLayout layout (freshBankFolder(), false);
+    hostilefiles::NonTextEntries raw;
+    auto made = raw.make (layout.bankFolder, ".syx");
+    for (auto& path : raw.make (layout.bankFolder, ".syx", false, "half", ".1-3_temp"))   // a leftover's shape, but no text
+        made.push_back (path);
+    const auto leftover = layout.bankFolder.getChildFile (".1-3_temp1a2b3c4d.syx");
+    ASSERT_TRUE (leftover.existsAsFile());
+
+    HardwareBankWriter writer (layout.bankFolder);
+    writer.recoverInterruptedWrite();
+    EXPECT_FALSE (leftover.exists());
+
+    ASSERT_TRUE (writer.write (layout.newBank));
+    EXPECT_TRUE (layout.holds (layout.newBank));
+
+    for (auto& path : made)
+        EXPECT_TRUE (std::filesystem::exists (path)) << path;
 }
 
 TEST (HardwareBankWriter, ARefusedOrBlockedWriteKeepsTheWholeOldBank)

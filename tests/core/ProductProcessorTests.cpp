@@ -1,4 +1,6 @@
+#include "BankDump.h"
 #include "FactoryData.h"
+#include "HostileFiles.h"
 #include "ProcessorFixture.h"
 
 #include <unistd.h>
@@ -47,6 +49,23 @@ TEST_F (ProductProcessor, AFactoryFolderWithOnlySubfoldersIsRefilled)
     make();
     EXPECT_EQ (factoryFiles().size(), 16);
     EXPECT_TRUE (folder.getChildFile ("Mine").isDirectory());
+}
+
+// JUCE's own directory scanner overruns the heap on these names: a start must list on raw bytes.
+TEST_F (ProductProcessor, AFactoryFolderHoldingOnlyNamesThatAreNotTextIsRefilledAndKeepsThem)
+{
+    auto folder = appFolder().getChildFile ("Presets Library/Factory Presets");
+    hostilefiles::NonTextEntries raw;
+    const auto made = raw.make (folder, ".syx");
+    raw.make (appFolder().getChildFile ("Hardware bank"), ".syx");   // where a start cleans up after the bank writer
+
+    make();
+
+    for (int slot = 0; slot < BankDump::numSlots; ++slot)
+        EXPECT_EQ (folder.getChildFile (BankDump::slotFileName (slot)).getSize(), 420) << slot;
+
+    for (auto& path : made)
+        EXPECT_TRUE (std::filesystem::exists (path)) << path;
 }
 
 TEST_F (ProductProcessor, ProductSettings)

@@ -169,6 +169,22 @@ TEST_F (HardwareBankTest, ListsTheSlotFilesInNaturalOrderAndMovesLaterFilesUpOve
     EXPECT_TRUE (bank().getSlotFiles().isEmpty());
 }
 
+// JUCE's own directory scanner overruns the heap on these names: the table must list on raw bytes.
+TEST_F (HardwareBankTest, SlotFilesWhoseNamesAreNotTextGetNoRow)
+{
+    hostilefiles::NonTextEntries raw;
+    const auto dump = presetDump ("Impostor", 3);
+    raw.make (folder, ".syx", false, std::string (static_cast<const char*> (dump.getData()), dump.getSize()));
+
+    for (int round = 0; round < 3; ++round)
+        bank().reloadFolder();
+
+    EXPECT_EQ (bank().getNumRows(), 16);
+    EXPECT_EQ (shownNames()[0], "Slot 0");
+    EXPECT_EQ (shownNames()[15], "Slot 15");
+    EXPECT_FALSE (shownNames().contains ("Impostor"));
+}
+
 TEST_F (HardwareBankTest, SpecialFilesWhereTheLibrarianReadsAreSkippedWithoutBlockingItsStart)
 {
     auto libraryFolder = processor->getFolders().getLibraryFolder().getChildFile ("Special");

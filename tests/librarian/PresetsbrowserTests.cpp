@@ -5,6 +5,7 @@
 #include "FileTreeBrowser.h"
 #include "GuiTestSupport.h"
 #include "HardwareBank.h"
+#include "HostileFiles.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
 #include "PresetsDisplay.h"
@@ -803,4 +804,41 @@ TEST_F (PresetsbrowserTest, FoldersWhoseNamesAreNotTextGetNoRowThatLeadsElsewher
 
     topRows.sort (true);
     EXPECT_EQ (topRows.joinIntoString ("|"), "Factory Presets|plain|User");
+}
+
+// JUCE's own directory scanner overruns the heap on these names: the tree must list on raw bytes.
+TEST_F (PresetsbrowserTest, NamesThatAreNotTextLeaveTheOtherFoldersInNaturalOrder)
+{
+    root = appFolder().getChildFile ("Presets Library");
+
+    for (auto* name : { "alpha 10", "Alpha 2", "beta", ".hidden", "beta/inner" })
+        ASSERT_TRUE (root.getChildFile (name).createDirectory()) << name;
+
+    hostilefiles::NonTextEntries raw;
+    raw.make (root, "", true);
+    raw.make (root, ".syx");
+    raw.make (root.getChildFile ("beta"), "", true);
+
+    open ({ "beta/late" });
+
+    const auto shownRows = [&]
+    {
+        juce::StringArray rows;
+
+        for (int row = 0; row < tree->getNumRowsInTree(); ++row)
+            rows.add (juce::File (tree->getItemOnRow (row)->getUniqueName()).getRelativePathFrom (root));
+
+        return rows.joinIntoString ("|");
+    };
+
+    const juce::String expected = "Alpha 2|alpha 10|beta|beta/inner|beta/late|Factory Presets|User";
+    EXPECT_EQ (shownRows(), expected);
+
+    // Refreshed after a new folder, the tree lists them all again.
+    select (root.getChildFile ("beta"));
+    dialogs->texts.push_back (juce::String ("made"));
+    panel->createNewFolder();
+    waitForRow (root.getChildFile ("beta/made"));
+    EXPECT_EQ (shownRows(), expected.replace ("beta/late", "beta/late|beta/made"));
+    EXPECT_EQ (tree->getSelectedFile (0), root.getChildFile ("beta"));
 }

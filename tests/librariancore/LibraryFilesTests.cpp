@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryFiles.h"
+#include "QuorFolderListing.h"
 #include "QuorFileManager.h"
 #include "SysexReader.h"
 
@@ -153,11 +154,11 @@ TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile
         const auto rawPath = rawFolder + rawName;
         std::filesystem::create_directories (std::filesystem::path (rawPath).parent_path());
         std::ofstream (rawPath, std::ios::binary) << std::string ((size_t) SysexReader::dumpSize, '\0');
-        EXPECT_FALSE (LibraryFiles::survivesAsText (rawPath)) << rawName;
+        EXPECT_FALSE (QuorFolderListing::survivesAsText (rawPath)) << rawName;
     }
 
-    EXPECT_TRUE (LibraryFiles::survivesAsText (plain.getFullPathName().toStdString()));
-    EXPECT_TRUE (LibraryFiles::survivesAsText (preset (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "Cafe").getFullPathName().toStdString()));
+    EXPECT_TRUE (QuorFolderListing::survivesAsText (plain.getFullPathName().toStdString()));
+    EXPECT_TRUE (QuorFolderListing::survivesAsText (preset (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "Cafe").getFullPathName().toStdString()));
 
     const struct
     {

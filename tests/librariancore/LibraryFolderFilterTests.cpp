@@ -36,6 +36,5 @@ TEST (LibraryFolderFilterTest, RefusesOnlyLinksThatLeadBackIntoTheTree)
         EXPECT_EQ (filter.isDirectorySuitable (root.getChildFile (c.link)), c.listed) << c.link;
 
     EXPECT_TRUE (filter.isDirectorySuitable (root.getChildFile ("Pads")));   // a plain folder
-    EXPECT_TRUE (filter.isFileSuitable (root.getChildFile ("Any.syx")));
     outer.deleteRecursively();
 }

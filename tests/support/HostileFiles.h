@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 /** Files that are not what their names promise, put where the system reads files: each must be
     skipped, none may block or exhaust the reader. */
@@ -100,6 +104,61 @@ namespace hostilefiles
         EXPECT_NE (rows->getChildByName ("modifiedRows"), nullptr);
         EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable").isEmpty());
     }
+
+    /** Names that are bytes, not text, between `prefix` and `extension`. JUCE's directory scanner sizes a
+        name by its text, which ends at the stray 0x80, then copies every byte: the first overruns
+        the heap by far, and the program dies in malloc soon after. The second is an overlong "/",
+        which text reads as another name. */
+    inline std::vector<std::string> nonTextNames (const std::string& prefix, const std::string& extension)
+    {
+        return { prefix + "x\x80" + std::string (200, 'y') + extension, prefix + "over\xc0\xaf" "long" + extension };
+    }
+
+    /** Entries under those names, made in the folders a test names and removed with it: JUCE's
+        own deletion would list them through its scanner. */
+    class NonTextEntries
+    {
+    public:
+        NonTextEntries() = default;
+        ~NonTextEntries()
+        {
+            for (auto& path : made)
+            {
+                std::error_code error;
+                std::filesystem::remove_all (path, error);
+            }
+        }
+
+        /** Each name in `folder`, as a file holding `content` or as a folder; returns their raw paths. */
+        std::vector<std::string> make (const juce::File& folder, const std::string& extension, bool asFolders = false,
+                                       const std::string& content = "bytes", const std::string& prefix = {})
+        {
+            std::vector<std::string> paths;
+            std::filesystem::create_directories (folder.getFullPathName().toStdString());
+
+            for (auto& name : nonTextNames (prefix, extension))
+            {
+                const auto path = folder.getFullPathName().toStdString() + "/" + name;
+
+                if (asFolders)
+                    std::filesystem::create_directory (path);
+                else
+                    std::ofstream (path, std::ios::binary) << content;
+
+                EXPECT_TRUE (std::filesystem::exists (path)) << path;
+                paths.push_back (path);
+                made.push_back (path);
+            }
+
+            return paths;
+        }
+
+    private:
+        std::vector<std::string> made;
+
+        NonTextEntries (const NonTextEntries&) = delete;
+        NonTextEntries& operator= (const NonTextEntries&) = delete;
+    };
 
     /** Ends the test program when a start that should take a moment has taken far longer: a
         reader blocked on a FIFO would otherwise hang the run for good. */

@@ -253,6 +253,24 @@ TEST (FirmwareArchives, CollectsFromTheProgramThenEachFolderAndSendsTheCheckedBy
     EXPECT_FALSE (lines.contains ("norvik")) << lines;
 }
 
+// JUCE's own directory scanner overruns the heap on these names: the search must list on raw bytes.
+TEST (FirmwareArchives, ArchivesWhoseNamesAreNotTextAreLeftOutOfAFolder)
+{
+    LogCapture log;
+    auto folder = home().getChildFile ("search");
+    const auto archive = synthetic::archive ("2.2.0", synthetic::image (2500, 1));
+    synthetic::write (folder.getChildFile ("tembrel-fw-2.2.0.qfw"), archive);
+    hostilefiles::NonTextEntries raw;
+    const auto unseen = synthetic::archive ("3.0.0", synthetic::image (2500, 2));
+    raw.make (folder, ".qfw", false, std::string (static_cast<const char*> (unseen.getData()), unseen.getSize()), "tembrel-fw-");
+
+    FirmwareArchives archives ("Tembrel");
+    archives.collectAvailableFirmwares (home().getChildFile ("no program"), { folder });
+
+    EXPECT_EQ (archives.getVersions(), (std::vector<int> { 2020099 }));
+    EXPECT_FALSE (log.getLines().joinIntoString ("\n").contains ("3.0.0"));
+}
+
 TEST (FirmwareArchives, FindsNothingInAProgramWithoutAProperlyAppendedZip)
 {
     auto programBytes = synthetic::textBytes (juce::String::repeatedString ("ELF ", 30000));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <string>
+
+/** The entries of a folder, read from the system as bytes. JUCE's own directory scanner sizes
+    a name by its text and then copies its bytes, so a name holding a stray byte (0x80, an
+    overlong sequence) overruns the heap there: every folder the program lists goes through here.
+    A name that is not text is counted and left out, never listed under a name that leads elsewhere. */
+class QuorFolderListing
+{
+public:
+    enum class Kind { files, folders };            // regular files or folders, links followed
+    enum class Hidden { listed, leftOut };         // names starting with a dot
+    enum class Depth { thisFolder, subfolders };   // linked folders are not descended into
+
+    QuorFolderListing (const juce::File& folder, Kind kind, Hidden hidden, Depth depth = Depth::thisFolder);
+
+    /** In the order the system gives them. */
+    const juce::Array<juce::File>& getEntries() const & noexcept    { return entries; }
+    /** Taken from a listing that is gone at the end of the expression (the range of a loop). */
+    juce::Array<juce::File> getEntries() && noexcept                { return std::move (entries); }
+    /** Entries of any kind left out because no text names them. */
+    int getNumUnreadableNames() const noexcept                      { return numUnreadableNames; }
+
+    /** Whether a path as the system gives it, in bytes, is a text that leads back to the same bytes. */
+    static bool survivesAsText (const std::string& rawPath);
+
+private:
+    juce::Array<juce::File> entries;
+    int numUnreadableNames = 0;
+
+    template <typename Iterator>
+    void collect (Iterator entry, Kind kind, Hidden hidden);
+};
