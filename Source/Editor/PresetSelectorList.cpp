@@ -1,4 +1,5 @@
 #include "PresetSelectorList.h"
+#include "BankDump.h"
 #include "LibraryFiles.h"
 #include "PluginProcessor.h"
 #include "QuorFileReader.h"
@@ -47,7 +48,7 @@ juce::String PresetSelectorList::displayName (const SysexReader& preset)
 
 juce::File PresetSelectorList::slotFile (const juce::File& bankFolder, int slot)
 {
-    return bankFolder.getChildFile (juce::String (slot / 4 + 1) + "-" + juce::String (slot % 4 + 1) + ".syx");
+    return bankFolder.getChildFile (BankDump::slotFileName (slot));
 }
 
 int PresetSelectorList::slotOfFile (const juce::File& file, const juce::File& bankFolder)
