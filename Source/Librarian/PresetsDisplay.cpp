@@ -467,9 +467,14 @@ std::vector<PresetsDisplay::ListedFile> PresetsDisplay::selectedListedFiles() co
 
 juce::Array<juce::File> PresetsDisplay::selectedFiles() const
 {
+    return filesStillListed (selectedListedFiles());
+}
+
+juce::Array<juce::File> PresetsDisplay::filesStillListed (const std::vector<ListedFile>& listedFiles)
+{
     juce::Array<juce::File> files;
 
-    for (auto& listed : selectedListedFiles())
+    for (auto& listed : listedFiles)
         if (listed.identity.isStillAt (listed.file))
             files.add (listed.file);
 
@@ -832,13 +837,7 @@ void PresetsDisplay::deleteKeyPressed (int)
 void PresetsDisplay::trashFiles (const std::vector<ListedFile>& files)
 {
     // A file replaced since it was listed is not the one the user chose to delete.
-    juce::Array<juce::File> unchanged;
-
-    for (auto& listed : files)
-        if (listed.identity.isStillAt (listed.file))
-            unchanged.add (listed.file);
-
-    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (unchanged, processor().getFileManager()));
+    reportFailure ("These presets could not be moved to the trash:", LibraryFiles::moveToTrash (filesStillListed (files), processor().getFileManager()));
 }
 
 void PresetsDisplay::reportFailure (const juce::String& what, const juce::StringArray& names)

@@ -151,6 +151,8 @@ private:
 
     PluginAudioProcessor& processor() const;
     std::vector<ListedFile> selectedListedFiles() const;
+    /** Those of `listedFiles` that are still the very files listed. */
+    static juce::Array<juce::File> filesStillListed (const std::vector<ListedFile>& listedFiles);
     void showUnlistedNames (int numUnlisted);
     SysexReader* recordOf (int fileId) const;
     bool isLoadedFile (const juce::File& file) const;
