@@ -95,11 +95,6 @@ void FileTreeBrowser::paint (juce::Graphics& g)
     g.fillAll (draggedOverBackground ? juce::Colours::lightcoral.withAlpha (0.2f) : juce::Colours::black);
 }
 
-void FileTreeBrowser::resized()
-{
-    juce::TreeView::resized();
-}
-
 //==============================================================================
 int FileTreeBrowser::rowAt (int y) const
 {
@@ -210,11 +205,6 @@ void FileTreeBrowser::itemDragExit (const SourceDetails&)
 }
 
 //==============================================================================
-juce::File FileTreeBrowser::libraryRoot() const
-{
-    return root;
-}
-
 juce::File FileTreeBrowser::dropFolder() const
 {
     // Without a selected folder the drop goes to the library root, never to a bare path.
@@ -222,7 +212,7 @@ juce::File FileTreeBrowser::dropFolder() const
         if (auto selected = getSelectedFile (0); selected.isDirectory())
             return selected;
 
-    return libraryRoot();
+    return root;
 }
 
 void FileTreeBrowser::itemDropped (const SourceDetails& details)

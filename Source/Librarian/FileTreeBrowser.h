@@ -41,7 +41,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override {}
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -74,7 +73,6 @@ private:
     juce::FileBrowserListener* listener = nullptr;
     std::unique_ptr<FileBrowserRowLookAndFeel> rowLookAndFeel;
 
-    juce::File libraryRoot() const;
     /** The row of `folder`; the library root has none. */
     LibraryFolderItem* findItem (const juce::File& folder) const;
     /** Where a drop at `dropRow` goes: the selected folder, the library root below the rows. */
