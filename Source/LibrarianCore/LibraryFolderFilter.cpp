@@ -1,7 +1,5 @@
 #include "LibraryFolderFilter.h"
 
-#include "QuorFolderListing.h"
-
 #include <filesystem>
 
 namespace
@@ -22,11 +20,7 @@ void LibraryFolderFilter::setRoot (const juce::File& libraryRoot)
 
 bool LibraryFolderFilter::isDirectorySuitable (const juce::File& folder) const
 {
-    // The tree gets the name as text already: one that was not text is either still raw bytes
-    // or was read as another name, which then leads to no folder, or to the folder of that name.
-    return QuorFolderListing::survivesAsText (folder.getFullPathName().toStdString())
-        && folder.isDirectory()
-        && ! leadsIntoTree (folder, root);
+    return ! leadsIntoTree (folder, root);
 }
 
 bool LibraryFolderFilter::leadsIntoTree (const juce::File& folder, const juce::File& treeRoot)

@@ -2,10 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** What the library's folder tree lists: every folder, except a symbolic link that leads back
-    into the tree (to the library, a folder in it, or a folder holding it), which the tree,
-    opening every folder, would otherwise descend into without end, and a folder whose name is
-    not text (not UTF-8), which the tree would show under a name that leads elsewhere. */
+/** Which of the folders a listing found the library's folder tree shows: every one, except a
+    symbolic link that leads back into the tree (to the library, a folder in it, or a folder
+    holding it), which the tree, opening every folder, would otherwise descend into without end.
+    Names that are not text the listing has left out already. */
 class LibraryFolderFilter final
 {
 public:
