@@ -423,7 +423,7 @@ void EditorCommands::rebuildSelectorList()
     presets.clear();
     selectorFiles.clear();
 
-    for (const auto& entry : PresetSelectorList::findPresets (processor.getFolders().getPresetSelectorFolder()))
+    for (const auto& entry : PresetSelectorList::findPresets (folder))
     {
         presets.add (new SysexReader (entry.preset));
         selectorFiles.push_back (entry.identity);
