@@ -13,7 +13,7 @@ class PluginAudioProcessor;
 /** The Setup page: a full-editor overlay with the editor's own settings (MIDI ports, knob
     behaviour, port warnings, echo of host MIDI) and one row per global setting of the instrument,
     built from the compiled-in settings table. The page stores the editor's settings itself; a
-    changed instrument setting goes to `onGlobalSettingChanged`, which its owner connects. */
+    changed instrument setting goes to the handler its owner sets (setGlobalSettingHandler). */
 class PreferencesWindow : public juce::Component,
                           public juce::MultiTimer,
                           public juce::Button::Listener,
