@@ -379,7 +379,7 @@ void PluginAudioProcessor::handleBankSlotDump (const juce::MidiMessage& message)
 {
     SysexReader record;
     record.fillPresetFromSysex (message);
-    const auto slot = (int) message.getRawData()[5];
+    const auto slot = InstrumentProtocol::slotOf (message.getRawData());
 
     if (juce::isPositiveAndBelow (slot, 16))
         postToLibrarian ([record, slot] (LibrarianHandle& open) { open.bankSlotArrived (slot, record); });
