@@ -63,6 +63,11 @@ int SysexReader::fillGlobalsFromMemory (const juce::MemoryBlock& bytes)
     return (int) stored;
 }
 
+void SysexReader::fillGlobalsFromSysex (const juce::MidiMessage& message)
+{
+    fillGlobalsFromMemory (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()));
+}
+
 template <size_t N>
 size_t SysexReader::unpackWords (const juce::MemoryBlock& bytes, std::array<juce::uint16, N>& target, size_t maxWords)
 {

@@ -27,6 +27,7 @@ public:
     void fillPresetFromSysex (const juce::MidiMessage& message);
     /** Returns how many global words the dump carried. */
     int fillGlobalsFromMemory (const juce::MemoryBlock& bytes);
+    void fillGlobalsFromSysex (const juce::MidiMessage& message);
     void fillMemoryFromPreset();
     void ComputePresetChecksum();
 
