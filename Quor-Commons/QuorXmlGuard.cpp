@@ -427,7 +427,10 @@ std::vector<QuorXmlGuard::Child> QuorXmlGuard::readChildren (const juce::String&
     if (problem != nullptr)
         *problem = found;
 
-    return found ? std::vector<Child>() : children;
+    if (found)
+        return {};
+
+    return children;
 }
 
 bool QuorXmlGuard::isHarmlessToReader (const juce::String& text, Limits limits)

@@ -8,12 +8,8 @@ AlsaMidiOutputWriter::AlsaMidiOutputWriter (std::unique_ptr<AlsaSequencerOutput>
 bool AlsaMidiOutputWriter::write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units)
 {
     // Whole messages and raw packets alike are one stream: a SysEx may run on across packets.
-    size_t size = 0;
-
-    for (auto& unit : units)
-        size += unit.size;
-
-    return events.write (bytes, size, [this] (snd_seq_event_t& event, size_t wireBytes) { return send (event, wireBytes); });
+    return events.write (bytes, QueuedMidiOutputPort::bytesIn (units),
+                         [this] (snd_seq_event_t& event, size_t wireBytes) { return send (event, wireBytes); });
 }
 
 void AlsaMidiOutputWriter::interrupt()

@@ -2,7 +2,8 @@
 
 #include "QuorMidiPortSystem.h"
 
-/** The system's MIDI ports through JUCE, in the order JUCE lists them. */
+/** The system's MIDI ports in the order JUCE lists them: inputs through JUCE, outputs straight
+    to the ALSA sequencer (AlsaMidiOutputWriter). */
 class JuceMidiPortSystem final  : public QuorMidiPortSystem
 {
 public:

@@ -142,15 +142,3 @@ bool MidiStreamParser::isWholeMessage (const void* data, size_t size)
     return bytes[0] != sysexEnd && messageSize (bytes[0]) == size
             && std::none_of (bytes + 1, bytes + size, isStatus);
 }
-
-size_t MidiStreamParser::firstMessageSize (const void* data, size_t size)
-{
-    auto bytes = static_cast<const juce::uint8*> (data);
-
-    if (size == 0 || ! isStatus (bytes[0]))
-        return 0;
-
-    auto length = bytes[0] == sysexStart ? (size_t) (std::find (bytes, bytes + size, sysexEnd) - bytes) + 1
-                                         : messageSize (bytes[0]);
-    return length <= size ? length : 0;
-}

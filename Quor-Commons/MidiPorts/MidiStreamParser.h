@@ -22,10 +22,6 @@ public:
     /** True when the bytes are exactly one message that this parser would deliver unchanged. */
     static bool isWholeMessage (const void* data, size_t size);
 
-    /** The size of the message the bytes begin with, judged by its status byte (and, for SysEx,
-        its end); 0 when they begin with no message, or with one cut short. */
-    static size_t firstMessageSize (const void* data, size_t size);
-
 private:
     void pushStatus (juce::uint8 status, double timeStamp, juce::MidiInputCallback& callback);
     void pushData (juce::uint8 byte, double timeStamp, juce::MidiInputCallback& callback);

@@ -2,6 +2,7 @@
 #include "MidiStreamParser.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -178,4 +179,9 @@ bool QueuedMidiOutputPort::hasSent (juce::uint64 mark)
 bool QueuedMidiOutputPort::isSentUpTo (juce::uint64 mark) const
 {
     return unitsSent >= mark || senderFinished;
+}
+
+size_t QueuedMidiOutputPort::bytesIn (const std::vector<Unit>& units)
+{
+    return std::accumulate (units.begin(), units.end(), size_t { 0 }, [] (size_t sum, const Unit& unit) { return sum + unit.size; });
 }

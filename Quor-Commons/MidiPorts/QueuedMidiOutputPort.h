@@ -22,6 +22,9 @@ public:
         bool isRawPacket;
     };
 
+    /** The bytes of the units together, as they lie one after the other. */
+    static size_t bytesIn (const std::vector<Unit>& units);
+
     /** What writes to the device. Only the sender thread writes; interrupt() may come from any. */
     class Writer
     {

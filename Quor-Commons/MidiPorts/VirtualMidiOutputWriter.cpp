@@ -4,10 +4,7 @@ VirtualMidiOutputWriter::VirtualMidiOutputWriter (std::unique_ptr<VirtualMidiLin
 
 bool VirtualMidiOutputWriter::write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units)
 {
-    size_t size = 0;
-
-    for (auto& unit : units)
-        size += unit.size;
+    const auto size = QueuedMidiOutputPort::bytesIn (units);
 
     // The file is looked at again whenever the device has taken nothing for a while.
     return link->deviceIsThere()

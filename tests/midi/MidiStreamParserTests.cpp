@@ -137,17 +137,3 @@ TEST (MidiStreamParser, TellsWholeMessagesFromAnythingElse)
         EXPECT_FALSE (MidiStreamParser::isWholeMessage (bytes.data(), bytes.size())) << broken;
     }
 }
-
-TEST (MidiStreamParser, MeasuresTheMessageThatBytesBeginWith)
-{
-    const std::pair<const char*, size_t> cases[] {
-        { "B0 63 00 B0 62 07", 3 }, { "C0 05 90 3C 64", 2 }, { "F8 B0 07 01", 1 }, { "F0 01 02 F7 B0 07 01", 4 },
-        { "F0 01 02", 0 }, { "B0 07", 0 }, { "07 01", 0 }, { "", 0 }, { "F4 01", 0 },
-    };
-
-    for (auto [text, size] : cases)
-    {
-        auto bytes = hex (text);
-        EXPECT_EQ (MidiStreamParser::firstMessageSize (bytes.data(), bytes.size()), size) << text;
-    }
-}

@@ -159,10 +159,7 @@ private:
             if (! system.passGate (interrupted))
                 return false;
 
-            size_t total = 0;
-            for (const auto& unit : units)
-                total += unit.size;
-
+            const auto total = QueuedMidiOutputPort::bytesIn (units);
             std::vector<juce::MidiMessage> messages;
             for (size_t offset = 0; offset < total;)
             {
