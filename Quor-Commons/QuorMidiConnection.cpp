@@ -3,6 +3,8 @@
 #include "PortSharing/QuorPortHandlerClient.h"
 #include "PortSharing/QuorPortNames.h"
 
+#include <algorithm>
+
 QuorMidiConnection::QuorMidiConnection (std::shared_ptr<QuorMidiPortSystem> ports, juce::PropertiesFile& settingsFile,
                                         juce::MidiInputCallback& callback, bool portsAreOffLimits)
     : machinePorts (std::move (ports)), settings (settingsFile), inputCallback (callback), offLimits (portsAreOffLimits)
