@@ -14,7 +14,8 @@ namespace
 
 AlsaMidiEventStream::AlsaMidiEventStream()
 {
-    snd_midi_event_new (encoderBufferBytes, &encoder);
+    if (snd_midi_event_new (encoderBufferBytes, &encoder) < 0)
+        encoder = nullptr;
 }
 
 AlsaMidiEventStream::~AlsaMidiEventStream()
@@ -25,6 +26,9 @@ AlsaMidiEventStream::~AlsaMidiEventStream()
 
 bool AlsaMidiEventStream::write (const uint8_t* bytes, size_t size, const EventSink& sink)
 {
+    if (! isReady())
+        return false;
+
     while (size > 0)
     {
         size_t consumed = 0;
@@ -33,15 +37,8 @@ bool AlsaMidiEventStream::write (const uint8_t* bytes, size_t size, const EventS
         {
             consumed = sysexRunLength (bytes, size);
 
-            if (consumed > 0)
-            {
-                snd_seq_event_t event;
-                snd_seq_ev_clear (&event);
-                snd_seq_ev_set_sysex (&event, (unsigned int) consumed, const_cast<uint8_t*> (bytes));
-
-                if (! sink (event, consumed))
-                    return false;
-            }
+            if (consumed > 0 && ! emitSysex (bytes, consumed, sink))
+                return false;
         }
         else
         {
@@ -56,6 +53,29 @@ bool AlsaMidiEventStream::write (const uint8_t* bytes, size_t size, const EventS
         size -= consumed;
     }
 
+    return true;
+}
+
+void AlsaMidiEventStream::endUnfinishedSysex (const EventSink& sink)
+{
+    if (! sysexOpenOnWire)
+        return;
+
+    insideSysex = false;
+    const uint8_t end[] = { sysexEnd };
+    emitSysex (end, sizeof (end), sink);
+}
+
+bool AlsaMidiEventStream::emitSysex (const uint8_t* bytes, size_t size, const EventSink& sink)
+{
+    snd_seq_event_t event;
+    snd_seq_ev_clear (&event);
+    snd_seq_ev_set_sysex (&event, (unsigned int) size, const_cast<uint8_t*> (bytes));
+
+    if (! sink (event, size))
+        return false;
+
+    sysexOpenOnWire = bytes[size - 1] != sysexEnd;
     return true;
 }
 
@@ -112,6 +132,9 @@ size_t AlsaMidiEventStream::encodeShortMessage (const uint8_t* bytes, size_t siz
     {
         stopped = ! sink (event, encodedBytes);
         encodedBytes = 0;
+
+        if (! stopped)
+            sysexOpenOnWire = false;   // its status byte ends, on the wire, a SysEx left open
     }
 
     return (size_t) consumed;

@@ -5,6 +5,12 @@ AlsaMidiOutputWriter::AlsaMidiOutputWriter (std::unique_ptr<AlsaSequencerOutput>
 {
 }
 
+AlsaMidiOutputWriter::~AlsaMidiOutputWriter()
+{
+    // Past the pacer, which closing interrupted: one byte fits in any device's buffer.
+    events.endUnfinishedSysex ([this] (snd_seq_event_t& event, size_t) { return sequencer->output (event) >= 0; });
+}
+
 bool AlsaMidiOutputWriter::write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units)
 {
     // Whole messages and raw packets alike are one stream: a SysEx may run on across packets.

@@ -8,11 +8,17 @@
 #include <atomic>
 
 /** Writes a queued output's bytes to a real port as sequencer events, paced to the wire so that
-    the device's buffer never overflows. A failed event output is a device gone. */
+    the device's buffer never overflows. A failed event output is a device gone (-ENOENT, -ENODEV:
+    see AlsaSequencerOutput), as a vanished virtual device is. */
 class AlsaMidiOutputWriter final  : public QueuedMidiOutputPort::Writer
 {
 public:
     AlsaMidiOutputWriter (std::unique_ptr<AlsaSequencerOutput> sequencer, std::unique_ptr<MidiPacerClock> clock);
+    /** Ends with F7 a SysEx that closing cut short. */
+    ~AlsaMidiOutputWriter() override;
+
+    /** False when alsa-lib could not allocate the event encoder: every write would fail. */
+    bool isReady() const noexcept    { return events.isReady(); }
 
     bool write (const juce::uint8* bytes, const std::vector<QueuedMidiOutputPort::Unit>& units) override;
     void interrupt() override;

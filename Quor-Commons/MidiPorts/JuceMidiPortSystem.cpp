@@ -77,6 +77,10 @@ std::unique_ptr<QuorMidiOutputPort> JuceMidiPortSystem::openOutput (int index)
     if (sequencer == nullptr)
         return {};
 
-    return std::make_unique<QueuedMidiOutputPort> (device.name, std::make_unique<AlsaMidiOutputWriter> (std::move (sequencer),
-                                                                                                     std::make_unique<SteadyMidiPacerClock>()));
+    auto writer = std::make_unique<AlsaMidiOutputWriter> (std::move (sequencer), std::make_unique<SteadyMidiPacerClock>());
+
+    if (! writer->isReady())
+        return {};
+
+    return std::make_unique<QueuedMidiOutputPort> (device.name, std::move (writer));
 }

@@ -52,10 +52,13 @@ std::unique_ptr<LibasoundSequencerOutput> LibasoundSequencerOutput::open (const 
         return {};
     }
 
-    return std::unique_ptr<LibasoundSequencerOutput> (new LibasoundSequencerOutput (sequencer, port));
+    return std::unique_ptr<LibasoundSequencerOutput> (new LibasoundSequencerOutput (sequencer, port, deviceClient, devicePort));
 }
 
-LibasoundSequencerOutput::LibasoundSequencerOutput (snd_seq_t* s, int p) : sequencer (s), port (p) {}
+LibasoundSequencerOutput::LibasoundSequencerOutput (snd_seq_t* s, int p, int client, int dp)
+    : sequencer (s), port (p), deviceClient (client), devicePort (dp)
+{
+}
 
 LibasoundSequencerOutput::~LibasoundSequencerOutput()
 {
@@ -65,7 +68,7 @@ LibasoundSequencerOutput::~LibasoundSequencerOutput()
 int LibasoundSequencerOutput::output (snd_seq_event_t& event)
 {
     snd_seq_ev_set_source (&event, (unsigned char) port);
-    snd_seq_ev_set_subs (&event);
+    snd_seq_ev_set_dest (&event, (unsigned char) deviceClient, (unsigned char) devicePort);
     snd_seq_ev_set_direct (&event);
     return snd_seq_event_output_direct (sequencer, &event);
 }

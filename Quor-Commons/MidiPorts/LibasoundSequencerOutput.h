@@ -5,8 +5,8 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
-/** An output port of our own on the ALSA sequencer, connected to one device's port: the calls it
-    makes are listed with AlsaSequencerOutput. */
+/** An output port of our own on the ALSA sequencer, connected to one device's port, to which it
+    addresses every event: the calls it makes are listed with AlsaSequencerOutput. */
 class LibasoundSequencerOutput final  : public AlsaSequencerOutput
 {
 public:
@@ -19,10 +19,10 @@ public:
     int output (snd_seq_event_t& event) override;
 
 private:
-    LibasoundSequencerOutput (snd_seq_t* sequencer, int port);
+    LibasoundSequencerOutput (snd_seq_t* sequencer, int port, int deviceClient, int devicePort);
 
     snd_seq_t* const sequencer;
-    const int port;
+    const int port, deviceClient, devicePort;
 
     JUCE_DECLARE_NON_COPYABLE (LibasoundSequencerOutput)
 };

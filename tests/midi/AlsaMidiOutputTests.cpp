@@ -22,8 +22,27 @@ namespace
             explicit Clock (SequencerBench& b) : bench (b) {}
 
             int64_t nowMicroseconds() override          { return bench.now; }
-            bool waitFor (int64_t microseconds) override { bench.now += microseconds; return ! bench.interrupted; }
-            void interrupt() override                   { bench.interrupted = true; }
+
+            bool waitFor (int64_t microseconds) override
+            {
+                if (bench.now + microseconds <= bench.stallAtMicroseconds)
+                {
+                    bench.now += microseconds;
+                    return ! bench.interrupted;
+                }
+
+                // The wire stalls here until the port closes: what is still queued is cut.
+                std::unique_lock<std::mutex> guard (bench.clockLock);
+                bench.clockInterrupted.wait (guard, [this] { return bench.interrupted.load(); });
+                return false;
+            }
+
+            void interrupt() override
+            {
+                const std::lock_guard<std::mutex> guard (bench.clockLock);
+                bench.interrupted = true;
+                bench.clockInterrupted.notify_all();
+            }
 
             SequencerBench& bench;
         };
@@ -94,6 +113,9 @@ namespace
         std::atomic<int64_t> now { 0 };
         std::atomic<bool> interrupted { false };
         size_t failFromEvent = std::numeric_limits<size_t>::max();
+        int64_t stallAtMicroseconds = std::numeric_limits<int64_t>::max();
+        std::mutex clockLock;
+        std::condition_variable clockInterrupted;
 
     private:
         std::mutex lock;
@@ -280,3 +302,56 @@ TEST (AlsaMidiOutput, ClosingEndsTheWireWaitPromptly)
     port.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
 }
+
+//==============================================================================
+struct Cut
+{
+    const char* name;
+    std::function<void (QuorMidiOutputPort&)> send;
+    int64_t stallAtMicroseconds;   // where the wire stops until the port closes
+    Bytes leftOnTheWire;           // what the device holds once the port has closed
+};
+
+void PrintTo (const Cut& cut, std::ostream* os)    { *os << cut.name; }
+
+class AlsaMidiOutputCloseTest : public ::testing::TestWithParam<Cut> {};
+
+TEST_P (AlsaMidiOutputCloseTest, ClosingEndsASysexItCutShortWithF7)
+{
+    SequencerBench bench;
+    bench.stallAtMicroseconds = GetParam().stallAtMicroseconds;
+    auto port = bench.openPort();
+    GetParam().send (*port);
+    port.reset();
+
+    EXPECT_EQ (bench.decoded(), GetParam().leftOnTheWire);
+}
+
+namespace
+{
+    const auto bank = sysex (6472);
+    const auto firmware = sysex (20000);
+
+    /** The first `size` bytes of a message. */
+    Bytes start (const Bytes& message, size_t size)    { return Bytes (message.begin(), message.begin() + (long) size); }
+
+    Bytes withF7 (Bytes bytes)
+    {
+        bytes.push_back (0xf7);
+        return bytes;
+    }
+
+    // The burst leaves at once; the wire then drains 3125 bytes a second, in events of 256 bytes.
+    constexpr size_t burstEvents = 4;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, AlsaMidiOutputCloseTest, ::testing::Values (
+    Cut { "ABankCutAfterItsBurst", [] (auto& port) { port.sendMessageNow (messageOf (bank)); },
+          0, withF7 (start (bank, burstEvents * AlsaMidiEventStream::maxSysexEventBytes)) },
+    Cut { "FirmwarePacketsLeftUnfinished", [] (auto& port) { port.sendRawBytes (firmware.data(), 768); },
+          std::numeric_limits<int64_t>::max(), withF7 (start (firmware, 768)) },
+    Cut { "ABankThatLeftWhole", [] (auto& port) { port.sendMessageNow (messageOf (bank)); port.waitUntilSent (10000); },
+          std::numeric_limits<int64_t>::max(), bank },
+    Cut { "ASysexEndedByAStatusByte", [] (auto& port) { port.sendRawBytes (firmware.data(), 300); port.sendMessageNow (messageOf (hex ("B0 07 64"))); port.waitUntilSent (10000); },
+          std::numeric_limits<int64_t>::max(), [] { auto bytes = start (firmware, 300); bytes.insert (bytes.end(), { 0xb0, 0x07, 0x64 }); return bytes; }() }),
+    [] (const auto& info) { return std::string (info.param.name); });

@@ -6,6 +6,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace
+{
+    // Where route() takes an event, when the kernel takes it anywhere.
+    constexpr int toNoOne = 0, toDevice = 1;
+}
+
 SequencerClient::SequencerClient (SequencerStandIn& s)
     : standIn (s), clientId (s.allocateClientId()),
       readable (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -15,12 +21,22 @@ SequencerClient::SequencerClient (SequencerStandIn& s)
 SequencerClient::~SequencerClient()
 {
     standIn.unsubscribeAll (*this);
+
+    for (auto& [port, plugging] : portsToDevice)
+        standIn.removeDeviceWriter (plugging);
+
     ::close (readable);
 }
 
 bool SequencerClient::ownsPort (int port) const
 {
     return ports.count (port) != 0;
+}
+
+bool SequencerClient::isLive (const Connections& connections, int port, std::optional<uint64_t> plugging)
+{
+    const auto found = connections.find (port);
+    return found != connections.end() && plugging == found->second;
 }
 
 int SequencerClient::createPort (unsigned)
@@ -39,7 +55,7 @@ int SequencerClient::deletePort (int port)
             return -EINVAL;
 
         ports.erase (port);
-        portsToDevice.erase (port);
+        forgetConnectionToDevice (port);
         portsFromDevice.erase (port);
     }
 
@@ -50,17 +66,20 @@ int SequencerClient::deletePort (int port)
 
 int SequencerClient::connectFrom (int port, int sourceClient, int sourcePort)
 {
+    const auto plugging = standIn.plugging();
     {
         std::lock_guard<std::mutex> guard (lock);
 
-        if (! ownsPort (port) || ! SequencerStandIn::isDevice (sourceClient, sourcePort))
+        if (! ownsPort (port) || ! plugging.has_value() || ! SequencerStandIn::isDevice (sourceClient, sourcePort))
             return -EINVAL;
 
-        if (! portsFromDevice.insert (port).second)
+        if (isLive (portsFromDevice, port, plugging))
             return -EBUSY;
+
+        portsFromDevice[port] = *plugging;
     }
 
-    if (standIn.subscribe (*this, port))
+    if (standIn.subscribe (*this, port, *plugging))
         return 0;
 
     std::lock_guard<std::mutex> guard (lock);
@@ -70,50 +89,93 @@ int SequencerClient::connectFrom (int port, int sourceClient, int sourcePort)
 
 int SequencerClient::connectTo (int port, int destClient, int destPort)
 {
+    const auto plugging = standIn.plugging();
     std::lock_guard<std::mutex> guard (lock);
 
-    if (! ownsPort (port) || ! SequencerStandIn::isDevice (destClient, destPort))
+    if (! ownsPort (port) || ! plugging.has_value() || ! SequencerStandIn::isDevice (destClient, destPort))
         return -EINVAL;
 
-    return portsToDevice.insert (port).second ? 0 : -EBUSY;
+    if (isLive (portsToDevice, port, plugging))
+        return -EBUSY;
+
+    forgetConnectionToDevice (port);
+    portsToDevice[port] = *plugging;
+    standIn.addDeviceWriter (*plugging);
+    return 0;
 }
 
 int SequencerClient::disconnectFrom (int port, int sourceClient, int sourcePort)
 {
+    const auto plugging = standIn.plugging();
+    bool live = false;
     {
         std::lock_guard<std::mutex> guard (lock);
 
-        if (! SequencerStandIn::isDevice (sourceClient, sourcePort) || portsFromDevice.erase (port) == 0)
+        if (! SequencerStandIn::isDevice (sourceClient, sourcePort) || portsFromDevice.count (port) == 0)
             return -ENOENT;
+
+        live = isLive (portsFromDevice, port, plugging);
+        portsFromDevice.erase (port);
     }
 
     standIn.unsubscribe (*this, port);
-    return 0;
+    return live ? 0 : -ENOENT;
 }
 
 int SequencerClient::disconnectTo (int port, int destClient, int destPort)
 {
+    const auto plugging = standIn.plugging();
     std::lock_guard<std::mutex> guard (lock);
-    return SequencerStandIn::isDevice (destClient, destPort) && portsToDevice.erase (port) != 0 ? 0 : -ENOENT;
+    const auto live = SequencerStandIn::isDevice (destClient, destPort) && isLive (portsToDevice, port, plugging);
+    forgetConnectionToDevice (port);
+    return live ? 0 : -ENOENT;
+}
+
+void SequencerClient::forgetConnectionToDevice (int port)
+{
+    const auto found = portsToDevice.find (port);
+
+    if (found == portsToDevice.end())
+        return;
+
+    standIn.removeDeviceWriter (found->second);
+    portsToDevice.erase (found);
 }
 
 int SequencerClient::output (const snd_seq_event_t& event)
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        const auto toSubscribers = event.dest.client == SND_SEQ_ADDRESS_SUBSCRIBERS;
+    const auto routed = route (event, standIn.plugging());
 
-        if (toSubscribers ? portsToDevice.count (event.source.port) == 0
-                          : ! SequencerStandIn::isDevice (event.dest.client, event.dest.port))
-            return -ENOENT;
-    }
+    if (routed < 0)
+        return routed;
 
-    if (! standIn.sendToDevice (event))
+    if (routed == toDevice && ! standIn.sendToDevice (event))
         return -EIO;
 
     // The size of the event, as the sequencer's write reports it.
     const auto variable = (event.flags & SND_SEQ_EVENT_LENGTH_MASK) == SND_SEQ_EVENT_LENGTH_VARIABLE;
     return (int) (sizeof (snd_seq_event_t) + (variable ? event.data.ext.len : 0));
+}
+
+/** Where the kernel takes an event: to the device, to no one, or nowhere (its error). */
+int SequencerClient::route (const snd_seq_event_t& event, std::optional<uint64_t> plugging)
+{
+    if (event.dest.client == SND_SEQ_ADDRESS_SUBSCRIBERS)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+
+        if (! ownsPort (event.source.port))
+            return -EINVAL;
+
+        // Its subscriber gone with the unplugged device, the event reaches no one, and the write succeeds.
+        return isLive (portsToDevice, event.source.port, plugging) ? toDevice : toNoOne;
+    }
+
+    if (! plugging.has_value() || ! SequencerStandIn::isDevice (event.dest.client, event.dest.port))
+        return -ENOENT;
+
+    // The device's driver opens its output only while a connection to the port lasts.
+    return standIn.isDeviceOutputOpen (*plugging) ? toDevice : -ENODEV;
 }
 
 void SequencerClient::deliver (int port, const snd_seq_event_t& event)

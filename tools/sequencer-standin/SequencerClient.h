@@ -1,8 +1,11 @@
 #pragma once
 
 #include <alsa/asoundlib.h>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +13,8 @@
 class SequencerStandIn;
 
 /** One client a program opened (snd_seq_open): its ports, their connections with the device, and
-    the events waiting for the program, which its poll descriptor shows. */
+    the events waiting for the program, which its poll descriptor shows. A connection holds only
+    within the device's plugging it was made in (DevicePlug). */
 class SequencerClient
 {
 public:
@@ -30,7 +34,8 @@ public:
     int disconnectFrom (int port, int sourceClient, int sourcePort);
     int disconnectTo (int port, int destClient, int destPort);
 
-    /** Sends an event at once: to the device, or to the device when it is subscribed to the source port. */
+    /** Sends an event at once, as the kernel does: to the device addressed directly, or to the
+        subscribers of the source port, which may be none. */
     int output (const snd_seq_event_t& event);
     /** The next event from the device, never waiting; it holds until the next call. */
     int input (snd_seq_event_t** event);
@@ -46,7 +51,14 @@ private:
         std::vector<uint8_t> data;
     };
 
+    /** Each connected port, with the plugging it was connected in. */
+    using Connections = std::map<int, uint64_t>;
+
     bool ownsPort (int port) const;
+    static bool isLive (const Connections& connections, int port, std::optional<uint64_t> plugging);
+    int route (const snd_seq_event_t& event, std::optional<uint64_t> plugging);
+    // With the lock held.
+    void forgetConnectionToDevice (int port);
 
     SequencerStandIn& standIn;
     const int clientId;
@@ -54,7 +66,8 @@ private:
 
     std::mutex lock;
     int nextPort = 0;
-    std::set<int> ports, portsToDevice, portsFromDevice;
+    std::set<int> ports;
+    Connections portsToDevice, portsFromDevice;
     std::deque<QueuedEvent> queue;
     QueuedEvent current {};
 };

@@ -100,12 +100,15 @@ STANDIN_API snd_seq_client_type_t snd_seq_client_info_get_type (const snd_seq_cl
 
 STANDIN_API int snd_seq_get_any_client_info (snd_seq_t*, int client, snd_seq_client_info_t* info)
 {
-    if (client != SequencerStandIn::deviceClient)
+    auto* standIn = SequencerStandIn::get();
+
+    // An unplugged device's client is gone.
+    if (! standIn->deviceIsThere (client, SequencerStandIn::devicePort))
         return -ENOENT;
 
     info->client = client;
     info->numPorts = 1;
-    copyName (info->name, SequencerStandIn::get()->clientName());
+    copyName (info->name, standIn->clientName());
     return 0;
 }
 
@@ -130,10 +133,11 @@ STANDIN_API void snd_seq_port_info_set_port (snd_seq_port_info_t* info, int port
 
 STANDIN_API int snd_seq_get_any_port_info (snd_seq_t*, int client, int port, snd_seq_port_info_t* info)
 {
-    if (! SequencerStandIn::isDevice (client, port))
+    auto* standIn = SequencerStandIn::get();
+
+    if (! standIn->deviceIsThere (client, port))
         return -ENOENT;
 
-    auto* standIn = SequencerStandIn::get();
     info->address = { (unsigned char) client, (unsigned char) port };
     info->capability = SequencerStandIn::deviceCapabilities;
     info->type = SequencerStandIn::deviceType;

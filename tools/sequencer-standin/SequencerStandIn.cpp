@@ -28,7 +28,8 @@ SequencerStandIn* SequencerStandIn::get()
 }
 
 SequencerStandIn::SequencerStandIn (const std::string& path)
-    : socketPath (path), deviceName (deviceNameOf (path)), devicePortName (deviceName + " MIDI 1")
+    : socketPath (path), deviceName (deviceNameOf (path)), devicePortName (deviceName + " MIDI 1"),
+      plug (std::getenv ("TEMBREL_SEQUENCER_STANDIN_PLUG"))
 {
     snd_midi_event_new (16, &decoder);
     snd_midi_event_no_status (decoder, 1);
@@ -40,7 +41,7 @@ void SequencerStandIn::openInput()
     input = std::make_unique<DeviceInputReader> (socketPath, [this] (const snd_seq_event_t& event) { dispatch (event); });
 }
 
-bool SequencerStandIn::subscribe (SequencerClient& client, int port)
+bool SequencerStandIn::subscribe (SequencerClient& client, int port, uint64_t plugging)
 {
     std::lock_guard<std::mutex> guard (subscribersLock);
 
@@ -51,30 +52,62 @@ bool SequencerStandIn::subscribe (SequencerClient& client, int port)
     if (! input->isConnected())
         return false;
 
-    subscribers.emplace_back (&client, port);
+    removeSubscriber (client, port);
+    subscribers.push_back ({ &client, port, plugging });
     return true;
 }
 
 void SequencerStandIn::unsubscribe (SequencerClient& client, int port)
 {
     std::lock_guard<std::mutex> guard (subscribersLock);
-    subscribers.erase (std::remove (subscribers.begin(), subscribers.end(), std::make_pair (&client, port)), subscribers.end());
+    removeSubscriber (client, port);
 }
 
 void SequencerStandIn::unsubscribeAll (SequencerClient& client)
 {
     std::lock_guard<std::mutex> guard (subscribersLock);
-    subscribers.erase (std::remove_if (subscribers.begin(), subscribers.end(), [&client] (auto& s) { return s.first == &client; }),
+    subscribers.erase (std::remove_if (subscribers.begin(), subscribers.end(), [&client] (auto& s) { return s.client == &client; }),
+                       subscribers.end());
+}
+
+void SequencerStandIn::removeSubscriber (SequencerClient& client, int port)
+{
+    subscribers.erase (std::remove_if (subscribers.begin(), subscribers.end(),
+                                       [&] (auto& s) { return s.client == &client && s.port == port; }),
                        subscribers.end());
 }
 
 void SequencerStandIn::dispatch (const snd_seq_event_t& event)
 {
-    // With no subscriber the event is lost, as the kernel drops it.
+    const auto current = plugging();
+
+    // With no subscriber the event is lost, as the kernel drops it; while the device is unplugged,
+    // or to a connection made before it was unplugged, nothing arrives.
     std::lock_guard<std::mutex> guard (subscribersLock);
 
-    for (auto& [client, port] : subscribers)
-        client->deliver (port, event);
+    for (auto& subscriber : subscribers)
+        if (current == subscriber.plugging)
+            subscriber.client->deliver (subscriber.port, event);
+}
+
+void SequencerStandIn::addDeviceWriter (uint64_t pluggingOfConnection)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    ++deviceWriters[pluggingOfConnection];
+}
+
+void SequencerStandIn::removeDeviceWriter (uint64_t pluggingOfConnection)
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    if (--deviceWriters[pluggingOfConnection] <= 0)
+        deviceWriters.erase (pluggingOfConnection);
+}
+
+bool SequencerStandIn::isDeviceOutputOpen (uint64_t current)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return deviceWriters.count (current) != 0;
 }
 
 int SequencerStandIn::allocateClientId()
@@ -99,7 +132,10 @@ bool SequencerStandIn::sendToDevice (const snd_seq_event_t& event)
     const auto fitting = buffer.accept ((size_t) count);
 
     if (! output->writeAll (decoded.data(), fitting))
+    {
+        output.reset();   // the next event connects again: the device may have been restarted
         return false;
+    }
 
     if (fitting < (size_t) count)
         log ("seq_midi: MIDI output buffer overrun: " + std::to_string ((size_t) count - fitting) + " of "
