@@ -400,8 +400,8 @@ void QuorPluginAudioProcessor::openSavedPorts()
 {
     rescanMidiPorts();
 
-    auto savedInput = settings->getValue (QuorSettingsKeys::defaultMidiInput);
-    auto savedOutput = settings->getValue (QuorSettingsKeys::defaultMidiOutput);
+    auto savedInput = QuorSettingsFile::getText (*settings, QuorSettingsKeys::defaultMidiInput);
+    auto savedOutput = QuorSettingsFile::getText (*settings, QuorSettingsKeys::defaultMidiOutput);
 
     if (savedInput.isNotEmpty() && ! host->isProTools())
         openMidiIn (savedInput);

@@ -5,13 +5,18 @@
 QuorSettingsFile::QuorSettingsFile (const juce::File& file, const Options& options)
     : juce::PropertiesFile (withoutValuesTheReaderCannotTake (file, options), options)
 {
-    if (dropValuesTheReaderCannotTake())
+    if (holdValuesAsSaved())
         setNeedsToBeSaved (true);
+}
+
+juce::String QuorSettingsFile::getText (const juce::PropertySet& settings, juce::StringRef key, const juce::String& defaultText)
+{
+    return withoutMark (settings.getValue (key, defaultText));
 }
 
 void QuorSettingsFile::propertyChanged()
 {
-    dropValuesTheReaderCannotTake();
+    holdValuesAsSaved();
     juce::PropertiesFile::propertyChanged();
 }
 
@@ -31,7 +36,7 @@ const juce::File& QuorSettingsFile::withoutValuesTheReaderCannotTake (const juce
     {
         const auto& value = child.attributes["val"];
 
-        if (child.tag != "VALUE" || QuorXmlGuard::isHarmlessToReader (value, limits))
+        if (child.tag != "VALUE" || mayBeKept (value))
             continue;
 
         logDropped (file, child.attributes["name"], value);
@@ -48,7 +53,7 @@ const juce::File& QuorSettingsFile::withoutValuesTheReaderCannotTake (const juce
     return file;
 }
 
-bool QuorSettingsFile::dropValuesTheReaderCannotTake()
+bool QuorSettingsFile::holdValuesAsSaved()
 {
     const juce::ScopedLock sl (getLock());
     auto& values = getAllProperties();
@@ -56,19 +61,52 @@ bool QuorSettingsFile::dropValuesTheReaderCannotTake()
 
     for (int i = values.size(); --i >= 0;)
     {
-        if (QuorXmlGuard::isHarmlessToReader (values.getAllValues()[i], limits))
-            continue;
+        const auto key = values.getAllKeys()[i];
+        const auto value = values.getAllValues()[i];
 
-        logDropped (getFile(), values.getAllKeys()[i], values.getAllValues()[i]);
-        values.remove (i);
-        dropped = true;
+        if (! mayBeKept (value))
+        {
+            logDropped (getFile(), key, value);
+            values.remove (i);
+            dropped = true;
+        }
+        else if (! value.startsWithChar (textMark) && wouldComeBackOtherwise (value))
+        {
+            values.set (key, juce::String::charToString (textMark) + value);
+        }
     }
 
     return dropped;
 }
 
+juce::String QuorSettingsFile::withoutMark (const juce::String& value)
+{
+    return value.startsWithChar (textMark) ? value.substring (1) : value;
+}
+
+bool QuorSettingsFile::mayBeKept (const juce::String& value)
+{
+    return QuorXmlGuard::isHarmlessToReader (withoutMark (value), limits);
+}
+
+bool QuorSettingsFile::wouldComeBackOtherwise (const juce::String& value)
+{
+    // The framework reads as XML only a value that begins with markup, and hands it to the
+    // reader as it saves: so may this (mayBeKept).
+    if (! value.trimStart().startsWithChar ('<'))
+        return false;
+
+    auto element = juce::parseXML (value);
+
+    if (element == nullptr)
+        return false;
+
+    return element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value
+        || QuorXmlGuard::findProblem (value, xmlValueLimits);
+}
+
 void QuorSettingsFile::logDropped (const juce::File& file, const juce::String& key, const juce::String& value)
 {
     juce::Logger::writeToLog (file.getFullPathName() + ": the setting \"" + key + "\" is dropped ("
-                              + QuorXmlGuard::findProblem (value, limits).description + ")");
+                              + QuorXmlGuard::findProblem (withoutMark (value), limits).description + ")");
 }

@@ -438,14 +438,22 @@ bool QuorXmlGuard::isHarmlessToReader (const juce::String& text, Limits limits)
     if (! text.trimStart().startsWithChar ('<'))
         return true;
 
-    // Each nested element needs a '<' of its own; only a declaration brings entities to expand.
-    auto openings = 0;
+    // Entities come only from a document type's internal subset; the reader expands them without bound.
+    if (auto doctype = text.indexOf ("<!DOCTYPE"); doctype >= 0 && text.indexOfChar (doctype, '[') >= 0)
+        return false;
 
-    for (auto c = text.getCharPointer(); ! c.isEmpty() && openings <= limits.maxDepth; ++c)
+    // Each element the reader enters takes a '<' and a '>' of its own.
+    auto opening = 0, closing = 0;
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty() && juce::jmin (opening, closing) <= limits.maxDepth; ++c)
+    {
         if (*c == '<')
-            ++openings;
+            ++opening;
+        else if (*c == '>')
+            ++closing;
+    }
 
-    if (openings <= limits.maxDepth && ! text.contains ("<!"))
+    if (juce::jmin (opening, closing) <= limits.maxDepth)
         return true;
 
     return ! findProblem (text, limits);

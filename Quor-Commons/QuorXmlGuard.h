@@ -49,7 +49,8 @@ public:
 
     /** Whether the framework's reader may be handed this text, XML or not (a PropertiesFile hands
         it every value it saves): the reader enters only text that begins with markup, and such
-        markup must pass findProblem or be too short to nest past the limit and declare nothing. */
+        markup must declare no entities, and either pass findProblem or hold too few '<' or '>'
+        to nest past the limit (comments, stray '<' and text after the element are harmless). */
     static bool isHarmlessToReader (const juce::String& text, Limits limits);
 
     /** The document element, or null when the text is refused (`problem`, if given, says why). */

@@ -9,6 +9,7 @@
 #include "QuorFileWriter.h"
 #include "QuorFolderListing.h"
 #include "QuorNumberText.h"
+#include "QuorSettingsFile.h"
 #include "QuorXmlGuard.h"
 #include "TembrelPortHandlerNames.h"
 #include "TembrelSettingsKeys.h"
@@ -185,8 +186,8 @@ void PluginAudioProcessor::timerCallback (int timerId)
     rescanMidiPorts();
     closeMidiPorts();
 
-    auto savedInput = getSettings().getValue (TembrelSettingsKeys::defaultMidiInput);
-    auto savedOutput = getSettings().getValue (TembrelSettingsKeys::defaultMidiOutput);
+    auto savedInput = QuorSettingsFile::getText (getSettings(), TembrelSettingsKeys::defaultMidiInput);
+    auto savedOutput = QuorSettingsFile::getText (getSettings(), TembrelSettingsKeys::defaultMidiOutput);
     bool inputOpened = false, outputOpened = false;
 
     if (savedInput.isNotEmpty() && getMidiPorts().getNames (QuorMidiConnection::Direction::input).contains (savedInput))

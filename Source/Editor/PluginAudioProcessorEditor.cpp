@@ -5,6 +5,7 @@
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PluginProcessor.h"
+#include "QuorSettingsFile.h"
 #include "TembrelSettingsKeys.h"
 #include "ProgressWindow.h"
 #include "WarningWindow.h"
@@ -420,8 +421,8 @@ void PluginAudioProcessorEditor::prepareControlsOfActiveInstance()
 
 void PluginAudioProcessorEditor::openSavedPorts()
 {
-    auto input = processor->getSettings().getValue (TembrelSettingsKeys::defaultMidiInput);
-    auto output = processor->getSettings().getValue (TembrelSettingsKeys::defaultMidiOutput);
+    auto input = QuorSettingsFile::getText (processor->getSettings(), TembrelSettingsKeys::defaultMidiInput);
+    auto output = QuorSettingsFile::getText (processor->getSettings(), TembrelSettingsKeys::defaultMidiOutput);
     auto opened = input.isNotEmpty() && processor->openMidiIn (input);
     opened = (output.isNotEmpty() && processor->openMidiOut (output)) || opened;
 

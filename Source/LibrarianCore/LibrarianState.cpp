@@ -84,7 +84,7 @@ void LibrarianState::storeModifiedSlots()
 std::unique_ptr<juce::XmlElement> LibrarianState::readStoredFlags() const
 {
     // Through the guard, whatever settings file this is: the value is the user's file's text.
-    return QuorXmlGuard::parse (settings.getValue (TembrelSettingsKeys::modifiedRows), QuorSettingsFile::limits);
+    return QuorXmlGuard::parse (QuorSettingsFile::getText (settings, TembrelSettingsKeys::modifiedRows), QuorSettingsFile::limits);
 }
 
 void LibrarianState::storeSlotModified (int slot, bool modified)

@@ -1,6 +1,7 @@
 #include "PreferencesWindow.h"
 #include "BinaryData.h"
 #include "PluginProcessor.h"
+#include "QuorSettingsFile.h"
 #include "TembrelSettingsKeys.h"
 #include "PreferencesTable.h"
 #include "ArtworkData.h"
@@ -455,10 +456,10 @@ void PreferencesWindow::recallRow (juce::Component& control, const juce::String&
 //==============================================================================
 void PreferencesWindow::showStoredPortNames()
 {
-    if (auto input = settings->getValue (TembrelSettingsKeys::defaultMidiInput); input.isNotEmpty())
+    if (auto input = QuorSettingsFile::getText (*settings, TembrelSettingsKeys::defaultMidiInput); input.isNotEmpty())
         midiInputBox.setText (input, juce::dontSendNotification);
 
-    if (auto output = settings->getValue (TembrelSettingsKeys::defaultMidiOutput); output.isNotEmpty())
+    if (auto output = QuorSettingsFile::getText (*settings, TembrelSettingsKeys::defaultMidiOutput); output.isNotEmpty())
         midiOutputBox.setText (output, juce::dontSendNotification);
 }
 

@@ -1,5 +1,6 @@
 #include "PanelShare.h"
 #include "PluginProcessor.h"
+#include "QuorSettingsFile.h"
 #include "ShareAddressCheck.h"
 #include "UploadSysexThread.h"
 #include "UrlShareTransport.h"
@@ -99,7 +100,7 @@ std::array<PanelShare::EditorSetting, 4> PanelShare::editorSettings()
 void PanelShare::restoreTexts()
 {
     for (auto& [editor, key] : editorSettings())
-        if (auto stored = processor->getSettings().getValue (key); stored.isNotEmpty())
+        if (auto stored = QuorSettingsFile::getText (processor->getSettings(), key); stored.isNotEmpty())
             editor.setText (stored, false);
 }
 

@@ -45,6 +45,21 @@ TEST_F (Ports, SavedPortsAreReopenedExceptTheInputUnderProTools)
     }
 }
 
+TEST_F (Ports, PortsNamedLikeMarkupAreReopenedByTheirWholeNames)
+{
+    ports->inputs = { "<b>Synth</b> in", "Quor Tembrel" };
+    ports->outputs = { "<b>Synth</b> out", "Quor Tembrel" };
+    {
+        auto p = make();
+        EXPECT_TRUE (p->openMidiIn ("<b>Synth</b> in"));
+        EXPECT_TRUE (p->openMidiOut ("<b>Synth</b> out"));
+    }
+
+    auto p = make();
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::input), "<b>Synth</b> in");
+    EXPECT_EQ (p->getMidiPorts().getOpenName (QuorMidiConnection::Direction::output), "<b>Synth</b> out");
+}
+
 TEST_F (Ports, UnlistedNamesCloseTheInputButKeepTheOutput)
 {
     auto p = make();

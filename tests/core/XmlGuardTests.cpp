@@ -69,6 +69,13 @@ TEST (XmlGuard, TellsWhichTextsTheFrameworksReaderMayBeHanded)
         { "deep markup, never closed, after blanks", "  " + juce::String::repeatedString ("<a>", 100000), false },
         { "deep markup behind an unknown entity", "<r>&x;" + nested (40, "<b>", "") + nested (40, "<c>", "") + "</r>", false },
         { "a short declaration of entities", "<!DOCTYPE r [<!ENTITY x \"&x;&x;\">]><r>&x;</r>", false },
+        { "a document type whose subset declares nothing", "<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", false },
+        { "a comment alone", "<!-- draft -->", true },
+        { "a document type without a subset", "<!DOCTYPE x><x/>", true },
+        { "a line of 70 hearts", juce::String::repeatedString ("<3", 70), true },
+        { "markup followed by text", "<b>Sam</b> from the band", true },
+        { "deep markup behind a comment", "<!-- draft -->" + juce::String::repeatedString ("<a>", 100000), false },
+        { "hearts that open elements in the reader", "<x>" + juce::String::repeatedString ("<3 >", 100000), false },
     };
 
     for (const auto& c : cases)

@@ -128,6 +128,25 @@ TEST_F (PanelShareTest, FieldsStartWithTheDefaultTextsOrTheStoredOnes)
     EXPECT_EQ (panel->getEditor (Field::body).getText(), "Stored message");
 }
 
+TEST_F (PanelShareTest, TypedTextsComeBackAsTypedWhenTheEditorStartsAgain)
+{
+    const juce::String subject = "<!-- draft --> pads", body = "<b>Sam</b> from the band\n" + juce::String::repeatedString ("<3", 70);
+    {
+        auto panel = makeReadyPanel();
+        panel->getEditor (Field::subject).setText (subject);
+        panel->getEditor (Field::body).setText (body);
+        panel->buttonClicked (&panel->getSendButton());
+        ASSERT_FALSE (panel->isVisible()) << "sent";
+    }
+
+    processor.reset();
+    processor = make();
+
+    auto panel = makePanel();
+    EXPECT_EQ (panel->getEditor (Field::subject).getText(), subject);
+    EXPECT_EQ (panel->getEditor (Field::body).getText(), body);
+}
+
 TEST_F (PanelShareTest, ChildrenArePlacedByProportionsOfThePanel)
 {
     auto panel = makePanel();
