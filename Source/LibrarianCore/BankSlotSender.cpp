@@ -55,7 +55,7 @@ void BankSlotSender::sendNextSlot()
             continue;
 
         waiting.reset ((size_t) slot);
-        // Taken before the dump is read: a change cannot fall between the two unseen.
+        // Taken before the file is read: a change made in between counts as not sent.
         const auto changes = state.getSlotChangeCount (slot);
 
         if (auto mark = owner.sendSlot (slot))
