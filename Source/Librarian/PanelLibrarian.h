@@ -77,8 +77,9 @@ public:
     void repaintRowActive();
     /** Sends the modified bank slots when auto-send is on. */
     void autoSync();
-    /** Whether bank slots are on their way to the instrument (SEND or auto-send). */
-    bool isSendingSlots() const noexcept    { return slotSender.isSending(); }
+    /** Whether bank slots are on their way to the instrument (SEND or auto-send); the bank's
+        retrieve, save and restore wait for them. */
+    bool isSendingSlots() const noexcept override    { return slotSender.isSending(); }
     /** False, and nothing sent, when the slot has no valid preset or no output is open. */
     bool sendPresetToHardware (int slot);
     void sendToPanelSound (const juce::File& presetFile);

@@ -39,6 +39,10 @@ void BankSlotSender::pollFired()
 
 void BankSlotSender::clearMarkOfSlotOnItsWay()
 {
+    // Changed again while on its way: what the slot holds now has not been sent.
+    if (state.getSlotChangeCount (slotOnItsWay) != changesWhenSent)
+        return;
+
     state.setSlotModified (slotOnItsWay, false);
     state.storeSlotModified (slotOnItsWay, false);
 }
@@ -51,10 +55,13 @@ void BankSlotSender::sendNextSlot()
             continue;
 
         waiting.reset ((size_t) slot);
+        // Taken before the file is read: a change made in between counts as not sent.
+        const auto changes = state.getSlotChangeCount (slot);
 
         if (auto mark = owner.sendSlot (slot))
         {
             slotOnItsWay = slot;
+            changesWhenSent = changes;
             sentMark = *mark;
             pollsWaited = 0;
             return;

@@ -9,9 +9,10 @@
 /** The bank slots sent to the instrument one after the other, without the message thread ever
     waiting for a port: its owner's timer asks at each tick whether the slot on its way has left,
     clears that slot's mark (here and in the settings) once it has, then sends the next. A slot
-    whose dump is lost, or has not left within slotSentTimeoutMs, stays marked. Slots asked for
-    while a sending runs join it, and a slot asked for again while its dump is on its way goes
-    once more. It has no timer of its own.
+    whose dump is lost, or has not left within slotSentTimeoutMs, stays marked, and so does a slot
+    marked changed again while its dump was on its way: what it holds now has not been sent.
+    Slots asked for while a sending runs join it, and a slot asked for again while its dump is on
+    its way goes once more. It has no timer of its own.
     Message thread only. */
 class BankSlotSender
 {
@@ -55,6 +56,7 @@ private:
     LibrarianState& state;
     Slots waiting;
     int slotOnItsWay = -1;
+    juce::uint32 changesWhenSent = 0;   // the slot's change count when its dump was read
     QuorMidiConnection::SentMark sentMark;
     int pollsWaited = 0;
 };

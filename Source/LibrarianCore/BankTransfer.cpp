@@ -55,15 +55,38 @@ void BankTransfer::retrieveAfterAnswer()
 
 void BankTransfer::requestBankWithProgress()
 {
-    sender.requestBank();
     tickCount = 0;
     clock.startTransferTimer (progressTimer, 1000);
+    bankRequestHeld = true;
+    requestHeldBank();
+}
+
+void BankTransfer::requestHeldBank()
+{
+    // Slots reaching the instrument after the request would be missing from the bank that comes
+    // back, and that bank overwrites their files: the request waits for the last of them.
+    if (! bankRequestHeld || sender.isSendingSlots())
+        return;
+
+    bankRequestHeld = false;
+    sender.requestBank();
+}
+
+void BankTransfer::stopProgress()
+{
+    clock.stopTransferTimer (progressTimer);
+    tickCount = 0;
+    bankRequestHeld = false;
 }
 
 void BankTransfer::progressTick()
 {
     using Transfer = BankTransferListener::Transfer;
     listener.transferWaiting (restoringBank ? Transfer::restore : saveBankRequested ? Transfer::save : Transfer::retrieve);
+
+    // The time-out counts from the request.
+    if (bankRequestHeld)
+        return requestHeldBank();
 
     // The first three firings only show what is awaited.
     if (tickCount < 3)
@@ -98,8 +121,7 @@ void BankTransfer::endTransfer()
 {
     listener.transferEnded();
     saveBankRequested = false;
-    clock.stopTransferTimer (progressTimer);
-    tickCount = 0;
+    stopProgress();
 }
 
 void BankTransfer::endRestore()
@@ -187,6 +209,10 @@ void BankTransfer::restoreLoadedBank (const juce::MemoryBlock& loaded)
 void BankTransfer::restoreTick()
 {
     const auto t = tickCount;
+
+    // The slots still to come would overwrite the restored bank on the instrument: it goes after the last.
+    if (t == restoreSendTick && sender.isSendingSlots())
+        return;
 
     if (t == restoreSendTick && ! sendRestoredBank())
     {
@@ -292,8 +318,7 @@ bool BankTransfer::bankDumpArrived (const void* data, int size)
 
 void BankTransfer::refuseBankDump()
 {
-    clock.stopTransferTimer (progressTimer);
-    tickCount = 0;
+    stopProgress();
     saveBankRequested = false;
     endRestore();
     listener.bankDumpRefused (invalidSysexLength.load());
@@ -314,8 +339,7 @@ void BankTransfer::writeReceivedBank()
 void BankTransfer::bankFolderWritten (bool succeeded)
 {
     writingBank = false;
-    clock.stopTransferTimer (progressTimer);
-    tickCount = 0;
+    stopProgress();
 
     if (! succeeded)
     {

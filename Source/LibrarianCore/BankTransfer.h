@@ -14,7 +14,8 @@
     that the bank folder is not in step. Its owner's timers drive it (BankTransferClock), it
     sends through BankTransferSender and tells its owner through BankTransferListener; a bank
     written into the folder is marked in the librarian's state. It has no timer, thread or window
-    of its own.
+    of its own. While bank slots are on their way to the instrument, the bank is neither asked for
+    nor sent: a retrieve, save or restore waits, its timer running, until the last slot has left.
     Message thread, except the calls that take the instrument's dumps on the MIDI thread. */
 class BankTransfer
 {
@@ -93,6 +94,8 @@ public:
     /** Firings of the progress or restore timer in the current step. */
     int getTickCount() const noexcept            { return tickCount; }
     int getRestoreRetries() const noexcept       { return restoreRetries; }
+    /** The bank is to be asked for once the bank slots on their way have left. */
+    bool isBankRequestHeld() const noexcept      { return bankRequestHeld; }
 
 private:
     void retrieveAfterAnswer();
@@ -107,6 +110,8 @@ private:
     void syncWarningTick();
     void saveOffline();
     void requestBankWithProgress();
+    void requestHeldBank();
+    void stopProgress();
 
     void storeBank (juce::MemoryBlock newBank);
     juce::MemoryBlock copyOfBank() const;
@@ -124,6 +129,7 @@ private:
     std::atomic<int> invalidSysexLength { 0 };       // written by the MIDI thread
     bool syncStarted = false;
     bool saveBankRequested = false, restoringBank = false;
+    bool bankRequestHeld = false;  // asked for, but slots were still on their way
     int tickCount = 0;
     int restoreRetries = 0;
     bool bankDumpWaiting = false;  // a dump came while the last one was being written

@@ -16,7 +16,8 @@ public:
     virtual void connectionReset() = 0;
     /** A retrieve asked whether the instrument answers. */
     virtual void retrieveStarted() = 0;
-    /** The instrument answered a retrieve and its bank is asked for: the bank folder is about to change. */
+    /** The instrument answered a retrieve and its bank is asked for, once no bank slot is on its
+        way any more: the bank folder is about to change. */
     virtual void bankRequested() = 0;
     /** The bank is asked for, to be saved to a file once it came. */
     virtual void saveRequested() = 0;

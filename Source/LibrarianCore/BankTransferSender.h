@@ -18,6 +18,9 @@ public:
 
     /** Whether a message can reach the instrument now: the instance is active and its output open. */
     virtual bool canSend() const = 0;
+    /** Whether bank slots are still on their way to the instrument (SEND, auto-send): a bank asked
+        for or sent meanwhile would be mixed with them. */
+    virtual bool isSendingSlots() const = 0;
     virtual bool isInstanceActive() const = 0;
     /** The bytes received so far of the SysEx message coming in. */
     virtual juce::int64 getSysexBytesReceived() const = 0;

@@ -49,11 +49,22 @@ bool LibrarianState::isSlotModified (int slot) const noexcept
 
 void LibrarianState::setSlotModified (int slot, bool modified)
 {
-    if (! juce::isPositiveAndBelow (slot, numSlots) || modifiedSlots[(size_t) slot] == modified)
+    if (! juce::isPositiveAndBelow (slot, numSlots))
+        return;
+
+    if (modified)
+        ++slotChangeCounts[(size_t) slot];
+
+    if (modifiedSlots[(size_t) slot] == modified)
         return;
 
     modifiedSlots[(size_t) slot] = modified;
     notify ([slot] (auto& l) { l.slotModifiedChanged (slot); });
+}
+
+juce::uint32 LibrarianState::getSlotChangeCount (int slot) const noexcept
+{
+    return juce::isPositiveAndBelow (slot, numSlots) ? slotChangeCounts[(size_t) slot] : 0;
 }
 
 void LibrarianState::clearModifiedSlots()

@@ -37,6 +37,9 @@ public:
     bool isSlotModified (int slot) const noexcept;
     /** A slot outside 0..15 is ignored. */
     void setSlotModified (int slot, bool modified);
+    /** How often slot 0..15 was marked changed, a mark of a slot already marked included: a
+        sender tells by it whether the slot changed again while its dump was on its way. */
+    juce::uint32 getSlotChangeCount (int slot) const noexcept;
     void clearModifiedSlots();
     /** Writes one slot's flag into the stored set, whatever the flag held here says. */
     void storeSlotModified (int slot, bool modified);
@@ -74,6 +77,7 @@ private:
     juce::File loadedPresetFile;
     int activeBankRow = -1, activeLibraryRow = -1;
     std::array<bool, numSlots> modifiedSlots {};
+    std::array<juce::uint32, numSlots> slotChangeCounts {};
     bool bankSynced = false, bankSyncedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE (LibrarianState)

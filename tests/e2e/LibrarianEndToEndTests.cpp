@@ -10,6 +10,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "ProgressWindow.h"
+#include "WireRateMidiPortSystem.h"
 
 #include <iostream>
 
@@ -23,6 +24,7 @@ namespace
         std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
         std::unique_ptr<PluginAudioProcessor> processor;
         std::unique_ptr<PanelLibrarian> panel;
+        std::shared_ptr<QuorMidiPortSystem> ports;   // this machine's when null
 
         void SetUp() override
         {
@@ -32,6 +34,7 @@ namespace
             QuorProcessorSetup setup;
             setup.host = std::make_shared<FakeHostInfo>();
             setup.dialogs = dialogs;
+            setup.midiPorts = ports;
             processor = std::make_unique<PluginAudioProcessor> (setup);
             processor->chooseActiveInstance();
             panel = std::make_unique<PanelLibrarian> (processor.get());
@@ -129,6 +132,100 @@ TEST_F (LibrarianEndToEnd, TheBankGoesToAndFromTheInstrumentAndToAndFromDisk)
     EXPECT_TRUE (instrument.waitToReceive ("F0 04 06 05 01 0C"));
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! panel->isSendingSlots(); }));
     EXPECT_FALSE (panel->getState().isSlotModified (12));
+}
+
+namespace
+{
+    /** The librarian whose output leaves at the MIDI wire rate, as on a hardware port: SEND of
+        the whole bank takes about two seconds. */
+    struct LibrarianOnAWireRatePort : LibrarianEndToEnd
+    {
+        LibrarianOnAWireRatePort()    { ports = std::make_shared<WireRateMidiPortSystem>(); }
+
+        void writeSlotFiles (const std::vector<juce::MemoryBlock>& sounds) const
+        {
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                slotFile (slot).replaceWithData (sounds[(size_t) slot].getData(), sounds[(size_t) slot].getSize());
+        }
+
+        /** The instrument's slot-file sounds, slot i holding the sound of slot i + shift. */
+        static std::vector<juce::MemoryBlock> rotated (const std::vector<juce::MemoryBlock>& sounds, int shift)
+        {
+            std::vector<juce::MemoryBlock> result;
+            for (size_t slot = 0; slot < sounds.size(); ++slot)
+                result.push_back (sounds[(slot + (size_t) shift) % sounds.size()]);
+            return result;
+        }
+
+        /** The slots whose file differs from `sounds`. */
+        std::vector<int> slotsDifferingFrom (const std::vector<juce::MemoryBlock>& sounds) const
+        {
+            std::vector<int> differing;
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+                if (read (slotFile (slot)) != sounds[(size_t) slot])
+                    differing.push_back (slot);
+            return differing;
+        }
+
+        /** Positions in the instrument's log, from `first` on, of the messages starting so. */
+        std::vector<int> positionsReceived (const juce::String& hexStart, int first) const
+        {
+            std::vector<int> positions;
+            const auto messages = instrument.received();
+            for (int i = first; i < messages.size(); ++i)
+                if (messages[i].startsWith (hexStart))
+                    positions.push_back (i);
+            return positions;
+        }
+    };
+}
+
+TEST_F (LibrarianOnAWireRatePort, GetOrImportDuringASendWaitsForTheLastSlotAndTheBanksNeverMix)
+{
+    ASSERT_TRUE (retrieve());
+    const auto instrumentSounds = slotFiles();
+    const auto userSounds = rotated (instrumentSounds, 1);
+    ASSERT_NE (userSounds, instrumentSounds) << "the instrument's slots differ from each other";
+
+    const auto restoredSounds = rotated (instrumentSounds, 2);
+    const auto bankFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Restored Bank.syx");
+    {
+        writeSlotFiles (restoredSounds);
+        const auto bank = BankDump::assembleFromSlotFiles (panel->getBankFolder());
+        ASSERT_TRUE (bankFile.replaceWithData (bank.getData(), bank.getSize()));
+    }
+
+    struct Case { const char* name; std::function<void()> askDuringTheSend; const char* bankMessage; std::vector<juce::MemoryBlock> afterwards; };
+    const Case cases[] = {
+        { "GET",    [&] { panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::retrieve)); },
+                    "F0 04 06 06 02", userSounds },
+        { "IMPORT", [&] { dialogs->files.push_back (bankFile); panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::restoreBank)); },
+                    "F0 04 06 01 06 00", restoredSounds },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeSlotFiles (userSounds);
+        panel->getHardwareBank().reloadFolder();
+        for (int slot = 0; slot < BankDump::numSlots; ++slot)
+            panel->getState().setSlotModified (slot, true);
+
+        const auto logStart = instrument.received().size();
+        panel->getState().setBankSyncedOnce (false);
+        panel->buttonClicked (&panel->getButton (PanelLibrarian::PanelButton::sendAll));
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! positionsReceived ("F0 04 06 05 01 01", logStart).empty(); }, 10000));
+        ASSERT_TRUE (panel->isSendingSlots()) << "asked for while the slots still go out";
+        c.askDuringTheSend();
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return panel->getState().isBankSyncedOnce(); }, 60000));
+
+        const auto slotDumps = positionsReceived ("F0 04 06 05 01", logStart);
+        const auto bankMessages = positionsReceived (c.bankMessage, logStart);
+        ASSERT_EQ (slotDumps.size(), (size_t) BankDump::numSlots);
+        ASSERT_FALSE (bankMessages.empty());
+        EXPECT_GT (bankMessages.front(), slotDumps.back()) << "the bank went, or was asked for, after the last slot only";
+        EXPECT_EQ (slotsDifferingFrom (c.afterwards), std::vector<int>()) << "the slot files hold one bank, whole";
+    }
 }
 
 TEST_F (LibrarianEndToEnd, FaultsLeaveTheFilesIntactAndEndTheTransfer)

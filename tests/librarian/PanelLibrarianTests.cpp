@@ -831,6 +831,120 @@ TEST_F (SlotSendingTest, ClosingTheLibrarianMidwayKeepsTheMarksOfTheSlotsNotOut)
     EXPECT_FALSE (state().isSlotModified (0));
 }
 
+namespace
+{
+    /** A sending of bank slots with a retrieve asked for behind it, the instrument having answered. */
+    struct HeldRetrieveTest : SlotSendingTest
+    {
+        void sendThenRetrieve()
+        {
+            click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+            ASSERT_TRUE (letSlotLeave (0));
+            click (panel->getButton (PanelLibrarian::PanelButton::retrieve));
+            answerGlobals();
+            fire (T::retrieveTimer);
+            fire (T::progressTimer, 12);
+            ASSERT_TRUE (panel->getBankTransfer().isBankRequestHeld()) << "no bank request while slots go out, and no time-out";
+            ASSERT_TRUE (panel->isTimerRunning (T::progressTimer));
+        }
+
+        /** Polls the sending by hand until it ends: the transfer's timers fire only when the test says. */
+        bool pollUntilSendingEnds()
+        {
+            for (int i = 0; i < 2000 && panel->isSendingSlots(); ++i)
+            {
+                fire (T::slotSendTimer);
+                juce::Thread::sleep (5);
+            }
+
+            return ! panel->isSendingSlots();
+        }
+    };
+}
+
+TEST_F (SlotSendingTest, ASlotChangedWhileItsOwnDumpIsOnItsWayKeepsItsMarkUntilItsNewSoundHasLeft)
+{
+    const auto newSound = BankDump::slotDump (makeBank (40), 3);
+
+    for (const bool autoSend : { false, true })
+    {
+        SCOPED_TRACE (autoSend ? "auto-send on" : "auto-send off");
+        ports->holdWrites();
+        fillBankFolder (makeBank());
+        markEverySlotModified();
+        ports->clearSent();
+        panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (autoSend, juce::dontSendNotification);
+
+        click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+        for (int slot = 0; slot < 3; ++slot)
+            ASSERT_TRUE (letSlotLeave (slot));
+
+        // Slot 3's old sound is on its way when the user renames it.
+        ASSERT_TRUE (bankFolder().getChildFile (BankDump::slotFileName (3)).replaceWithData (newSound.getData(), newSound.getSize()));
+        panel->bankSlotRenamed (3);
+        ports->releaseWrites();
+        ASSERT_TRUE (finishSendingSlots());
+
+        auto expected = slotRange (0, 16);
+        if (autoSend)
+            expected.insert (expected.begin() + 4, 3);
+        EXPECT_EQ (slotsWritten(), expected) << "with auto-send the new sound goes right behind the old one";
+        EXPECT_EQ (state().isSlotModified (3), ! autoSend);
+        EXPECT_EQ (storedMarks()[3], autoSend ? "0" : "1");
+        EXPECT_EQ (countModifiedSlots(), autoSend ? 0 : 1);
+
+        const auto dumps = sentSysex (SysexReader::dumpSize);
+        const auto* lastOfSlot3 = dumps[autoSend ? 4 : 3].getRawData() + BankDump::headerSize;
+        const auto* renamed = static_cast<const juce::uint8*> (newSound.getData()) + BankDump::headerSize;
+        EXPECT_EQ (std::equal (lastOfSlot3, lastOfSlot3 + BankDump::recordSize, renamed), autoSend)
+            << "the last dump of slot 3 carries the renamed sound exactly when it went again";
+    }
+}
+
+TEST_F (HeldRetrieveTest, ARetrieveHeldBehindASendingStillRunsWhenTheSendingEndsByALostPortOrATimeOut)
+{
+    struct Case { const char* name; std::function<void()> endSending; };
+    const Case cases[] = {
+        { "device gone", [&] { ports->loseDevice(); ASSERT_TRUE (pollUntilSendingEnds()); } },
+        { "time-out",    [&] { fire (T::slotSendTimer, 15 * BankSlotSender::slotSentTimeoutMs / BankSlotSender::pollMs); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ports->holdWrites();
+        processor->openMidiOut ("Quor Tembrel");
+        markEverySlotModified();
+        dialogs->closeAll();
+        dialogs->shown.clear();
+        sendThenRetrieve();
+
+        c.endSending();
+        EXPECT_FALSE (panel->isSendingSlots());
+        fire (T::progressTimer);
+        EXPECT_FALSE (panel->getBankTransfer().isBankRequestHeld()) << "the bank is asked for at the next tick";
+        fire (T::progressTimer, 10);
+        EXPECT_TRUE (dialogs->shown.isEmpty()) << "the time-out counts from the request";
+        fire (T::progressTimer);
+        EXPECT_TRUE (dialogs->shown.joinIntoString ("\n").contains ("did not send its bank"));
+        EXPECT_EQ (countModifiedSlots(), 15) << "the slots that never left stay marked";
+    }
+}
+
+TEST_F (HeldRetrieveTest, ClosingTheLibrarianWithARetrieveHeldBehindASendingKeepsTheMarksAndAsksForNoBank)
+{
+    sendThenRetrieve();
+
+    processor->setLibrarian (nullptr);
+    panel.reset();
+    ports->releaseWrites();
+    testsupport::runMessageLoopFor (200);
+
+    EXPECT_FALSE (sentHexStartingWith (requestAll));
+    EXPECT_EQ (slotsWritten(), slotRange (0, 2)) << "the dump on its way when the librarian closed still leaves";
+    EXPECT_EQ (storedMarks(), juce::StringArray::fromTokens ("0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", false));
+}
+
 TEST_F (PanelLibrarianTest, EditBufferAndGlobalSettingMessagesAreExact)
 {
     auto file = bankFolder().getSiblingFile ("edit.syx");

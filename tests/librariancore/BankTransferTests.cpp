@@ -27,7 +27,7 @@ namespace
     {
         juce::StringArray sent;                      // "notes off", "global request", "bank request"
         std::vector<juce::MemoryBlock> banks;
-        bool outputOpen = true, instanceActive = true;
+        bool outputOpen = true, instanceActive = true, sendingSlots = false;
         juce::int64 bytesReceived = 0;
 
         void sendAllNotesOff() override                         { sent.add ("notes off"); }
@@ -36,6 +36,7 @@ namespace
         void sendBank (const juce::MemoryBlock& bank) override  { sent.add ("bank"); banks.push_back (bank); }
         bool canSend() const override                           { return outputOpen && instanceActive; }
         bool isInstanceActive() const override                  { return instanceActive; }
+        bool isSendingSlots() const override                    { return sendingSlots; }
         juce::int64 getSysexBytesReceived() const override      { return bytesReceived; }
     };
 
@@ -476,6 +477,60 @@ TEST_F (BankTransferTest, ADumpArrivingWhileTheFolderIsWrittenWaitsAndARetrieveI
     EXPECT_EQ (listener.banksToWrite[1], makeBank (2));
     transfer.bankFolderWritten (true);
     EXPECT_EQ (listener.banksToWrite.size(), 2u);
+}
+
+TEST_F (BankTransferTest, WhileBankSlotsAreOnTheirWayTheBankIsNeitherAskedForNorSentUntilTheLastHasLeft)
+{
+    const auto bank = makeBank (9);
+    const auto file = homeFile ("banks/held.syx");
+    ASSERT_TRUE (file.replaceWithData (bank.getData(), bank.getSize()));
+
+    struct Case { const char* name; std::function<void()> start; int timer; const char* held; };
+    const Case cases[] = {
+        { "retrieve", [&] { transfer.retrieve(); transfer.globalDumpArrived (525); fire (BankTransfer::retrieveTimer); },
+                      BankTransfer::progressTimer, "bank request" },
+        { "save",     [&] { transfer.save(); },                                        BankTransfer::progressTimer, "bank request" },
+        { "restore",  [&] { dialogs->files.push_back (file); transfer.restore(); },    BankTransfer::restoreTimer,  "bank" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        transfer.globalDumpArrived (525);
+        sender.sent.clear();
+        sender.sendingSlots = true;
+        c.start();
+        const auto first = listener.told.size();
+        fire (c.timer, 40);
+        EXPECT_FALSE (sender.sent.contains (c.held)) << "nothing of the bank goes while slots do";
+        EXPECT_TRUE (clock.isRunning (c.timer)) << "the transfer waits: it neither times out nor ends";
+        EXPECT_FALSE (toldSince (first).contains ("never arrived") || toldSince (first).contains ("ended"));
+
+        sender.sendingSlots = false;
+        fire (c.timer);
+        EXPECT_TRUE (sender.sent.contains (c.held)) << "the next firing after the last slot left";
+
+        if (c.timer == BankTransfer::progressTimer)
+        {
+            fire (c.timer, 10);
+            EXPECT_TRUE (clock.isRunning (c.timer)) << "the time-out counts from the request";
+            fire (c.timer);
+            EXPECT_EQ (listener.last(), "never arrived");
+        }
+
+        transfer.cancel();
+    }
+
+    // A cancel while the bank waits: nothing goes once the slots have left.
+    sender.sent.clear();
+    sender.sendingSlots = true;
+    transfer.save();
+    EXPECT_TRUE (transfer.isBankRequestHeld());
+    transfer.cancel();
+    sender.sendingSlots = false;
+    EXPECT_FALSE (transfer.isBankRequestHeld());
+    EXPECT_TRUE (clock.running.empty());
+    EXPECT_TRUE (sender.sent.isEmpty());
 }
 
 TEST_F (BankTransferTest, CancelStopsEveryTransferAndTheBankThatStillComesOpensNoDialog)

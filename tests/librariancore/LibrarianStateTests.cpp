@@ -78,6 +78,23 @@ TEST_F (LibrarianStateTest, EveryListenerReadsTheNewStateWhenTold)
     EXPECT_FALSE (state.isSlotModified (-1));
 }
 
+TEST_F (LibrarianStateTest, EveryMarkOfASlotCountsAsAChangeEvenOfASlotAlreadyMarked)
+{
+    LibrarianState state (*settings);
+    const auto before = state.getSlotChangeCount (4);
+
+    state.setSlotModified (4, true);
+    state.setSlotModified (4, true);
+    EXPECT_EQ (state.getSlotChangeCount (4), before + 2);
+
+    state.setSlotModified (4, false);
+    state.clearModifiedSlots();
+    EXPECT_EQ (state.getSlotChangeCount (4), before + 2) << "clearing a mark is no change of the slot";
+    EXPECT_EQ (state.getSlotChangeCount (5), 0u);
+    EXPECT_EQ (state.getSlotChangeCount (16), 0u);
+    EXPECT_EQ (state.getSlotChangeCount (-1), 0u);
+}
+
 TEST_F (LibrarianStateTest, AListenerRemovedWhileAnotherIsToldHearsNothingMore)
 {
     LibrarianState state (*settings);
