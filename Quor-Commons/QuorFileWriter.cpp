@@ -117,7 +117,7 @@ bool QuorFileWriter::renameOver (const juce::File& source, const juce::File& tar
 
 bool QuorFileWriter::isLeftoverOf (const juce::File& file, const juce::File& target)
 {
-    // The name that temporaryFileFor gives, as juce::TemporaryFile did before it.
+    // The name that temporaryFileFor gives a write's hidden file beside its target.
     const auto name = file.getFileName();
     return file.getParentDirectory() == target.getParentDirectory()
         && name.startsWith ("." + target.getFileNameWithoutExtension() + "_temp")

@@ -43,9 +43,6 @@ public:
         Does nothing, without waiting, while another program writes or recovers the folder. */
     void recoverInterruptedWrite() const;
 
-    /** The file beside the bank folder whose lock a write and a recovery hold. */
-    const juce::File& getLockFile() const noexcept    { return lockFile; }
-
 private:
     void recover() const;
     bool canReplaceEverySlot() const;
