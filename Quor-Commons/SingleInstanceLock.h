@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "QuorFileLock.h"
 
 /** Held by the one running instance of a program for its user. The framework's own
     single-instance lock is one file in /var/tmp for the whole machine, so one user's program
@@ -10,18 +10,13 @@ class SingleInstanceLock final
 {
 public:
     explicit SingleInstanceLock (const juce::File& lockFile);
-    ~SingleInstanceLock();
 
     /** False only when another running instance holds the lock. */
-    bool isHeld() const noexcept    { return held; }
+    bool isHeld() const noexcept    { return lock.getState() != QuorFileLock::State::busy; }
 
 private:
-   #if JUCE_WINDOWS
-    std::unique_ptr<juce::InterProcessLock> processLock;
-   #else
-    int fd = -1;
-   #endif
-    bool held = false;
+    // A lock that cannot be made at all stops nobody: only a lock held by another process does.
+    QuorFileLock lock;
 
     JUCE_DECLARE_NON_COPYABLE (SingleInstanceLock)
 };

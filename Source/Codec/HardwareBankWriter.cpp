@@ -1,4 +1,5 @@
 #include "HardwareBankWriter.h"
+#include "QuorFileLock.h"
 #include "QuorFileWriter.h"
 #include "QuorFolderListing.h"
 
@@ -19,6 +20,7 @@ HardwareBankWriter::HardwareBankWriter (const juce::File& folder, StepObserver o
     : bankFolder (folder),
       incoming (stagingParentOf (folder).getChildFile ("." + folder.getFileName() + ".incoming")),
       complete (stagingParentOf (folder).getChildFile ("." + folder.getFileName() + ".complete")),
+      lockFile (folder.getSiblingFile ("." + folder.getFileName() + ".lock")),
       afterStep (std::move (observer))
 {
 }
@@ -34,29 +36,45 @@ bool HardwareBankWriter::write (const juce::MemoryBlock& bank, const Progress& p
     if (! BankDump::isValid (bank))
         return false;
 
+    // Between programs first: this process's own lock is never held through the wait.
+    const QuorFileLock otherPrograms (lockFile, lockWaitMs);
+
+    if (! otherPrograms.isHeld())
+        return false;
+
     const juce::ScopedLock hold (folderLock());
-    recoverInterruptedWrite();
+    recover();
 
     if (! canReplaceEverySlot() || incoming.exists() || complete.exists() || ! stage (bank, progress))
         return false;
 
     // The one rename after which the new bank counts as written: from here a crash is finished, not undone.
-    if (! incoming.moveFileTo (complete))
+    if (! QuorFileWriter::renameOver (incoming, complete))
     {
         removeStagingFolder (incoming);
         return false;
     }
 
     reached (BankDump::numSlots + 1);
-    return moveStagedSlotsIn();
+    return moveStagedSlotsIn (true);
 }
 
 void HardwareBankWriter::recoverInterruptedWrite() const
 {
-    const juce::ScopedLock hold (folderLock());
+    // A program that holds the lock is writing, and its write recovers first: nothing to wait for.
+    const QuorFileLock otherPrograms (lockFile);
 
+    if (! otherPrograms.isHeld())
+        return;
+
+    const juce::ScopedLock hold (folderLock());
+    recover();
+}
+
+void HardwareBankWriter::recover() const
+{
     if (isOwnFolder (complete))
-        moveStagedSlotsIn();
+        moveStagedSlotsIn (false);
 
     removeStagingFolder (incoming);
     removeSlotWriteLeftovers();
@@ -83,7 +101,9 @@ bool HardwareBankWriter::stage (const juce::MemoryBlock& bank, const Progress& p
 
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
     {
-        if (! writeNewFile (slotFileIn (incoming, slot), BankDump::slotDump (bank, slot)))
+        const auto dump = BankDump::slotDump (bank, slot);
+
+        if (! QuorFileWriter::createNewWithData (slotFileIn (incoming, slot), dump.getData(), dump.getSize()))
         {
             removeStagingFolder (incoming);
             return false;
@@ -98,16 +118,17 @@ bool HardwareBankWriter::stage (const juce::MemoryBlock& bank, const Progress& p
     return true;
 }
 
-bool HardwareBankWriter::moveStagedSlotsIn() const
+bool HardwareBankWriter::moveStagedSlotsIn (bool everySlotStaged) const
 {
     for (int slot = 0; slot < BankDump::numSlots; ++slot)
     {
         auto staged = slotFileIn (complete, slot);
 
-        if (! staged.existsAsFile())
+        // A recovery finds the slots that were moved in before the cut gone from the staging folder.
+        if (! everySlotStaged && ! staged.existsAsFile())
             continue;
 
-        if (! staged.replaceFileIn (slotFileIn (bankFolder, slot)))
+        if (! QuorFileWriter::renameOver (staged, slotFileIn (bankFolder, slot)))
             return false;
 
         reached (BankDump::numSlots + 2 + slot);
@@ -148,17 +169,6 @@ void HardwareBankWriter::reached (int step) const
 {
     if (afterStep)
         afterStep (step);
-}
-
-bool HardwareBankWriter::writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    juce::FileOutputStream out (file);
-
-    if (out.failedToOpen() || ! out.write (bytes.getData(), bytes.getSize()))
-        return false;
-
-    out.flush();
-    return out.getStatus().wasOk();
 }
 
 bool HardwareBankWriter::isOwnFolder (const juce::File& folder)

@@ -2,14 +2,12 @@
 
 #include "ComboboxFuturaFont.h"
 #include "DragDescription.h"
-#include "FileSorter.h"
 #include "HardwareBankWriter.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
 #include "QuorFileReader.h"
-#include "QuorFolderListing.h"
 #include "QuorWindowDialogs.h"
 #include "TableCell.h"
 
@@ -210,16 +208,14 @@ void HardwareBank::loadData (const juce::File& folder)
 
     if (folder.isDirectory())
     {
-        // Hidden files are left out: a writer's temporary file is one until it replaces its slot.
-        auto files = QuorFolderListing (folder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::leftOut).getEntries();
-        FileSorter naturalOrder;
-        files.sort (naturalOrder);
-
-        for (const auto& file : files)
+        // Rows go to slots by position, so only the slot files are listed, by their names in slot
+        // order: a file of the user's own in the folder is left alone and moves no slot.
+        for (int slot = 0; slot < numSlots; ++slot)
         {
+            const auto file = folder.getChildFile (BankDump::slotFileName (slot));
+
             // Only regular files of a preset's scale: a FIFO or device named *.syx would block the start.
-            if (! file.hasFileExtension (".syx") || ! QuorFileReader::isRegularFileWithin (file, SysexReader::largestPresetFile)
-                || ! file.hasWriteAccess())
+            if (! QuorFileReader::isRegularFileWithin (file, SysexReader::largestPresetFile) || ! file.hasWriteAccess())
                 continue;
 
             auto* record = presets.add (new SysexReader (file));

@@ -5,8 +5,9 @@
 #include <functional>
 
 /** Writes a received bank into the "Hardware bank" folder as its 16 slot files, on its own
-    thread, while a small window shows the progress. The 16 are replaced together under the
-    folder's one lock, so a failing disk leaves the old bank as it was. */
+    thread, while a small window shows the progress. The 16 are replaced together, under a lock
+    that other programs on the same library hold too, so a failing disk or another program's
+    write never leaves a slot empty, doubled or from another bank. */
 class WriteHardwareBankToDisk : public juce::ThreadWithProgressWindow
 {
 public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BankDump.h"
+#include "BankWriterPeerProcess.h"
 #include "FileSorter.h"
 #include "HardwareBankWriter.h"
 #include "HostileFiles.h"
@@ -178,7 +179,7 @@ namespace
         }
 
         /** The user's files as they were, the link still a link, and nothing of the writer's
-            beside or inside the folder but the 16 slot files. */
+            beside or inside the folder but the 16 slot files and the lock file beside it. */
         void expectNothingElseChanged() const
         {
             for (auto& name : usersFiles)
@@ -186,8 +187,29 @@ namespace
 
             EXPECT_EQ (bankFolder.isSymbolicLink(), bankFolder != realFolder);
             EXPECT_EQ (namesIn (realFolder, true).size(), BankDump::numSlots + usersFiles.size() + 1) << namesIn (realFolder, true).joinIntoString (" ");
-            EXPECT_EQ (namesIn (bankFolder.getParentDirectory(), false), juce::StringArray (bankFolder.getFileName()));
-            EXPECT_EQ (namesIn (realFolder.getParentDirectory(), false), juce::StringArray (realFolder.getFileName()));
+            EXPECT_EQ (namesIn (bankFolder.getParentDirectory(), false), namesBesideTheBank());
+            if (bankFolder != realFolder)
+            {
+                EXPECT_EQ (namesIn (realFolder.getParentDirectory(), false), juce::StringArray (realFolder.getFileName()));
+            }
+        }
+
+        juce::StringArray namesBesideTheBank() const
+        {
+            return { "." + bankFolder.getFileName() + ".lock", bankFolder.getFileName() };
+        }
+
+        /** Every slot file holds the whole slot of one of the two banks: none empty, cut or doubled. */
+        bool everySlotWhole() const
+        {
+            for (int slot = 0; slot < BankDump::numSlots; ++slot)
+            {
+                juce::MemoryBlock bytes;
+                bankFolder.getChildFile (BankDump::slotFileName (slot)).loadFileAsData (bytes);
+                if (bytes != BankDump::slotDump (oldBank, slot) && bytes != BankDump::slotDump (newBank, slot))
+                    return false;
+            }
+            return true;
         }
 
         static juce::StringArray namesIn (const juce::File& folder, bool recursive)
@@ -273,7 +295,7 @@ TEST (HardwareBankWriter, ARefusedOrBlockedWriteKeepsTheWholeOldBank)
         EXPECT_EQ (kept, slot == 4 ? juce::MemoryBlock() : BankDump::slotDump (layout.oldBank, slot)) << slot;
     }
 
-    EXPECT_EQ (BankFolderLayout::namesIn (layout.bankFolder.getParentDirectory(), false), juce::StringArray ("Hardware bank"));
+    EXPECT_EQ (BankFolderLayout::namesIn (layout.bankFolder.getParentDirectory(), false), layout.namesBesideTheBank());
 }
 
 TEST (HardwareBankWriterDeathTest, AKillAtAnyStepLeavesTheWholeOldOrTheWholeNewBankOnceRecovered)
@@ -315,7 +337,7 @@ TEST_F (ProcessorStartDeathTest, FinishesOrUndoesABankWriteCutShortAndRemovesIts
 
         EXPECT_EXIT (HardwareBankWriter (bankFolder, [step] (int reached) { if (reached == step) std::_Exit (0); }).write (layout.newBank),
                      ::testing::ExitedWithCode (0), "");
-        ASSERT_EQ (BankFolderLayout::namesIn (appFolder(), false).size(), 2) << "the staging folder is left beside the bank";
+        ASSERT_EQ (BankFolderLayout::namesIn (appFolder(), false).size(), 3) << "the staging folder is left beside the bank and its lock file";
 
         auto processor = make();
 
@@ -323,7 +345,152 @@ TEST_F (ProcessorStartDeathTest, FinishesOrUndoesABankWriteCutShortAndRemovesIts
         for (auto& name : layout.usersFiles)
             EXPECT_EQ (bankFolder.getChildFile (name).loadFileAsString(), "mine") << name;
         EXPECT_EQ (BankFolderLayout::namesIn (bankFolder, true).size(), BankDump::numSlots + layout.usersFiles.size() + 1);
-        EXPECT_FALSE (BankFolderLayout::namesIn (appFolder(), false).joinIntoString ("/").contains (".Hardware bank"));
+        const auto beside = BankFolderLayout::namesIn (appFolder(), false).joinIntoString ("/");
+        EXPECT_FALSE (beside.contains (".incoming") || beside.contains (".complete")) << beside;
+    }
+}
+
+TEST (HardwareBankWriter, AStagedSlotIsAlwaysANewFileNeverAddedTo)
+{
+    BankFolderLayout layout (freshBankFolder(), false);
+    const auto incoming = layout.bankFolder.getSiblingFile (".Hardware bank.incoming");
+
+    // Another writer's slot already in the staging folder: adding to it would give 840 bytes.
+    HardwareBankWriter writer (layout.bankFolder, [&] (int reached)
+    {
+        if (reached == 0)
+        {
+            auto theirs = BankDump::slotDump (layout.newBank, 1);
+            incoming.getChildFile ("1-2.syx").replaceWithData (theirs.getData(), theirs.getSize());
+        }
+    });
+
+    EXPECT_FALSE (writer.write (layout.newBank));
+    EXPECT_TRUE (layout.holds (layout.oldBank));
+    layout.expectNothingElseChanged();
+}
+
+TEST (HardwareBankWriter, AMoveThatFailsIsAFailedWriteThatEmptiesNoSlot)
+{
+    for (int vanished : { 0, 2 })
+    {
+        SCOPED_TRACE ("staged slot gone: " + juce::String (vanished));
+        BankFolderLayout layout (freshBankFolder(), false);
+        const auto complete = layout.bankFolder.getSiblingFile (".Hardware bank.complete");
+
+        HardwareBankWriter writer (layout.bankFolder, [&] (int reached)
+        {
+            if (reached == BankDump::numSlots + 1)
+                complete.getChildFile (BankDump::slotFileName (vanished)).deleteFile();
+        });
+
+        EXPECT_FALSE (writer.write (layout.newBank));
+
+        juce::MemoryBlock kept;
+        layout.bankFolder.getChildFile (BankDump::slotFileName (vanished)).loadFileAsData (kept);
+        EXPECT_EQ (kept, BankDump::slotDump (layout.oldBank, vanished)) << "the slot keeps its old file whole";
+        EXPECT_TRUE (layout.everySlotWhole());
+
+        // The slots still staged are moved in by the next recovery, each whole.
+        HardwareBankWriter (layout.bankFolder).recoverInterruptedWrite();
+        EXPECT_TRUE (layout.everySlotWhole());
+        layout.expectNothingElseChanged();
+    }
+}
+
+//==============================================================================
+// Programs that share one library, each a process of its own (tests/core/BankWriterPeer.cpp).
+namespace
+{
+    juce::File bankFileOf (const juce::MemoryBlock& bank, const juce::String& name)
+    {
+        auto file = freshFolder ("banks").getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bank.getData(), bank.getSize()));
+        return file;
+    }
+
+    using ProgramsOnOneLibraryTest = ProcessorFixture;
+}
+
+TEST (ProgramsOnOneLibrary, TwoWritingOneBankAndOthersStartingLeaveOneWholeBank)
+{
+    constexpr int rounds = 25;
+    BankFolderLayout layout (freshBankFolder(), false);
+    const auto otherBank = shiftedBank (3);
+    const auto go = freshFolder ("go").getChildFile ("go");
+    const auto path = layout.bankFolder.getFullPathName();
+
+    BankWriterPeerProcess standalone ({ "write", path, bankFileOf (layout.newBank, "new.syx").getFullPathName(), juce::String (rounds), go.getFullPathName() });
+    BankWriterPeerProcess plugin ({ "write", path, bankFileOf (otherBank, "other.syx").getFullPathName(), juce::String (rounds), go.getFullPathName() });
+    BankWriterPeerProcess starting ({ "recover", path, "200", go.getFullPathName() });
+    ASSERT_TRUE (standalone.hasStarted() && plugin.hasStarted() && starting.hasStarted());
+    ASSERT_TRUE (go.create());
+
+    EXPECT_EQ (standalone.finish(), "written 25 failed 0");
+    EXPECT_EQ (plugin.finish(), "written 25 failed 0");
+    EXPECT_EQ (starting.finish(), "");
+
+    EXPECT_TRUE (layout.holds (layout.newBank) || layout.holds (otherBank)) << "the whole of one bank";
+    layout.expectNothingElseChanged();
+}
+
+TEST_F (ProgramsOnOneLibraryTest, AStartingProgramLeavesAnotherProgramsWriteAlone)
+{
+    const auto bankFolder = appFolder().getChildFile ("Hardware bank");
+    const auto staging = [&]
+    {
+        juce::StringArray names;
+        for (auto* folder : { ".Hardware bank.incoming", ".Hardware bank.complete" })
+            for (auto& name : BankFolderLayout::namesIn (appFolder().getChildFile (folder), true))
+                names.add (juce::String (folder) + "/" + name);
+        return names.joinIntoString (" ");
+    };
+
+    // Paused halfway through staging, and halfway through moving the slots in.
+    for (int step : { BankDump::numSlots / 2, BankDump::numSlots + 2 + BankDump::numSlots / 2 })
+    {
+        SCOPED_TRACE ("paused after step " + juce::String (step));
+        appFolder().deleteRecursively();
+        BankFolderLayout layout (bankFolder, false);
+        const auto paused = freshFolder ("paused").getChildFile ("paused");
+        const auto resume = paused.getSiblingFile ("resume");
+
+        BankWriterPeerProcess writing ({ "pause", bankFolder.getFullPathName(), bankFileOf (layout.newBank, "new.syx").getFullPathName(),
+                                         juce::String (step), paused.getFullPathName(), resume.getFullPathName() });
+        ASSERT_TRUE (writing.hasStarted());
+        ASSERT_TRUE (BankWriterPeerProcess::waitForFile (paused));
+        const auto before = staging();
+        ASSERT_TRUE (before.isNotEmpty());
+
+        auto processor = make();
+        EXPECT_EQ (staging(), before) << "the start moved or removed nothing of the other program's write";
+
+        ASSERT_TRUE (resume.create());
+        EXPECT_EQ (writing.finish(), "written");
+        EXPECT_TRUE (layout.holds (layout.newBank));
+        EXPECT_EQ (staging(), "");
+        EXPECT_EQ (BankFolderLayout::namesIn (bankFolder, true).size(), BankDump::numSlots + layout.usersFiles.size() + 1);
+    }
+}
+
+TEST (ProgramsOnOneLibrary, AProgramKilledWhileWritingNeitherBlocksNorSpoilsTheNextWrite)
+{
+    for (int step : { BankDump::numSlots / 2, BankDump::numSlots + 2 + BankDump::numSlots / 2 })
+    {
+        SCOPED_TRACE ("killed after step " + juce::String (step));
+        BankFolderLayout layout (freshBankFolder(), false);
+        const auto paused = freshFolder ("paused").getChildFile ("paused");
+
+        BankWriterPeerProcess writing ({ "pause", layout.bankFolder.getFullPathName(), bankFileOf (layout.newBank, "new.syx").getFullPathName(),
+                                         juce::String (step), paused.getFullPathName(), paused.getSiblingFile ("never").getFullPathName() });
+        ASSERT_TRUE (writing.hasStarted());
+        ASSERT_TRUE (BankWriterPeerProcess::waitForFile (paused));
+        writing.kill();
+
+        const auto ours = shiftedBank (3);
+        ASSERT_TRUE (HardwareBankWriter (layout.bankFolder).write (ours));
+        EXPECT_TRUE (layout.holds (ours));
+        layout.expectNothingElseChanged();
     }
 }
 

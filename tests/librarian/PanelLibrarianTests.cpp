@@ -654,6 +654,74 @@ TEST_F (PanelLibrarianTest, SendAllAndAutoSendClearAModifiedFlagOnlyWhenTheSlotW
     EXPECT_EQ (processor->getSettings().getValue ("AutoSend"), "1");
 }
 
+TEST_F (PanelLibrarianTest, FilesOfTheUsersOwnInTheBankFolderMoveNoSlotAndStay)
+{
+    // Each a preset of its own, named to sort before, between and after the slot files.
+    const juce::StringArray usersFiles { "0 mine.syx", "1-1 copy.syx", "1-10.syx", "2-1.SYX", "5-1.syx", "zz.syx" };
+    const auto usersPreset = BankDump::slotDump (makeBank (60), 0);
+    ASSERT_TRUE (bankFolder().createDirectory());
+    for (auto& name : usersFiles)
+        ASSERT_TRUE (bankFolder().getChildFile (name).replaceWithData (usersPreset.getData(), usersPreset.getSize()));
+
+    const auto bank = makeBank();
+    fillBankFolder (bank);
+
+    // A start: the librarian opens on the folder as it is.
+    processor->setLibrarian (nullptr);
+    panel = std::make_unique<PanelLibrarian> (processor.get());
+    panel->setWritesBankBehindProgressWindow (false);
+    processor->setLibrarian (panel.get());
+
+    auto& table = panel->getHardwareBank();
+    ASSERT_EQ (table.getNumRows(), 16);
+    for (int slot = 0; slot < 16; ++slot)
+        EXPECT_EQ (table.getSlotFiles()[slot], bankFolder().getChildFile (BankDump::slotFileName (slot))) << slot;
+
+    answerGlobals();
+    EXPECT_FALSE (panel->isTimerRunning (T::syncWarningTimer)) << "the bank is whole: no warning";
+
+    const auto sentSlots = [&]
+    {
+        std::vector<std::pair<int, bool>> slots;   // the slot addressed, and whether its own file's record went there
+        for (const auto& m : sentSysex (SysexReader::dumpSize))
+            slots.emplace_back (m.getRawData()[5], std::memcmp (m.getRawData() + 23, BankDump::slotDump (bank, m.getRawData()[5]).begin() + 23, 396) == 0);
+        return slots;
+    };
+
+    ports->clearSent();
+    markEverySlotModified();
+    click (panel->getButton (PanelLibrarian::PanelButton::sendAll));
+    ASSERT_TRUE (finishSendingSlots());
+    std::vector<std::pair<int, bool>> everySlotItsOwn;
+    for (int slot = 0; slot < 16; ++slot)
+        everySlotItsOwn.emplace_back (slot, true);
+    EXPECT_EQ (sentSlots(), everySlotItsOwn);
+    EXPECT_EQ (countModifiedSlots(), 0);
+
+    ports->clearSent();
+    state().setSlotModified (15, true);
+    panel->getButton (PanelLibrarian::PanelButton::autoSend).setToggleState (true, juce::dontSendNotification);
+    panel->autoSync();
+    ASSERT_TRUE (finishSendingSlots());
+    EXPECT_EQ (sentSlots(), (std::vector<std::pair<int, bool>> { { 15, true } })) << "the last slot goes too";
+
+    // A bank received and written replaces the slot files and nothing else.
+    const auto received = makeBank (9);
+    retrieveUntilRequested();
+    receive (asMessage (received));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return state().isBankSyncedOnce() && ! progressShown(); }));
+
+    for (int slot = 0; slot < 16; ++slot)
+        EXPECT_EQ (slotFileBytes (slot), BankDump::slotDump (received, slot)) << slot;
+    for (auto& name : usersFiles)
+    {
+        juce::MemoryBlock kept;
+        bankFolder().getChildFile (name).loadFileAsData (kept);
+        EXPECT_EQ (kept, usersPreset) << name;
+    }
+    EXPECT_EQ (table.getNumRows(), 16);
+}
+
 //==============================================================================
 namespace
 {
