@@ -104,24 +104,36 @@ void Presetsbrowser::deselectAllFolders()
 void Presetsbrowser::listSelection()
 {
     auto& display = librarian->getPresetsDisplay();
-    auto& settings = librarian->getSettings();
     display.getTable().deselectAllRows();
+    display.loadData (tree->getNumSelectedFiles() == 0 ? libraryRoot : tree->getSelectedFile (0));
+    rememberSelection();
+}
+
+void Presetsbrowser::rememberSelection()
+{
+    auto& settings = librarian->getSettings();
 
     if (tree->getNumSelectedFiles() == 0)
     {
-        display.loadData (libraryRoot);
         settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, libraryRoot.getFullPathName());
         return;
     }
 
     const auto folder = tree->getSelectedFile (0);
-    display.loadData (folder);
 
     if (folder.exists())
     {
         settings.setValue (TembrelSettingsKeys::librarianBrowserFolder, folder.getFullPathName());
         settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, folder.getFullPathName());
     }
+}
+
+void Presetsbrowser::browseTo (const juce::File& folder)
+{
+    // Selecting the folder already selected tells nobody, yet the editor's Load or Save as may
+    // have taken the file dialogs elsewhere meanwhile: they come back to the folder browsed.
+    tree->setSelectedFile (folder);
+    rememberSelection();
 }
 
 void Presetsbrowser::fileClicked (const juce::File& file, const juce::MouseEvent& event)
