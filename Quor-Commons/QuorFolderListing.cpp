@@ -98,7 +98,7 @@ void QuorFolderListing::collect (Iterator entry, Kind kind, Hidden hidden)
 
         if (! survivesAsText (rawPath))
         {
-            ++numUnreadableNames;
+            unreadablePaths.push_back (rawPath);
             continue;
         }
 

@@ -8,6 +8,8 @@
 #include "SysexReader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <thread>
 
 #if JUCE_LINUX
@@ -21,6 +23,24 @@ namespace
     bool isPresetFileName (const juce::File& file)
     {
         return file.hasFileExtension ("syx") && file.getFileName().length() > 4;
+    }
+
+    /** Whether an entry left out because its path is not text is a preset file a listing would
+        show: looked at through the system, on its bytes, as JUCE cannot name it. */
+    bool wouldListRawPath (const std::string& rawPath)
+    {
+        const std::filesystem::path path (rawPath);
+        const auto name = path.filename().native();
+        auto extension = name.size() > 4 ? name.substr (name.size() - 4) : std::string();
+
+        for (auto& c : extension)
+            c = (char) std::tolower ((unsigned char) c);
+
+        std::error_code error;
+
+        return extension == ".syx"
+            && std::filesystem::is_regular_file (path, error)
+            && std::filesystem::file_size (path, error) == (std::uintmax_t) SysexReader::dumpSize;
     }
 
     /** std::sort, with the two halves sorted at once for long lists, then merged. */
@@ -91,7 +111,8 @@ LibraryFiles::Listing LibraryFiles::listPresets (const juce::File& folder, bool 
     Listing listing;
     const QuorFolderListing files (folder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed,
                                    recursive ? QuorFolderListing::Depth::subfolders : QuorFolderListing::Depth::thisFolder);
-    listing.numUnreadableNames = files.getNumUnreadableNames();
+    const auto& unreadable = files.getUnreadablePaths();
+    listing.numUnreadableNames = (int) std::count_if (unreadable.begin(), unreadable.end(), wouldListRawPath);
 
     for (auto& file : files.getEntries())
         if (isPresetFileName (file))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostileFiles.h"
 #include "LibraryFiles.h"
 #include "QuorFolderListing.h"
 #include "QuorFileManager.h"
@@ -165,8 +166,8 @@ TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile
         bool recursive;
         int unreadable;
     } cases[] = {
-        { false, 3 },   // the two files and the folder
-        { true, 4 },    // and the file inside that folder
+        { false, 2 },   // the two files, not the folder
+        { true, 3 },    // and the file inside that folder
     };
 
     for (auto& c : cases)
@@ -175,6 +176,39 @@ TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile
         const auto listing = LibraryFiles::listPresets (folder, c.recursive);
 
         EXPECT_EQ (relativePaths (listing.presets), juce::StringArray (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "plain.syx"));
+        EXPECT_EQ (listing.numUnreadableNames, c.unreadable);
+    }
+}
+
+TEST_F (LibraryFilesTest, OnlyPresetFilesWhoseNamesAreNotTextAreCounted)
+{
+    preset ("Plain.syx", "Plain");
+    const std::string presetBytes ((size_t) SysexReader::dumpSize, '\0');
+    hostilefiles::NonTextEntries raw;   // two names that are not text of each kind
+
+    const auto rawFolders = raw.make (folder, "", true);
+    raw.make (folder, ".syx", true, {}, "Folder");          // folders named like presets
+    raw.make (folder, ".txt", false, presetBytes, "Notes");  // files that are not presets
+    raw.make (folder, ".syx", false, "short", "Short");      // not of a preset's size
+    raw.make (folder, ".SYX", false, presetBytes, "Pad");    // the presets left out
+    std::ofstream (rawFolders[0] + "/Inside.syx", std::ios::binary) << presetBytes;
+    std::ofstream (rawFolders[0] + "/Inside.txt", std::ios::binary) << presetBytes;
+
+    const struct
+    {
+        bool recursive;
+        int unreadable;
+    } cases[] = {
+        { false, 2 },
+        { true, 3 },   // and the preset inside a folder whose name is not text
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.recursive ? "with subfolders" : "this folder only");
+        const auto listing = LibraryFiles::listPresets (folder, c.recursive);
+
+        EXPECT_EQ (relativePaths (listing.presets), juce::StringArray ("Plain.syx"));
         EXPECT_EQ (listing.numUnreadableNames, c.unreadable);
     }
 }
