@@ -117,3 +117,8 @@ bool QuorFolderListing::survivesAsText (const std::string& rawPath)
     const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
     return file.getFullPathName().toStdString() == rawPath;
 }
+
+juce::File QuorFolderListing::entryNamed (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}

@@ -29,6 +29,11 @@ public:
     /** Whether a path as the system gives it, in bytes, is a text that leads back to the same bytes. */
     static bool survivesAsText (const std::string& rawPath);
 
+    /** The entry `name` of `folder`, whatever the name begins with: JUCE's getChildFile takes a
+        name beginning with "~" for a path from a home folder and one beginning with "/" for a
+        path from the system's root. `name` is one file name, never a path. */
+    static juce::File entryNamed (const juce::File& folder, const juce::String& name);
+
 private:
     juce::Array<juce::File> entries;
     std::vector<std::string> unreadablePaths;

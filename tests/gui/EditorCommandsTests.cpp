@@ -220,6 +220,42 @@ TEST_F (EditorCommandsTest, SaveAsProposesUntitledForANamelessPreset)
     EXPECT_TRUE (sentPresets().empty());
 }
 
+TEST_F (EditorCommandsTest, SaveAsProposesTheNameInTheWorkingFolderWhateverItBeginsWith)
+{
+    struct Case { const char* name; const char* proposed; };
+    const Case cases[] = {
+        { "~Pad",  "~Pad" },    // as a path, a home folder's "Pad"
+        { "~",     "~" },       // the home folder itself
+        { "~root", "~root" },   // another user's home folder
+        { "~/Arp", "~#Arp" },
+        { "/Lead", "#Lead" },
+        { ".Bass", "_Bass" },
+    };
+
+    openEditor();
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    dialogs->acceptProposedFiles = true;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->loadPreset (preset (c.name), false);
+        commands().save (true);
+
+        const auto proposed = dialogs->fileRequests.back().start;
+        EXPECT_EQ (proposed.getFullPathName(), folder.getFullPathName() + "/" + c.proposed);
+        EXPECT_EQ (proposed.getParentDirectory(), folder);
+
+        // Accepted as proposed, the preset is written there under its own name.
+        const juce::File written (folder.getFullPathName() + "/" + c.proposed + ".syx");
+        ASSERT_TRUE (written.existsAsFile());
+        EXPECT_EQ (SysexReader (written).getPresetName(), c.proposed);
+        EXPECT_EQ (state().getLoadedPresetFile(), written);
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+}
+
 TEST_F (EditorCommandsTest, SaveAsAsksBeforeReplacingTheFileItWillWrite)
 {
     openEditor();
