@@ -9,6 +9,7 @@
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorFolderListing.h"
 #include "QuorWindowDialogs.h"
 
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
@@ -279,7 +280,7 @@ void Presetsbrowser::askRename (const juce::File& folder)
 void Presetsbrowser::rename (const juce::File& folder, const juce::String& enteredName)
 {
     const auto name = QuorConverters::createLegalPresetName (enteredName);
-    const auto target = folder.getSiblingFile (name);
+    const auto target = QuorFolderListing::entryNamed (folder.getParentDirectory(), name);
 
     if (name.isEmpty())
         showError (NewFolderDialog::invalidNameText);

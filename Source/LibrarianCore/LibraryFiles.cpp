@@ -180,7 +180,7 @@ bool LibraryFiles::copyIn (const juce::File& source, const juce::File& folder, c
     if (base.isEmpty())
         base = "Untitled";
 
-    return copyWithoutReplacing (source, folder.getChildFile (base + ".syx"));
+    return copyWithoutReplacing (source, QuorFolderListing::entryNamed (folder, base + ".syx"));
 }
 
 juce::StringArray LibraryFiles::paste (const juce::StringArray& paths, const juce::File& folder)
@@ -194,7 +194,7 @@ juce::StringArray LibraryFiles::paste (const juce::StringArray& paths, const juc
 
         const juce::File source (path);
 
-        if (! copyWithoutReplacing (source, folder.getChildFile (source.getFileName())))
+        if (! copyWithoutReplacing (source, QuorFolderListing::entryNamed (folder, source.getFileName())))
             failed.add (source.getFileName());
     }
 
@@ -243,7 +243,7 @@ juce::StringArray LibraryFiles::moveToTrash (const juce::Array<juce::File>& file
 //==============================================================================
 juce::File LibraryFiles::renameTarget (const juce::File& file, const juce::String& legalName)
 {
-    return file.getSiblingFile (legalName + ".syx");
+    return QuorFolderListing::entryNamed (file.getParentDirectory(), legalName + ".syx");
 }
 
 LibraryFiles::Renaming LibraryFiles::renamePreset (const juce::File& file, const juce::String& legalName, SysexReader& renamed)

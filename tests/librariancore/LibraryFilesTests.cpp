@@ -213,6 +213,30 @@ TEST_F (LibraryFilesTest, OnlyPresetFilesWhoseNamesAreNotTextAreCounted)
     }
 }
 
+TEST_F (LibraryFilesTest, NamesBeginningWithATildeStayInTheirFolder)
+{
+    // Built as text: JUCE's getChildFile would read "~Name" as a home folder's "Name".
+    const auto inFolder = [&] (const juce::String& name) { return juce::File (folder.getFullPathName() + "/" + name); };
+    const auto arp = preset ("Other/~Arp.syx", "~Arp");
+    auto pad = preset ("Pad.syx", "Pad");
+
+    SysexReader renamed (pad);
+    renamed.setPresetName ("~Pad");
+    EXPECT_EQ (LibraryFiles::renameTarget (pad, "~Pad"), inFolder ("~Pad.syx"));
+    EXPECT_EQ (LibraryFiles::renamePreset (pad, "~Pad", renamed), LibraryFiles::Renaming::renamed);
+
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        EXPECT_TRUE (LibraryFiles::copyIn (arp, folder, "~Lead"));
+        EXPECT_TRUE (LibraryFiles::paste ({ arp.getFullPathName() }, folder).isEmpty());
+    }
+
+    juce::StringArray expected { "Other", "~Pad.syx", "~Lead.syx", "~Lead copy 1.syx", "~Arp.syx", "~Arp copy 1.syx" };
+    expected.sort (false);
+    EXPECT_EQ (namesIn (folder), expected);
+    EXPECT_EQ (SysexReader (inFolder ("~Pad.syx")).getPresetName(), "~Pad");
+}
+
 TEST_F (LibraryFilesTest, AnIdentityTellsAReplacedFileFromTheOneTaken)
 {
     const auto file = preset ("Pad.syx", "Pad");
