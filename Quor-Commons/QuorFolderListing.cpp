@@ -98,7 +98,7 @@ void QuorFolderListing::collect (Iterator entry, Kind kind, Hidden hidden)
 
         if (! survivesAsText (rawPath))
         {
-            ++numUnreadableNames;
+            unreadablePaths.push_back (rawPath);
             continue;
         }
 
@@ -116,4 +116,9 @@ bool QuorFolderListing::survivesAsText (const std::string& rawPath)
 
     const juce::File file (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size()));
     return file.getFullPathName().toStdString() == rawPath;
+}
+
+juce::File QuorFolderListing::entryNamed (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <string>
+#include <vector>
 
 /** The entries of a folder, read from the system as bytes. JUCE's own directory scanner sizes
     a name by its text and then copies its bytes, so a name holding a stray byte (0x80, an
@@ -21,14 +22,21 @@ public:
     /** Taken from a listing that is gone at the end of the expression (the range of a loop). */
     juce::Array<juce::File> getEntries() && noexcept                { return std::move (entries); }
     /** Entries of any kind left out because no text names them. */
-    int getNumUnreadableNames() const noexcept                      { return numUnreadableNames; }
+    int getNumUnreadableNames() const noexcept                      { return (int) unreadablePaths.size(); }
+    /** Their paths as the system gives them, in bytes: for the system's own calls, never for JUCE's. */
+    const std::vector<std::string>& getUnreadablePaths() const noexcept    { return unreadablePaths; }
 
     /** Whether a path as the system gives it, in bytes, is a text that leads back to the same bytes. */
     static bool survivesAsText (const std::string& rawPath);
 
+    /** The entry `name` of `folder`, whatever the name begins with: JUCE's getChildFile takes a
+        name beginning with "~" for a path from a home folder and one beginning with "/" for a
+        path from the system's root. `name` is one file name, never a path. */
+    static juce::File entryNamed (const juce::File& folder, const juce::String& name);
+
 private:
     juce::Array<juce::File> entries;
-    int numUnreadableNames = 0;
+    std::vector<std::string> unreadablePaths;
 
     template <typename Iterator>
     void collect (Iterator entry, Kind kind, Hidden hidden);

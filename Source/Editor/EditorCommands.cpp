@@ -10,6 +10,7 @@
 #include "PresetSelectorList.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorFolderListing.h"
 #include "QuorWindowDialogs.h"
 #include "WarningWindow.h"
 
@@ -158,8 +159,8 @@ void EditorCommands::saveUnderNewName()
     QuorDialogs::FileRequest request;
     request.mode = QuorDialogs::FileMode::saveFile;
     request.title = "Save preset as ";
-    // The name as it stands: a preset name holds no '/', and the chosen file's name becomes the preset's.
-    request.start = dialogFolder (processor.getFolders().getUserFolder()).getChildFile (name);
+    // The name as it stands, in the folder whatever its first character: the chosen file's name becomes the preset's.
+    request.start = QuorFolderListing::entryNamed (dialogFolder (processor.getFolders().getUserFolder()), name);
     request.filter = "*.syx";
 
     dialogs().chooseFile (request, whileOpen ([this] (const juce::File& chosen) { writeChosenFile (chosen); }));
@@ -172,8 +173,9 @@ void EditorCommands::writeChosenFile (const juce::File& chosen)
 
     settings().setValue (TembrelSettingsKeys::currentWorkingDirectory, chosen.getParentDirectory().getFullPathName());
 
-    // The file really written, so that the question and the memory are about that very file.
-    auto target = chosen.withFileExtension (".syx");
+    // The file really written, so that the question and the memory are about that very file;
+    // beside the chosen one whatever its name begins with.
+    auto target = QuorFolderListing::entryNamed (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension() + ".syx");
     auto preset = processor.getCurrentPreset();
     preset.setPresetName (QuorConverters::createLegalPresetName (chosen.getFileNameWithoutExtension()));
 

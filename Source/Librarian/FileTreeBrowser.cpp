@@ -9,6 +9,7 @@
 #include "PluginProcessor.h"
 #include "PresetsDisplay.h"
 #include "Presetsbrowser.h"
+#include "QuorFolderListing.h"
 #include "SysexReader.h"
 
 FileTreeBrowser::FileTreeBrowser (const juce::File& libraryRoot, PanelLibrarian& owner)
@@ -244,7 +245,7 @@ juce::StringArray FileTreeBrowser::dropLibraryFiles (const juce::Array<juce::Fil
 
     // A file gone since the drag began is skipped; the others still move.
     for (auto& file : files)
-        if (file.existsAsFile() && file.getParentDirectory() != folder && ! LibraryFiles::moveWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (file.existsAsFile() && file.getParentDirectory() != folder && ! LibraryFiles::moveWithoutReplacing (file, QuorFolderListing::entryNamed (folder, file.getFileName())))
             failed.add (file.getFileName());
 
     return failed;
@@ -266,7 +267,7 @@ juce::StringArray FileTreeBrowser::dropBankSlots (const HardwareBank& bank, cons
         if (base.isEmpty())
             base = "Untitled";
 
-        if (! slotFile.existsAsFile() || ! LibraryFiles::copyWithoutReplacing (slotFile, folder.getChildFile (base + ".syx")))
+        if (! slotFile.existsAsFile() || ! LibraryFiles::copyWithoutReplacing (slotFile, QuorFolderListing::entryNamed (folder, base + ".syx")))
             failed.add (base);
     }
 
@@ -290,7 +291,7 @@ juce::StringArray FileTreeBrowser::dropDesktopFiles (const juce::StringArray& pa
 
         // Only what the library table lists comes in (a bank file would lie there unseen); the
         // rest is reported, not loaded.
-        if (! LibraryFiles::canList (file) || ! LibraryFiles::copyWithoutReplacing (file, folder.getChildFile (file.getFileName())))
+        if (! LibraryFiles::canList (file) || ! LibraryFiles::copyWithoutReplacing (file, QuorFolderListing::entryNamed (folder, file.getFileName())))
             failed.add (file.getFileName());
     }
 

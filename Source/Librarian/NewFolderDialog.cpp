@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "Presetsbrowser.h"
 #include "QuorConverters.h"
+#include "QuorFolderListing.h"
 
 const char* const NewFolderDialog::errorTitle = "Error : Quor Tembrel";
 const char* const NewFolderDialog::invalidNameText = "The name you entered is invalid.\nPlease choose a different name.";
@@ -27,7 +28,7 @@ void NewFolderDialog::create (PanelLibrarian& librarian, const juce::String& ent
     const auto name = QuorConverters::createLegalPresetName (enteredName);
     const auto selected = browser.getTree().getSelectedFile (0);
     const auto parent = selected.isDirectory() ? selected : browser.getLibraryRoot();
-    const auto target = parent.getChildFile (name);
+    const auto target = QuorFolderListing::entryNamed (parent, name);
 
     if (name.isEmpty())
         dialogs.showWarning (errorTitle, invalidNameText);

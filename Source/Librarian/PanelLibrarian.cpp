@@ -527,7 +527,7 @@ void PanelLibrarian::browseBack()
 
     presetsDisplay->saveSelection();
 
-    presetsBrowser->getTree().setSelectedFile (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
+    presetsBrowser->browseTo (juce::File (properties->getValue (TembrelSettingsKeys::librarianBrowserFolder)));
 
     presetsDisplay->restoreSavedSelection();
     stopTimer (browseBackTimer);

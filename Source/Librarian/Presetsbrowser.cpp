@@ -9,6 +9,7 @@
 #include "TembrelSettingsKeys.h"
 #include "PresetsDisplay.h"
 #include "QuorConverters.h"
+#include "QuorFolderListing.h"
 #include "QuorWindowDialogs.h"
 
 Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
@@ -104,24 +105,36 @@ void Presetsbrowser::deselectAllFolders()
 void Presetsbrowser::listSelection()
 {
     auto& display = librarian->getPresetsDisplay();
-    auto& settings = librarian->getSettings();
     display.getTable().deselectAllRows();
+    display.loadData (tree->getNumSelectedFiles() == 0 ? libraryRoot : tree->getSelectedFile (0));
+    rememberSelection();
+}
+
+void Presetsbrowser::rememberSelection()
+{
+    auto& settings = librarian->getSettings();
 
     if (tree->getNumSelectedFiles() == 0)
     {
-        display.loadData (libraryRoot);
         settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, libraryRoot.getFullPathName());
         return;
     }
 
     const auto folder = tree->getSelectedFile (0);
-    display.loadData (folder);
 
     if (folder.exists())
     {
         settings.setValue (TembrelSettingsKeys::librarianBrowserFolder, folder.getFullPathName());
         settings.setValue (TembrelSettingsKeys::currentWorkingDirectory, folder.getFullPathName());
     }
+}
+
+void Presetsbrowser::browseTo (const juce::File& folder)
+{
+    // Selecting the folder already selected tells nobody, yet the editor's Load or Save as may
+    // have taken the file dialogs elsewhere meanwhile: they come back to the folder browsed.
+    tree->setSelectedFile (folder);
+    rememberSelection();
 }
 
 void Presetsbrowser::fileClicked (const juce::File& file, const juce::MouseEvent& event)
@@ -267,7 +280,7 @@ void Presetsbrowser::askRename (const juce::File& folder)
 void Presetsbrowser::rename (const juce::File& folder, const juce::String& enteredName)
 {
     const auto name = QuorConverters::createLegalPresetName (enteredName);
-    const auto target = folder.getSiblingFile (name);
+    const auto target = QuorFolderListing::entryNamed (folder.getParentDirectory(), name);
 
     if (name.isEmpty())
         showError (NewFolderDialog::invalidNameText);

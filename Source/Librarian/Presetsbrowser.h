@@ -51,6 +51,10 @@ public:
     void refreshFolders();
     /** Whether a folder scan has yet to reach the tree. */
     bool isStillLoading() const noexcept    { return scansUnderway > 0; }
+    /** Selects `folder` (one without a row, the library root among them, leaves the selection as
+        it is) and points the file dialogs of Save as and Load at the folder then selected, the
+        library root when none is, whether or not the selection changed. */
+    void browseTo (const juce::File& folder);
 
 private:
     juce::ThreadPool folderScans { 1, 0, juce::Thread::Priority::low };
@@ -63,6 +67,8 @@ private:
     void scanArrived (const LibraryFolderTree& scanned);
     /** Lists the first selected folder in the library table, or the library root without one. */
     void listSelection();
+    /** Remembers the selected folder as the one browsed and the one the file dialogs open in. */
+    void rememberSelection();
     /** Deselects every folder and lists the library root now. */
     void deselectAllFolders();
     FolderKind kindOf (const juce::File& folder) const;

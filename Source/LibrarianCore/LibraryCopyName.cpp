@@ -1,5 +1,7 @@
 #include "LibraryCopyName.h"
 
+#include "QuorFolderListing.h"
+
 juce::File LibraryCopyName::freeTarget (const juce::File& folder, const juce::File& firstCandidate, const juce::String& sourceExtension)
 {
     auto candidate = firstCandidate;
@@ -12,7 +14,7 @@ juce::File LibraryCopyName::freeTarget (const juce::File& folder, const juce::Fi
         if (copyAt >= 0)
             name = name.substring (0, copyAt);
 
-        candidate = folder.getChildFile (name + " copy " + juce::String (n) + sourceExtension);
+        candidate = QuorFolderListing::entryNamed (folder, name + " copy " + juce::String (n) + sourceExtension);
     }
 
     return candidate;

@@ -8,6 +8,8 @@
 #include "SysexReader.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <thread>
 
 #if JUCE_LINUX
@@ -21,6 +23,24 @@ namespace
     bool isPresetFileName (const juce::File& file)
     {
         return file.hasFileExtension ("syx") && file.getFileName().length() > 4;
+    }
+
+    /** Whether an entry left out because its path is not text is a preset file a listing would
+        show: looked at through the system, on its bytes, as JUCE cannot name it. */
+    bool wouldListRawPath (const std::string& rawPath)
+    {
+        const std::filesystem::path path (rawPath);
+        const auto name = path.filename().native();
+        auto extension = name.size() > 4 ? name.substr (name.size() - 4) : std::string();
+
+        for (auto& c : extension)
+            c = (char) std::tolower ((unsigned char) c);
+
+        std::error_code error;
+
+        return extension == ".syx"
+            && std::filesystem::is_regular_file (path, error)
+            && std::filesystem::file_size (path, error) == (std::uintmax_t) SysexReader::dumpSize;
     }
 
     /** std::sort, with the two halves sorted at once for long lists, then merged. */
@@ -91,7 +111,8 @@ LibraryFiles::Listing LibraryFiles::listPresets (const juce::File& folder, bool 
     Listing listing;
     const QuorFolderListing files (folder, QuorFolderListing::Kind::files, QuorFolderListing::Hidden::listed,
                                    recursive ? QuorFolderListing::Depth::subfolders : QuorFolderListing::Depth::thisFolder);
-    listing.numUnreadableNames = files.getNumUnreadableNames();
+    const auto& unreadable = files.getUnreadablePaths();
+    listing.numUnreadableNames = (int) std::count_if (unreadable.begin(), unreadable.end(), wouldListRawPath);
 
     for (auto& file : files.getEntries())
         if (isPresetFileName (file))
@@ -159,7 +180,7 @@ bool LibraryFiles::copyIn (const juce::File& source, const juce::File& folder, c
     if (base.isEmpty())
         base = "Untitled";
 
-    return copyWithoutReplacing (source, folder.getChildFile (base + ".syx"));
+    return copyWithoutReplacing (source, QuorFolderListing::entryNamed (folder, base + ".syx"));
 }
 
 juce::StringArray LibraryFiles::paste (const juce::StringArray& paths, const juce::File& folder)
@@ -173,7 +194,7 @@ juce::StringArray LibraryFiles::paste (const juce::StringArray& paths, const juc
 
         const juce::File source (path);
 
-        if (! copyWithoutReplacing (source, folder.getChildFile (source.getFileName())))
+        if (! copyWithoutReplacing (source, QuorFolderListing::entryNamed (folder, source.getFileName())))
             failed.add (source.getFileName());
     }
 
@@ -222,7 +243,7 @@ juce::StringArray LibraryFiles::moveToTrash (const juce::Array<juce::File>& file
 //==============================================================================
 juce::File LibraryFiles::renameTarget (const juce::File& file, const juce::String& legalName)
 {
-    return file.getSiblingFile (legalName + ".syx");
+    return QuorFolderListing::entryNamed (file.getParentDirectory(), legalName + ".syx");
 }
 
 LibraryFiles::Renaming LibraryFiles::renamePreset (const juce::File& file, const juce::String& legalName, SysexReader& renamed)

@@ -25,12 +25,13 @@ public:
     struct Listing
     {
         std::vector<ListedPreset> presets;
-        int numUnreadableNames = 0;   // entries left out because no text names them
+        int numUnreadableNames = 0;   // preset files left out because no text names them
     };
 
     /** The preset files of `folder` (and of its subfolders when `recursive`; linked folders are
-        not followed), with their dumps, in the natural order of their file names. An entry whose
-        name is not text (not UTF-8) is counted, never listed under a name that leads elsewhere. */
+        not followed), with their dumps, in the natural order of their file names. A preset file
+        whose path is not text (not UTF-8) is counted, never listed under a name that leads
+        elsewhere; other entries whose names are not text (folders, other files) are not counted. */
     static Listing listPresets (const juce::File& folder, bool recursive);
 
     /** Whether a listing would show the file: a ".syx" file of a preset's size with a name before the extension. */

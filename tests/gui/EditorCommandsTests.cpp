@@ -1,11 +1,13 @@
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
+#include "FileTreeBrowser.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "InstrumentProtocol.h"
 #include "PanelLibrarian.h"
 #include "PreferencesWindow.h"
 #include "PresetSelectorList.h"
+#include "Presetsbrowser.h"
 
 #include <atomic>
 #include <filesystem>
@@ -218,6 +220,42 @@ TEST_F (EditorCommandsTest, SaveAsProposesUntitledForANamelessPreset)
     EXPECT_TRUE (sentPresets().empty());
 }
 
+TEST_F (EditorCommandsTest, SaveAsProposesTheNameInTheWorkingFolderWhateverItBeginsWith)
+{
+    struct Case { const char* name; const char* proposed; };
+    const Case cases[] = {
+        { "~Pad",  "~Pad" },    // as a path, a home folder's "Pad"
+        { "~",     "~" },       // the home folder itself
+        { "~root", "~root" },   // another user's home folder
+        { "~/Arp", "~#Arp" },
+        { "/Lead", "#Lead" },
+        { ".Bass", "_Bass" },
+    };
+
+    openEditor();
+    processor->getSettings().setValue ("CurrentWorkingDirectory", folder.getFullPathName());
+    dialogs->acceptProposedFiles = true;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->loadPreset (preset (c.name), false);
+        commands().save (true);
+
+        const auto proposed = dialogs->fileRequests.back().start;
+        EXPECT_EQ (proposed.getFullPathName(), folder.getFullPathName() + "/" + c.proposed);
+        EXPECT_EQ (proposed.getParentDirectory(), folder);
+
+        // Accepted as proposed, the preset is written there under its own name.
+        const juce::File written (folder.getFullPathName() + "/" + c.proposed + ".syx");
+        ASSERT_TRUE (written.existsAsFile());
+        EXPECT_EQ (SysexReader (written).getPresetName(), c.proposed);
+        EXPECT_EQ (state().getLoadedPresetFile(), written);
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+}
+
 TEST_F (EditorCommandsTest, SaveAsAsksBeforeReplacingTheFileItWillWrite)
 {
     openEditor();
@@ -394,6 +432,82 @@ TEST_F (EditorCommandsTest, LoadRefusesAnythingButAValidPresetDump)
     clickCommand ("loadButton");
     EXPECT_TRUE (dialogs->shown.isEmpty());
     EXPECT_TRUE (ports->allSent().empty());
+}
+
+TEST_F (EditorCommandsTest, ShowingTheLibrarianTakesLoadAndSaveAsBackToItsFolder)
+{
+    openEditor();
+    auto& browser = librarian().getPresetsBrowser();
+    auto& tree = browser.getTree();
+    const auto root = processor->getFolders().getLibraryFolder();
+    const auto mine = root.getChildFile ("Mine");
+    ASSERT_TRUE (mine.getChildFile ("Inner").createDirectory());
+    const auto elsewhere = writePreset (folder.getChildFile ("Pad.syx"), "Pad");
+    const auto workingFolder = [&] { return processor->getSettings().getValue ("CurrentWorkingDirectory"); };
+
+    const auto showLibrarian = [&]
+    {
+        clickCommand ("librarianButton");
+        ASSERT_TRUE (librarian().isVisible());
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! browser.isStillLoading() && tree.getNumRowsInTree() > 2; }, 20000));
+    };
+
+    const auto rowOf = [&] (const juce::File& shown)
+    {
+        for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+            if (tree.getItemOnRow (row)->getUniqueName() == shown.getFullPathName())
+                return tree.getItemOnRow (row);
+
+        ADD_FAILURE() << "no row for " << shown.getFullPathName();
+        return tree.getRootItem();
+    };
+
+    const auto clickBelowTheRows = [&]
+    {
+        const auto now = juce::Time::getCurrentTime();
+        browser.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &browser, &browser, now, {}, now, 1, false });
+    };
+
+    const struct
+    {
+        const char* browsed;
+        juce::File expected;
+        std::function<void()> browse;
+        const char* movedBy;
+        std::function<void()> moveDialogsAway;
+    } cases[] = {
+        { "a folder", mine, [&] { tree.setSelectedFile (mine); },
+          "Load", [&] { dialogs->files = { elsewhere }; clickCommand ("loadButton"); } },
+        { "a folder", mine, [&] { tree.setSelectedFile (mine); },
+          "Save as", [&] { dialogs->files = { folder.getChildFile ("Saved") }; commands().save (true); } },
+        { "the library root", root, clickBelowTheRows,
+          "Load", [&] { dialogs->files = { elsewhere }; clickCommand ("loadButton"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.browsed) + ", then " + c.movedBy);
+        showLibrarian();
+        c.browse();
+        ASSERT_EQ (workingFolder(), c.expected.getFullPathName());
+        librarian().fadeOutAndHide();
+
+        c.moveDialogsAway();
+        ASSERT_EQ (workingFolder(), folder.getFullPathName());
+
+        // The tree keeps its rows as they were: the same folder selected, the same rows open.
+        const auto selected = tree.getSelectedFile (0);
+        rowOf (mine)->setOpen (false);
+        const auto openness = tree.getOpennessState (true);
+
+        showLibrarian();
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return workingFolder() == c.expected.getFullPathName(); }, 20000))
+            << workingFolder();
+        EXPECT_EQ (tree.getSelectedFile (0), selected);
+        EXPECT_TRUE (tree.getOpennessState (true)->isEquivalentTo (openness.get(), false));
+        librarian().fadeOutAndHide();
+    }
 }
 
 //==============================================================================

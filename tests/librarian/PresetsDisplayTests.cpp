@@ -3,6 +3,7 @@
 #include "CategoriesEditor.h"
 #include "DragDescription.h"
 #include "HardwareBank.h"
+#include "HostileFiles.h"
 #include "PanelLibrarian.h"
 #include "PresetsDisplay.h"
 #include "ProcessorFixture.h"
@@ -850,6 +851,28 @@ TEST_F (PresetsDisplayTest, NamesThatAreNotTextGetNoRowAndTheTableSaysSo)
     display->reload();
     EXPECT_FALSE (display->getStatusLabel().isVisible());
     EXPECT_EQ (display->getTable().getBounds(), display->getLocalBounds());
+}
+
+TEST_F (PresetsDisplayTest, OnlyPresetFilesLeftOutForTheirNamesBringTheStrip)
+{
+    preset ("plain");
+    const std::string presetBytes ((size_t) SysexReader::dumpSize, '\0');
+    hostilefiles::NonTextEntries raw;
+    raw.make (folder, ".syx", true);                         // folders
+    raw.make (folder, ".txt", false, presetBytes, "Notes");   // files that are not presets
+    display->setSearchSubfolders (false);
+    list();
+
+    EXPECT_EQ (display->getNumRows(), 1);
+    EXPECT_FALSE (display->getStatusLabel().isVisible()) << "no preset was left out";
+    EXPECT_EQ (display->getTable().getBounds(), display->getLocalBounds());
+
+    raw.make (folder, ".syx", false, presetBytes, "Pad");
+    display->reload();
+
+    EXPECT_EQ (display->getNumRows(), 1);
+    EXPECT_TRUE (display->getStatusLabel().isVisible());
+    EXPECT_LE (display->getTable().getBottom(), display->getStatusLabel().getY());
 }
 
 TEST_F (PresetsDisplayTest, AFileReplacedSinceItWasListedIsNotActedOn)

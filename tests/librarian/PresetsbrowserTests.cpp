@@ -464,6 +464,34 @@ TEST_F (PresetsbrowserTest, RenameMakesTheNameLegalAndNeverReplacesAnything)
     EXPECT_EQ (root.getChildFile ("notes").loadFileAsString(), "a file, not a folder");
 }
 
+TEST_F (PresetsbrowserTest, NamesBeginningWithATildeStayInTheLibrary)
+{
+    open ({ "Mine" });
+    // Built as text: JUCE's getChildFile would read "~Name" as a home folder's "Name".
+    const auto inside = [] (const juce::File& folder, const juce::String& name) { return juce::File (folder.getFullPathName() + "/" + name); };
+
+    for (auto* name : { "~Drums", "~root", "~" })   // "~root" and "~" name home folders that exist
+    {
+        dialogs->texts.push_back (juce::String (name));
+        browser->mouseDown (click ({}));
+        panel->createNewFolder();
+        EXPECT_TRUE (inside (root, name).isDirectory()) << name;
+    }
+
+    const auto mine = root.getChildFile ("Mine");
+    writeFile (inside (mine, "~Pad.syx"), "pad");
+    dialogs->texts.push_back (juce::String ("~Mine"));
+    folderMenu (mine, Presetsbrowser::renameItem);
+    const auto renamed = inside (root, "~Mine");
+    EXPECT_EQ (inside (renamed, "~Pad.syx").loadFileAsString(), "pad");
+
+    // A preset whose file name begins with "~" moves into the folder it is dropped on.
+    waitForRow (renamed);
+    dropItems (DragDescription::forLibraryFiles ({ inside (renamed, "~Pad.syx") }), pointOn (user));
+    EXPECT_EQ (inside (user, "~Pad.syx").loadFileAsString(), "pad");
+    EXPECT_TRUE (dialogs->shown.isEmpty()) << dialogs->shown.joinIntoString ("\n");
+}
+
 TEST_F (PresetsbrowserTest, CancellingRenameStillRefreshesTheTree)
 {
     open ({ "Mine" });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostileFiles.h"
 #include "LibraryFiles.h"
 #include "QuorFolderListing.h"
 #include "QuorFileManager.h"
@@ -165,8 +166,8 @@ TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile
         bool recursive;
         int unreadable;
     } cases[] = {
-        { false, 3 },   // the two files and the folder
-        { true, 4 },    // and the file inside that folder
+        { false, 2 },   // the two files, not the folder
+        { true, 3 },    // and the file inside that folder
     };
 
     for (auto& c : cases)
@@ -177,6 +178,63 @@ TEST_F (LibraryFilesTest, ANameThatIsNotTextIsCountedAndNeverListedAsAnotherFile
         EXPECT_EQ (relativePaths (listing.presets), juce::StringArray (juce::String::fromUTF8 ("Caf\xc3\xa9.syx"), "plain.syx"));
         EXPECT_EQ (listing.numUnreadableNames, c.unreadable);
     }
+}
+
+TEST_F (LibraryFilesTest, OnlyPresetFilesWhoseNamesAreNotTextAreCounted)
+{
+    preset ("Plain.syx", "Plain");
+    const std::string presetBytes ((size_t) SysexReader::dumpSize, '\0');
+    hostilefiles::NonTextEntries raw;   // two names that are not text of each kind
+
+    const auto rawFolders = raw.make (folder, "", true);
+    raw.make (folder, ".syx", true, {}, "Folder");          // folders named like presets
+    raw.make (folder, ".txt", false, presetBytes, "Notes");  // files that are not presets
+    raw.make (folder, ".syx", false, "short", "Short");      // not of a preset's size
+    raw.make (folder, ".SYX", false, presetBytes, "Pad");    // the presets left out
+    std::ofstream (rawFolders[0] + "/Inside.syx", std::ios::binary) << presetBytes;
+    std::ofstream (rawFolders[0] + "/Inside.txt", std::ios::binary) << presetBytes;
+
+    const struct
+    {
+        bool recursive;
+        int unreadable;
+    } cases[] = {
+        { false, 2 },
+        { true, 3 },   // and the preset inside a folder whose name is not text
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.recursive ? "with subfolders" : "this folder only");
+        const auto listing = LibraryFiles::listPresets (folder, c.recursive);
+
+        EXPECT_EQ (relativePaths (listing.presets), juce::StringArray ("Plain.syx"));
+        EXPECT_EQ (listing.numUnreadableNames, c.unreadable);
+    }
+}
+
+TEST_F (LibraryFilesTest, NamesBeginningWithATildeStayInTheirFolder)
+{
+    // Built as text: JUCE's getChildFile would read "~Name" as a home folder's "Name".
+    const auto inFolder = [&] (const juce::String& name) { return juce::File (folder.getFullPathName() + "/" + name); };
+    const auto arp = preset ("Other/~Arp.syx", "~Arp");
+    auto pad = preset ("Pad.syx", "Pad");
+
+    SysexReader renamed (pad);
+    renamed.setPresetName ("~Pad");
+    EXPECT_EQ (LibraryFiles::renameTarget (pad, "~Pad"), inFolder ("~Pad.syx"));
+    EXPECT_EQ (LibraryFiles::renamePreset (pad, "~Pad", renamed), LibraryFiles::Renaming::renamed);
+
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        EXPECT_TRUE (LibraryFiles::copyIn (arp, folder, "~Lead"));
+        EXPECT_TRUE (LibraryFiles::paste ({ arp.getFullPathName() }, folder).isEmpty());
+    }
+
+    juce::StringArray expected { "Other", "~Pad.syx", "~Lead.syx", "~Lead copy 1.syx", "~Arp.syx", "~Arp copy 1.syx" };
+    expected.sort (false);
+    EXPECT_EQ (namesIn (folder), expected);
+    EXPECT_EQ (SysexReader (inFolder ("~Pad.syx")).getPresetName(), "~Pad");
 }
 
 TEST_F (LibraryFilesTest, AnIdentityTellsAReplacedFileFromTheOneTaken)
