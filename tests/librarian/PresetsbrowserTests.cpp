@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "DragDescription.h"
 #include "FileTreeBrowser.h"
+#include "FolderFixtures.h"
 #include "GuiTestSupport.h"
 #include "HardwareBank.h"
 #include "HostileFiles.h"
@@ -841,4 +842,49 @@ TEST_F (PresetsbrowserTest, NamesThatAreNotTextLeaveTheOtherFoldersInNaturalOrde
     waitForRow (root.getChildFile ("beta/made"));
     EXPECT_EQ (shownRows(), expected.replace ("beta/late", "beta/late|beta/made"));
     EXPECT_EQ (tree->getSelectedFile (0), root.getChildFile ("beta"));
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, AWalkWithoutEndShowsItsUpperLevelsAndStopsWhenTheBrowserCloses)
+{
+    root = appFolder().getChildFile ("Presets Library");
+    const auto samples = root.getChildFile ("Samples");
+    ASSERT_TRUE (root.createDirectory());
+    const auto endless = folderfixtures::makeEndlessTree (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Samples"));
+    ASSERT_TRUE (endless.createSymbolicLink (samples, false));
+
+    open();
+    waitForRow (samples.getChildFile ("a/b"));
+    EXPECT_TRUE (browser->isStillLoading());
+    EXPECT_GE (rowOf (user), 0);
+
+    // The rows below come in around the selected one, which stays selected.
+    select (samples);
+    waitForRow (samples.getChildFile ("b/a/b"));
+    EXPECT_EQ (tree->getSelectedFile (0), samples);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), samples.getFullPathName());
+
+    panel.reset();   // with the walk going on: it stops, and nothing waits for it to end by itself
+}
+
+TEST_F (PresetsbrowserTest, ARefreshKeepsClosedRowsAndTheSelectionDeepDown)
+{
+    root = appFolder().getChildFile ("Presets Library");
+    const auto deepest = folderfixtures::makeChain (root.getChildFile ("Deep"), 1000);
+
+    open ({ "Other/Sub" });
+    waitForRow (deepest);
+    tree->getItemOnRow (rowOf (root.getChildFile ("Other")))->setOpen (false);
+    select (deepest);
+    ASSERT_EQ (setting ("LibrarianBrowserFolder"), deepest.getFullPathName());
+
+    const auto late = root.getChildFile ("Late");
+    ASSERT_TRUE (late.createDirectory());
+    browser->refreshFolders();
+    waitForRow (late);
+
+    EXPECT_EQ (tree->getSelectedFile (0), deepest);
+    EXPECT_GE (rowOf (root.getChildFile ("Other")), 0);
+    EXPECT_LT (rowOf (root.getChildFile ("Other/Sub")), 0) << "a closed row stays closed";
+    EXPECT_EQ (panel->getPresetsDisplay().getCurrentFolder(), deepest);
 }
