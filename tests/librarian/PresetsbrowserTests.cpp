@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -148,11 +149,27 @@ namespace
 
         int rowOf (const juce::File& folder) const
         {
-            for (int row = 0; row < tree->getNumRowsInTree(); ++row)
-                if (tree->getItemOnRow (row)->getUniqueName() == folder.getFullPathName())
-                    return row;
+            // Counted down the open rows: asking the tree for each row in turn costs a deep chain its depth cubed.
+            int row = 0;
+            const std::function<bool (juce::TreeViewItem&)> reaches = [&] (juce::TreeViewItem& item)
+            {
+                for (int i = 0; i < item.getNumSubItems(); ++i)
+                {
+                    auto& sub = *item.getSubItem (i);
 
-            return -1;
+                    if (sub.getUniqueName() == folder.getFullPathName())
+                        return true;
+
+                    ++row;
+
+                    if (sub.isOpen() && reaches (sub))
+                        return true;
+                }
+
+                return false;
+            };
+
+            return tree->getRootItem() != nullptr && reaches (*tree->getRootItem()) ? row : -1;
         }
 
         void waitForRow (const juce::File& folder) const
@@ -875,7 +892,10 @@ TEST_F (PresetsbrowserTest, ARefreshKeepsClosedRowsAndTheSelectionDeepDown)
     open ({ "Other/Sub" });
     waitForRow (deepest);
     tree->getItemOnRow (rowOf (root.getChildFile ("Other")))->setOpen (false);
-    select (deepest);
+
+    // A drag finds the deepest row under the mouse as any other.
+    tree->itemDragMove ({ DragDescription::forBankSlots ({}), nullptr, pointOn (deepest) });
+    ASSERT_EQ (tree->getSelectedFile (0), deepest);
     ASSERT_EQ (setting ("LibrarianBrowserFolder"), deepest.getFullPathName());
 
     const auto late = root.getChildFile ("Late");
