@@ -66,26 +66,26 @@ namespace
     void skipSubtree (std::filesystem::directory_iterator&)                   {}
 }
 
-QuorFolderListing::QuorFolderListing (const juce::File& folder, Kind kind, Hidden hidden, Depth depth)
+QuorFolderListing::QuorFolderListing (const juce::File& folder, Kind kind, Hidden hidden, Depth depth, const std::atomic<bool>* stopRequested)
 {
     const std::filesystem::path path (folder.getFullPathName().toStdString());
     const auto options = std::filesystem::directory_options::skip_permission_denied;
     std::error_code error;
 
     if (depth == Depth::subfolders)
-        collect (std::filesystem::recursive_directory_iterator (path, options, error), kind, hidden);
+        collect (std::filesystem::recursive_directory_iterator (path, options, error), kind, hidden, stopRequested);
     else
-        collect (std::filesystem::directory_iterator (path, options, error), kind, hidden);
+        collect (std::filesystem::directory_iterator (path, options, error), kind, hidden, stopRequested);
 }
 
 template <typename Iterator>
-void QuorFolderListing::collect (Iterator entry, Kind kind, Hidden hidden)
+void QuorFolderListing::collect (Iterator entry, Kind kind, Hidden hidden, const std::atomic<bool>* stopRequested)
 {
     std::error_code error;
 
     for (; entry != Iterator(); entry.increment (error))
     {
-        if (error)
+        if (error || (stopRequested != nullptr && stopRequested->load (std::memory_order_relaxed)))
             break;
 
         const auto& rawPath = entry->path().native();
@@ -103,7 +103,11 @@ void QuorFolderListing::collect (Iterator entry, Kind kind, Hidden hidden)
         }
 
         if (isOfKind (*entry, kind))
+        {
             entries.add (juce::File (juce::String::fromUTF8 (rawPath.data(), (int) rawPath.size())));
+            std::error_code unknownType;
+            links.push_back (entry->is_symlink (unknownType));
+        }
     }
 }
 

@@ -97,42 +97,51 @@ void FileTreeBrowser::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-int FileTreeBrowser::rowAt (int y) const
+juce::TreeViewItem* FileTreeBrowser::itemAt (int y) const
 {
-    for (int row = 0; row < getNumRowsInTree(); ++row)
+    // Down the rows that hold `y`, a level at a time: asking for every row in turn would cost a
+    // deep tree the cube of its depth.
+    for (auto* item = getRootItem(); item != nullptr && item->isOpen();)
     {
-        if (auto* item = getItemOnRow (row))
-        {
-            // The item's own line, not the lines of its open sub-folders.
-            const auto top = item->getItemPosition (true).getY();
+        juce::TreeViewItem* holder = nullptr;
 
-            if (y >= top && y < top + item->getItemHeight())
-                return row;
+        for (int i = 0; i < item->getNumSubItems() && holder == nullptr; ++i)
+        {
+            // An item's area holds its own line and those of its open sub-folders.
+            const auto area = item->getSubItem (i)->getItemPosition (true);
+
+            if (y >= area.getY() && y < area.getBottom())
+                holder = item->getSubItem (i);
         }
+
+        if (holder == nullptr || y < holder->getItemPosition (true).getY() + holder->getItemHeight())
+            return holder;
+
+        item = holder;
     }
 
-    return -1;
+    return nullptr;
+}
+
+int FileTreeBrowser::rowAt (int y) const
+{
+    auto* item = itemAt (y);
+    return item != nullptr ? item->getRowNumberInTree() : -1;
 }
 
 void FileTreeBrowser::selectRowAt (int y)
 {
-    const int row = rowAt (y);
-
-    if (row < 0)
-    {
-        deselectAllFiles();
-        return;
-    }
-
-    if (auto* item = getItemOnRow (row))
+    if (auto* item = itemAt (y))
         item->setSelected (true, true, juce::sendNotification);
+    else
+        deselectAllFiles();
 }
 
 void FileTreeBrowser::dragMovedTo (int y)
 {
     // The library table follows the folder under the mouse; below the rows, the library root.
     selectRowAt (y);
-    const bool overBackground = rowAt (y) < 0;
+    const bool overBackground = itemAt (y) == nullptr;
 
     if (overBackground != draggedOverBackground)
         setIsDraggedOverBackground (overBackground);

@@ -56,7 +56,9 @@ public:
     void setIsDraggedOverBackground (bool draggedOver);
     bool isDraggedOverBackground() const noexcept    { return draggedOverBackground; }
 
-    /** The tree row at `y` (tree coordinates, scrolling included), -1 below the last row. */
+    /** The folder row at `y` (tree coordinates, scrolling included), nullptr below the last row. */
+    juce::TreeViewItem* itemAt (int y) const;
+    /** The number of that row, -1 below the last row. */
     int rowAt (int y) const;
     /** Selects the folder row at `y`, or no folder (the background) when there is none there. */
     void selectRowAt (int y);

@@ -2,7 +2,6 @@
 
 #include "FileTreeBrowser.h"
 #include "LibraryFiles.h"
-#include "LibraryFolderTree.h"
 #include "NewFolderDialog.h"
 #include "PanelLibrarian.h"
 #include "PluginProcessor.h"
@@ -22,6 +21,16 @@ Presetsbrowser::Presetsbrowser (PanelLibrarian* owner)
 
     tree = std::make_unique<FileTreeBrowser> (libraryRoot, *librarian);
     addAndMakeVisible (*tree);
+
+    // The walk reads every folder of the library: it stays off the message thread.
+    folderWalker = std::make_unique<LibraryFolderWalker> (libraryRoot, [safe = SafePointer<Presetsbrowser> (this)] (const LibraryFolderWalker::Walked& walked)
+    {
+        juce::MessageManager::callAsync ([safe, walked]
+        {
+            if (safe != nullptr)
+                safe->walkArrived (walked);
+        });
+    });
     refreshFolders();
     setSize (600, 400);
 
@@ -46,24 +55,19 @@ Presetsbrowser::~Presetsbrowser()
 
 void Presetsbrowser::refreshFolders()
 {
-    ++scansUnderway;
-
-    // The walk reads every folder of the library: it stays off the message thread.
-    folderScans.addJob ([root = libraryRoot, safe = SafePointer<Presetsbrowser> (this)]
-    {
-        auto scanned = std::make_shared<LibraryFolderTree> (LibraryFolderTree::scan (root));
-        juce::MessageManager::callAsync ([safe, scanned]
-        {
-            if (safe != nullptr)
-                safe->scanArrived (*scanned);
-        });
-    });
+    lastWalkAskedFor = folderWalker->requestWalk();
 }
 
-void Presetsbrowser::scanArrived (const LibraryFolderTree& scanned)
+void Presetsbrowser::walkArrived (const LibraryFolderWalker::Walked& walked)
 {
-    --scansUnderway;
-    tree->showFolders (scanned);
+    // Once whole, the tree waits for the next whole walk: a part of it would hide rows a moment.
+    if (! walked.complete && lastWalkShown > 0)
+        return;
+
+    tree->showFolders (*walked.tree);
+
+    if (walked.complete)
+        lastWalkShown = walked.walkNumber;
 }
 
 QuorDialogs& Presetsbrowser::dialogs() const

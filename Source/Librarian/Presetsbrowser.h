@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "LibraryFolderWalker.h"
+
 class FileTreeBrowser;
-class LibraryFolderTree;
 class PanelLibrarian;
 class QuorDialogs;
 
@@ -47,24 +48,26 @@ public:
 
     FileTreeBrowser& getTree() const noexcept    { return *tree; }
     const juce::File& getLibraryRoot() const noexcept    { return libraryRoot; }
-    /** Scans the library's folders afresh, in the background; the tree shows them once scanned. */
+    /** Scans the library's folders afresh, in the background; the tree shows them once scanned,
+        and the upper levels of its first scan while the lower ones are scanned. */
     void refreshFolders();
-    /** Whether a folder scan has yet to reach the tree. */
-    bool isStillLoading() const noexcept    { return scansUnderway > 0; }
+    /** Whether a folder scan has yet to reach the tree whole. */
+    bool isStillLoading() const noexcept    { return lastWalkShown < lastWalkAskedFor; }
     /** Selects `folder` (one without a row, the library root among them, leaves the selection as
         it is) and points the file dialogs of Save as and Load at the folder then selected, the
         library root when none is, whether or not the selection changed. */
     void browseTo (const juce::File& folder);
 
 private:
-    juce::ThreadPool folderScans { 1, 0, juce::Thread::Priority::low };
-    int scansUnderway = 0;
     std::unique_ptr<FileTreeBrowser> tree;
     PanelLibrarian* librarian;
     juce::File libraryRoot, clickedFolder;
+    int lastWalkAskedFor = 0, lastWalkShown = 0;
+    // Last, so that it is the first to go: a walk under way stops before the tree goes.
+    std::unique_ptr<LibraryFolderWalker> folderWalker;
 
     void handleAsyncUpdate() override;
-    void scanArrived (const LibraryFolderTree& scanned);
+    void walkArrived (const LibraryFolderWalker::Walked& walked);
     /** Lists the first selected folder in the library table, or the library root without one. */
     void listSelection();
     /** Remembers the selected folder as the one browsed and the one the file dialogs open in. */

@@ -5,7 +5,10 @@
 #include "QuorFolderListing.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -15,42 +18,105 @@ namespace
         return std::filesystem::canonical (folder.getFullPathName().toStdString(), error).native();
     }
 
-    juce::Array<juce::File> shownSubfoldersOf (const juce::File& folder, const LibraryFolderFilter& filter)
+    /** A folder the walk has reached, with the real paths of the folders on the way down to it. */
+    struct Step
     {
-        juce::Array<juce::File> shown;
+        std::string realPath;
+        const Step* above;
 
-        for (auto& subfolder : QuorFolderListing (folder, QuorFolderListing::Kind::folders, QuorFolderListing::Hidden::leftOut).getEntries())
-            if (filter.isDirectorySuitable (subfolder))
-                shown.add (subfolder);
+        bool isOnTheWayTo (const std::string& path) const
+        {
+            for (auto* step = this; step != nullptr; step = step->above)
+                if (step->realPath == path)
+                    return true;
 
-        FileSorter naturalOrder;
-        shown.sort (naturalOrder);
+            return false;
+        }
+    };
+
+    struct Subfolder
+    {
+        juce::File folder;
+        bool isLink;
+    };
+
+    bool stopped (const LibraryFolderTree::WalkControl& control)
+    {
+        return control.stopRequested != nullptr && control.stopRequested->load (std::memory_order_relaxed);
+    }
+
+    std::vector<Subfolder> shownSubfoldersOf (const juce::File& folder, const LibraryFolderFilter& filter, const std::atomic<bool>* stopRequested)
+    {
+        const QuorFolderListing listing (folder, QuorFolderListing::Kind::folders, QuorFolderListing::Hidden::leftOut,
+                                         QuorFolderListing::Depth::thisFolder, stopRequested);
+        std::vector<Subfolder> shown;
+
+        // Only a link can lead back into the library.
+        for (int i = 0; i < listing.getEntries().size(); ++i)
+            if (! listing.isLink (i) || filter.isDirectorySuitable (listing.getEntries()[i]))
+                shown.push_back ({ listing.getEntries()[i], listing.isLink (i) });
+
+        std::sort (shown.begin(), shown.end(), [] (const Subfolder& a, const Subfolder& b)
+        {
+            return FileSorter::compareElements (a.folder, b.folder) < 0;
+        });
+
         return shown;
+    }
+
+    /** A plain folder's real path is its parent's and its own name: only a link (or a folder
+        below one the system could not resolve) is resolved, so that no level resolves the whole
+        way down to it again. */
+    std::string realPathBelow (const Step& parent, const Subfolder& subfolder)
+    {
+        if (subfolder.isLink || parent.realPath.empty())
+            return realPathOf (subfolder.folder);
+
+        const auto separator = parent.realPath.back() == '/' ? "" : "/";
+        return parent.realPath + separator + subfolder.folder.getFileName().toStdString();
     }
 }
 
-LibraryFolderTree LibraryFolderTree::scan (const juce::File& root)
+LibraryFolderTree LibraryFolderTree::scan (const juce::File& root, const WalkControl& control)
 {
     LibraryFolderFilter filter;
     filter.setRoot (root);
     LibraryFolderTree tree (root);
-    std::vector<std::string> realPathsAbove { realPathOf (root) };
-    tree.addSubfolders (filter, realPathsAbove);
-    return tree;
-}
+    std::deque<Step> steps { { realPathOf (root), nullptr } };
 
-void LibraryFolderTree::addSubfolders (const LibraryFolderFilter& filter, std::vector<std::string>& realPathsAbove)
-{
-    for (auto& subfolder : shownSubfoldersOf (folder, filter))
+    // Level by level, so that the upper levels can be shown while the lower ones are walked.
+    std::vector<std::pair<LibraryFolderTree*, const Step*>> level { { &tree, &steps.front() } }, nextLevel;
+
+    while (! level.empty())
     {
-        subfolders.push_back (LibraryFolderTree (subfolder));
-        const auto realPath = realPathOf (subfolder);
+        for (auto [node, step] : level)
+        {
+            if (stopped (control))
+                return tree;
 
-        if (std::find (realPathsAbove.begin(), realPathsAbove.end(), realPath) != realPathsAbove.end())
-            continue;
+            const auto shown = shownSubfoldersOf (node->folder, filter, control.stopRequested);
 
-        realPathsAbove.push_back (realPath);
-        subfolders.back().addSubfolders (filter, realPathsAbove);
-        realPathsAbove.pop_back();
+            for (auto& subfolder : shown)
+                node->subfolders.push_back (LibraryFolderTree (subfolder.folder));
+
+            for (size_t i = 0; i < shown.size(); ++i)
+            {
+                auto realPath = realPathBelow (*step, shown[i]);
+
+                if (step->isOnTheWayTo (realPath))
+                    continue;
+
+                steps.push_back ({ std::move (realPath), step });
+                nextLevel.emplace_back (&node->subfolders[i], &steps.back());
+            }
+        }
+
+        level.swap (nextLevel);
+        nextLevel.clear();
+
+        if (! level.empty() && control.levelWalked != nullptr && ! stopped (control))
+            control.levelWalked (tree);
     }
+
+    return tree;
 }

@@ -69,6 +69,25 @@ TEST (FolderListing, ListsWhatIsAskedForAndCountsNamesThatAreNotText)
     EXPECT_TRUE (Listing (folder.getChildFile ("plain.syx"), K::files, H::listed).getEntries().isEmpty()) << "a file holds no entries";
 }
 
+TEST (FolderListing, TellsLinksApartAndEndsEarlyWhenToldToStop)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("links");
+
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Folder " + juce::String (i)).createDirectory());
+
+    ASSERT_TRUE (folder.getChildFile ("Folder 7").createSymbolicLink (folder.getChildFile ("Linked"), false));
+
+    const Listing listing (folder, Listing::Kind::folders, Listing::Hidden::leftOut);
+    ASSERT_EQ (listing.getEntries().size(), 51);
+
+    for (int i = 0; i < listing.getEntries().size(); ++i)
+        EXPECT_EQ (listing.isLink (i), listing.getEntries()[i].getFileName() == "Linked") << listing.getEntries()[i].getFileName();
+
+    const std::atomic<bool> stop { true };
+    EXPECT_TRUE (Listing (folder, Listing::Kind::folders, Listing::Hidden::leftOut, Listing::Depth::subfolders, &stop).getEntries().isEmpty());
+}
+
 TEST (FolderListing, ANameIsTextOnlyWhenItLeadsBackToTheSameBytes)
 {
     const struct { std::string path; bool text; } cases[] = {

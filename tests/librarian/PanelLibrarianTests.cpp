@@ -4,6 +4,7 @@
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
 #include "FileTreeBrowser.h"
+#include "FolderFixtures.h"
 #include "HardwareBank.h"
 #include "HardwareBankWriter.h"
 #include "LibrarianFixture.h"
@@ -1318,6 +1319,31 @@ TEST_F (LibrarianInEditorTest, AReopenedEditorShowsTheLibrarianAgainAndTheLibrar
     ports->deliver (LibrarianFixture::asMessage (LibrarianFixture::makeBank()));
     ports->deliver (LibrarianFixture::instrumentSysex (0x07, 525));
     testsupport::runMessageLoopFor (50);
+}
+
+TEST_F (LibrarianInEditorTest, ClosingTheEditorStopsAFolderWalkThatWouldNotEnd)
+{
+    const auto samples = processor->getFolders().getLibraryFolder().getChildFile ("Samples");
+    const auto endless = folderfixtures::makeEndlessTree (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Samples"));
+    ASSERT_TRUE (endless.createSymbolicLink (samples, false));
+
+    // The librarian stays hidden: the editor's building starts the walk all the same.
+    auto& e = openEditor();
+    auto& browser = e.getLibrarianPanel().getPresetsBrowser();
+    const auto shows = [&] (const juce::File& folder)
+    {
+        for (int row = 0; row < browser.getTree().getNumRowsInTree(); ++row)
+            if (browser.getTree().getItemOnRow (row)->getUniqueName() == folder.getFullPathName())
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return shows (samples.getChildFile ("a/a")); }, 20000));
+    EXPECT_TRUE (browser.isStillLoading());
+
+    editor.reset();
+    EXPECT_EQ (processor->getLibrarianHandle(), nullptr);
 }
 
 TEST_F (LibrarianInEditorTest, AnOlderEditorClosingAfterANewerOneOpenedTakesItsLibrarianAlong)

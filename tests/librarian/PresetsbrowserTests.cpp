@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "DragDescription.h"
 #include "FileTreeBrowser.h"
+#include "FolderFixtures.h"
 #include "GuiTestSupport.h"
 #include "HardwareBank.h"
 #include "HostileFiles.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -147,11 +149,27 @@ namespace
 
         int rowOf (const juce::File& folder) const
         {
-            for (int row = 0; row < tree->getNumRowsInTree(); ++row)
-                if (tree->getItemOnRow (row)->getUniqueName() == folder.getFullPathName())
-                    return row;
+            // Counted down the open rows: asking the tree for each row in turn costs a deep chain its depth cubed.
+            int row = 0;
+            const std::function<bool (juce::TreeViewItem&)> reaches = [&] (juce::TreeViewItem& item)
+            {
+                for (int i = 0; i < item.getNumSubItems(); ++i)
+                {
+                    auto& sub = *item.getSubItem (i);
 
-            return -1;
+                    if (sub.getUniqueName() == folder.getFullPathName())
+                        return true;
+
+                    ++row;
+
+                    if (sub.isOpen() && reaches (sub))
+                        return true;
+                }
+
+                return false;
+            };
+
+            return tree->getRootItem() != nullptr && reaches (*tree->getRootItem()) ? row : -1;
         }
 
         void waitForRow (const juce::File& folder) const
@@ -869,4 +887,52 @@ TEST_F (PresetsbrowserTest, NamesThatAreNotTextLeaveTheOtherFoldersInNaturalOrde
     waitForRow (root.getChildFile ("beta/made"));
     EXPECT_EQ (shownRows(), expected.replace ("beta/late", "beta/late|beta/made"));
     EXPECT_EQ (tree->getSelectedFile (0), root.getChildFile ("beta"));
+}
+
+//==============================================================================
+TEST_F (PresetsbrowserTest, AWalkWithoutEndShowsItsUpperLevelsAndStopsWhenTheBrowserCloses)
+{
+    root = appFolder().getChildFile ("Presets Library");
+    const auto samples = root.getChildFile ("Samples");
+    ASSERT_TRUE (root.createDirectory());
+    const auto endless = folderfixtures::makeEndlessTree (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Samples"));
+    ASSERT_TRUE (endless.createSymbolicLink (samples, false));
+
+    open();
+    waitForRow (samples.getChildFile ("a/b"));
+    EXPECT_TRUE (browser->isStillLoading());
+    EXPECT_GE (rowOf (user), 0);
+
+    // The rows below come in around the selected one, which stays selected.
+    select (samples);
+    waitForRow (samples.getChildFile ("b/a/b"));
+    EXPECT_EQ (tree->getSelectedFile (0), samples);
+    EXPECT_EQ (setting ("LibrarianBrowserFolder"), samples.getFullPathName());
+
+    panel.reset();   // with the walk going on: it stops, and nothing waits for it to end by itself
+}
+
+TEST_F (PresetsbrowserTest, ARefreshKeepsClosedRowsAndTheSelectionDeepDown)
+{
+    root = appFolder().getChildFile ("Presets Library");
+    const auto deepest = folderfixtures::makeChain (root.getChildFile ("Deep"), 1000);
+
+    open ({ "Other/Sub" });
+    waitForRow (deepest);
+    tree->getItemOnRow (rowOf (root.getChildFile ("Other")))->setOpen (false);
+
+    // A drag finds the deepest row under the mouse as any other.
+    tree->itemDragMove ({ DragDescription::forBankSlots ({}), nullptr, pointOn (deepest) });
+    ASSERT_EQ (tree->getSelectedFile (0), deepest);
+    ASSERT_EQ (setting ("LibrarianBrowserFolder"), deepest.getFullPathName());
+
+    const auto late = root.getChildFile ("Late");
+    ASSERT_TRUE (late.createDirectory());
+    browser->refreshFolders();
+    waitForRow (late);
+
+    EXPECT_EQ (tree->getSelectedFile (0), deepest);
+    EXPECT_GE (rowOf (root.getChildFile ("Other")), 0);
+    EXPECT_LT (rowOf (root.getChildFile ("Other/Sub")), 0) << "a closed row stays closed";
+    EXPECT_EQ (panel->getPresetsDisplay().getCurrentFolder(), deepest);
 }

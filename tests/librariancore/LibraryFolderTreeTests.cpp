@@ -37,3 +37,53 @@ TEST (LibraryFolderTree, ListsFoldersInNaturalOrderAndEndsAtLinksThatLeadUpwards
 
     EXPECT_EQ (paths.joinIntoString ("|"), "Outside|Outside/inner|Outside/inner/up|Pads 2|Pads 2/Soft|pads 10");
 }
+
+// Plain folders take their real paths from the link above them: one reached again through a
+// second link is still recognised as a folder it lies in.
+TEST (LibraryFolderTree, EndsWhereAPlainFolderBelowALinkIsAFolderOnTheWayDown)
+{
+    const auto outer = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LibraryFolderTreeLoop");
+    const auto root = outer.getChildFile ("Library");
+    const auto inner = outer.getChildFile ("Elsewhere/inner");
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_TRUE (inner.createDirectory());
+    ASSERT_TRUE (inner.createSymbolicLink (root.getChildFile ("Link"), false));
+    ASSERT_TRUE (inner.getParentDirectory().createSymbolicLink (inner.getChildFile ("up"), false));
+
+    juce::StringArray paths;
+    collect (LibraryFolderTree::scan (root), root, paths);
+
+    EXPECT_EQ (paths.joinIntoString ("|"), "Link|Link/up|Link/up/inner");
+}
+
+TEST (LibraryFolderTree, TellsOfEachLevelWalkedAndStopsWhenAsked)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LibraryFolderTreeLevels");
+
+    for (auto* path : { "A/B/C", "D" })
+        ASSERT_TRUE (root.getChildFile (path).createDirectory()) << path;
+
+    juce::StringArray levels;
+    LibraryFolderTree::WalkControl control;
+    control.levelWalked = [&] (const LibraryFolderTree& upperLevels)
+    {
+        juce::StringArray paths;
+        collect (upperLevels, root, paths);
+        levels.add (paths.joinIntoString ("|"));
+    };
+
+    juce::StringArray paths;
+    collect (LibraryFolderTree::scan (root, control), root, paths);
+
+    EXPECT_EQ (paths.joinIntoString ("|"), "A|A/B|A/B/C|D");
+    EXPECT_EQ (levels, juce::StringArray ({ "A|D", "A|A/B|D", "A|A/B|A/B/C|D" }));
+
+    // Told to stop before it began, a walk reads no folder.
+    std::atomic<bool> stop { true };
+    control.stopRequested = &stop;
+    levels.clear();
+    const auto stopped = LibraryFolderTree::scan (root, control);
+    EXPECT_EQ (stopped.getFolder(), root);
+    EXPECT_TRUE (stopped.getSubfolders().empty());
+    EXPECT_TRUE (levels.isEmpty());
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+#include "FolderFixtures.h"
 #include "PluginAudioProcessorEditor.h"
 #include "QuorEditorPipe.h"
 #include "ScreenWindows.h"
@@ -153,6 +154,23 @@ INSTANTIATE_TEST_SUITE_P (Signals, StandaloneEndingUnderADialog,
                           testing::Values (OpenDialog { "ChooserSIGTERM", { 819, 333 }, "Load preset ", SIGTERM },
                                            OpenDialog { "ChooserSIGINT", { 819, 333 }, "Load preset ", SIGINT }),
                           [] (const testing::TestParamInfo<OpenDialog>& info) { return std::string (info.param.name); });
+
+// The editor's building starts the walk of the library's folders, which here would never end.
+TEST (StandaloneProgram, QuittingDuringAFolderWalkThatWouldNotEndEndsCleanly)
+{
+    const auto library = QuorPluginAudioProcessor::getApplicationFolder ("Tembrel").getChildFile ("Presets Library");
+    ASSERT_TRUE (library.createDirectory());
+    const auto endless = folderfixtures::makeEndlessTree (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Samples"));
+    ASSERT_TRUE (endless.createSymbolicLink (library.getChildFile ("Samples"), false));
+
+    screenwindows::Connection screen;
+    Program standalone;
+    ASSERT_TRUE (waitForWindows (screen, windowTitle, 1));
+    testsupport::runMessageLoopFor (500);
+
+    standalone.process.sendSignal (SIGTERM);
+    EXPECT_EQ (standalone.waitForExit (screen), 0) << "killed or aborted rather than ended";
+}
 
 TEST (StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
 {
