@@ -4,8 +4,8 @@
 #include "QuorPortSharingMessages.h"
 #include "QuorPortSharingMidiWriter.h"
 
-#include "MidiPorts/MidiStreamParser.h"
-#include "MidiPorts/QueuedMidiOutputPort.h"
+#include "MidiStreamParser.h"
+#include "QueuedMidiOutputPort.h"
 
 #include <cstring>
 
