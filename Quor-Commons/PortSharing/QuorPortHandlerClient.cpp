@@ -153,3 +153,9 @@ void QuorPortHandlerClient::handlePayload (const juce::MemoryBlock& payload) con
             callbacks.partialSysex (*count);
     }
 }
+
+void QuorPortHandlerClient::reportProgramRestarted() const
+{
+    if (callbacks.programRestarted)
+        callbacks.programRestarted();
+}
