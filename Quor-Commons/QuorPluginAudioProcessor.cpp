@@ -297,6 +297,12 @@ void QuorPluginAudioProcessor::createFileAndFillFromMemory (const juce::String& 
 }
 
 //==============================================================================
+bool QuorPluginAudioProcessor::releaseActiveInstance() noexcept
+{
+    auto mine = instanceId;
+    return activeInstanceID.compare_exchange_strong (mine, -1);
+}
+
 void QuorPluginAudioProcessor::notifyNewPluginActive()
 {
     if (instanceHandler != nullptr)
@@ -313,9 +319,7 @@ void QuorPluginAudioProcessor::closeInstanceAndMidiPorts()
     if (! standalone)
         --howMuchInstances;
 
-    auto mine = instanceId;
-
-    if (activeInstanceID.compare_exchange_strong (mine, -1))
+    if (releaseActiveInstance())
         instanceId = -1;
 
     midiConnection->disconnectProgram();

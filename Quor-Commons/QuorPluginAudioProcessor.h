@@ -96,6 +96,8 @@ public:
     static int getActiveInstanceId()                { return activeInstanceID.load(); }
     static void setActiveInstanceId (int id)        { activeInstanceID = id; }
     static int getHowMuchInstances()                { return howMuchInstances.load(); }
+    /** This instance stops being the active one, if it is: true when it was. */
+    bool releaseActiveInstance() noexcept;
     void notifyNewPluginActive();
 
     //==============================================================================
@@ -174,8 +176,6 @@ public:
     };
 
     //==============================================================================
-    static std::atomic<int> howMuchInstances, instancesCounter, activeInstanceID;
-
     /** This plug-in instance's number, -1 in the standalone and once the instance has closed. */
     int getInstanceId() const noexcept                              { return instanceId; }
     PluginMultipleInstanceHandler* getInstanceHandler() const noexcept    { return instanceHandler; }
@@ -218,11 +218,6 @@ protected:
     void beginMidiDelivery();
     void endMidiDelivery();
 
-    /** Applies changes that come from the instrument on the message thread. */
-    class Messagehandler;
-    std::unique_ptr<Messagehandler> messageHandler;
-    std::unique_ptr<QuorAutomationTimers> automationTimers;
-
     /** Runs `change` on the message thread (or at once in the standalone), unless this
         processor is gone by then. */
     void applyFromInstrument (std::function<void()> change);
@@ -244,6 +239,12 @@ private:
     void choosePortMode (const void* program, size_t size);
     /** On the instrument's channel, controller and value each taken modulo 128. */
     juce::MidiMessage controlChange (int controller, int value) const;
+
+    /** Applies changes that come from the instrument on the message thread. */
+    class Messagehandler;
+    std::unique_ptr<Messagehandler> messageHandler;
+    std::unique_ptr<QuorAutomationTimers> automationTimers;
+    static std::atomic<int> howMuchInstances, instancesCounter, activeInstanceID;
 
     int instanceId = -1;
     PluginMultipleInstanceHandler* instanceHandler = nullptr;

@@ -31,7 +31,8 @@ endfunction()
 
 # A static library `name` and its twin `name_asan`, the same code under AddressSanitizer and
 # UndefinedBehaviorSanitizer. The twin links the twin of each LINK library that has one, so a
-# library's twins must be defined before the libraries that link them.
+# library's twins must be defined before the libraries that link them. INCLUDE is the library's
+# own folder, whose every header is checked against the library's wall (quor_check_headers).
 function(quor_add_library_with_twin name)
     cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
     foreach(suffix "" _asan)
@@ -49,6 +50,7 @@ function(quor_add_library_with_twin name)
         quor_warnings(${lib})
     endforeach()
     quor_sanitize(${name}_asan)
+    quor_check_headers(${name} ${ARG_INCLUDE})
 endfunction()
 
 # In `out`, the libraries a sanitizer twin links in place of `ARGN`: each one's `_asan` twin where

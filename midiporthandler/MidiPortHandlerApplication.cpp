@@ -1,6 +1,6 @@
 #include "MidiPortHandlerApplication.h"
 
-#include "PortSharing/QuorPortSharingMessages.h"
+#include "QuorPortSharingMessages.h"
 
 using Messages = QuorPortSharingMessages;
 

@@ -2,7 +2,7 @@
 
 #include "MidiPortHandlerPorts.h"
 #include "MidiPortHandlerWorker.h"
-#include "PortSharing/QuorInterprocessConnection.h"
+#include "QuorInterprocessConnection.h"
 #include "TembrelPortHandlerNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "MidiPortHandlerPorts.h"
 
-#include "PortSharing/QuorPortNames.h"
-#include "PortSharing/QuorPortSharingMessages.h"
+#include "QuorPortNames.h"
+#include "QuorPortSharingMessages.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "MidiPortHandlerWorker.h"
 
-#include "PortSharing/QuorPipeConnection.h"
+#include "QuorPipeConnection.h"
 
 namespace
 {

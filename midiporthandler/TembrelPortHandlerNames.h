@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortSharing/QuorPortHandlerNames.h"
+#include "QuorPortHandlerNames.h"
 
 /** The Tembrel's port-handler texts. Plug-ins and programs of other builds meet by them: never change one. */
 inline QuorPortHandlerNames tembrelPortHandlerNames()

@@ -3,7 +3,7 @@
 
 QuorPortHandlerChildClient::QuorPortHandlerChildClient (const Program& programToRun, Callbacks callbacksToUse)
     : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
-      master (program.names.childProcessId,
+      master (getProgram().names.childProcessId,
               [this] (const juce::MemoryBlock& payload) { handlePayload (payload); },
               [this] { if (! closing) triggerAsyncUpdate(); })   // the loss may be reported more than once
 {
@@ -20,7 +20,7 @@ QuorPortHandlerChildClient::~QuorPortHandlerChildClient()
 
 bool QuorPortHandlerChildClient::start()
 {
-    return isProgramIntact() && master.launch (program.executable);
+    return isProgramIntact() && master.launch (getProgram().executable);
 }
 
 bool QuorPortHandlerChildClient::sendPayload (const juce::MemoryBlock& payload)
@@ -30,6 +30,6 @@ bool QuorPortHandlerChildClient::sendPayload (const juce::MemoryBlock& payload)
 
 void QuorPortHandlerChildClient::handleAsyncUpdate()
 {
-    if (start() && callbacks.programRestarted)
-        callbacks.programRestarted();
+    if (start())
+        reportProgramRestarted();
 }

@@ -4,8 +4,8 @@
 #include "QuorPortSharingMessages.h"
 #include "QuorPortSharingMidiWriter.h"
 
-#include "MidiPorts/MidiStreamParser.h"
-#include "MidiPorts/QueuedMidiOutputPort.h"
+#include "MidiStreamParser.h"
+#include "QueuedMidiOutputPort.h"
 
 #include <cstring>
 
@@ -152,4 +152,10 @@ void QuorPortHandlerClient::handlePayload (const juce::MemoryBlock& payload) con
         if (auto count = QuorPortSharingMessages::readBytesSoFar (message); count && callbacks.partialSysex)
             callbacks.partialSysex (*count);
     }
+}
+
+void QuorPortHandlerClient::reportProgramRestarted() const
+{
+    if (callbacks.programRestarted)
+        callbacks.programRestarted();
 }

@@ -75,8 +75,10 @@ protected:
         rest. The first thing a subclass's destructor does, while its connection is still there. */
     void closeMidiQueue();
 
-    const Program program;
-    const Callbacks callbacks;
+    /** The program to start, and the names it answers to. */
+    const Program& getProgram() const noexcept    { return program; }
+    /** Child mode: tells the owner that a lost program runs again. */
+    void reportProgramRestarted() const;
 
 private:
     virtual bool sendPayload (const juce::MemoryBlock& payload) = 0;
@@ -85,6 +87,8 @@ private:
     /** Ends a waiting sendQueuedPayload: the client is closing. */
     virtual void interruptQueuedSend() {}
 
+    const Program program;
+    const Callbacks callbacks;
     std::unique_ptr<QueuedMidiOutputPort> midiQueue;
 
     JUCE_DECLARE_NON_COPYABLE (QuorPortHandlerClient)

@@ -3,7 +3,7 @@
 
 QuorPortHandlerPipeClient::QuorPortHandlerPipeClient (const Program& programToRun, Callbacks callbacksToUse)
     : QuorPortHandlerClient (programToRun, std::move (callbacksToUse)),
-      pipeName (program.names.pipeName + " " + juce::Uuid().toString()),
+      pipeName (getProgram().names.pipeName + " " + juce::Uuid().toString()),
       connection ([this] (const juce::MemoryBlock& payload) { handlePayload (payload); })
 {
 }
@@ -17,7 +17,7 @@ QuorPortHandlerPipeClient::~QuorPortHandlerPipeClient()
 
 bool QuorPortHandlerPipeClient::start()
 {
-    const juce::StringArray arguments { program.executable.getFullPathName(), QuorPortSharingMessages::pipeArgument + pipeName };
+    const juce::StringArray arguments { getProgram().executable.getFullPathName(), QuorPortSharingMessages::pipeArgument + pipeName };
 
     if (! isProgramIntact() || ! process.start (arguments, 0))
         return false;

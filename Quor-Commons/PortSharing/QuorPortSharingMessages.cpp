@@ -1,6 +1,6 @@
 #include "QuorPortSharingMessages.h"
 
-#include "MidiPorts/MidiStreamParser.h"
+#include "MidiStreamParser.h"
 
 #include <algorithm>
 #include <climits>

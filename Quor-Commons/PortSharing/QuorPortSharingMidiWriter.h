@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPorts/QueuedMidiOutputPort.h"
+#include "QueuedMidiOutputPort.h"
 
 #include <atomic>
 #include <functional>

@@ -445,7 +445,7 @@ void PluginAudioProcessor::applyChangeFromInstrument (int index, float value)
     auto notify = [this, index, value = clampHostValue (value)]
     {
         if (! isStandalone())
-            automationTimers->startAutomation (index);
+            startAutomation (index);
 
         const ScopedMidiSending noEcho (false);
         JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -740,8 +740,7 @@ void PluginAudioProcessor::setPluginActive (bool active)
 
     getFlags().setInstanceActive (false);
 
-    auto mine = getInstanceId();
-    activeInstanceID.compare_exchange_strong (mine, -1);
+    releaseActiveInstance();
     closeMidiPorts();
     postToEditor ([] (QuorEditorHandle& open) { open.setUiActive (false); });
 }

@@ -135,9 +135,6 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
         openSavedPorts();
     }
 
-    dragSensitivity = 100;
-    fineDragSensitivity = 400;
-
     processor->setLibrarian (&getLibrarianPanel());
     // A sound loaded before this librarian existed marked no selector: this new one shows the current preset.
     getLibrarianPanel().getState().presetSelectionChanged();
@@ -150,8 +147,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor* p)
     if (! processor->getFlags().isStateRestored() && ! processor->isStandalone())
         processor->requestPanelSound();
 
-    tickCounter = 0;
-    startTimer (startupTimer, 50);
+    startStartupTicks (50);
     startTimer (repaintOnceTimer, 1000);
     startTimer (secondTimer, 1000);
 
@@ -550,7 +546,7 @@ void PluginAudioProcessorEditor::timerCallback (int timerId)
 
 void PluginAudioProcessorEditor::startupTick()
 {
-    const auto tick = tickCounter++;
+    const auto tick = nextStartupTick();
 
     // Quick first ticks, a pause while the instrument answers, then the poll's own pace.
     if (tick == 2)

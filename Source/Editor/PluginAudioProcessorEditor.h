@@ -131,7 +131,7 @@ private:
     juce::Image closedViewImage;
     std::vector<std::unique_ptr<juce::Component>> controls;
     juce::Image openViewImage;
-    EditorControlBinding binding { *this, *processor, dragSensitivity, fineDragSensitivity };
+    EditorControlBinding binding { *this, *processor, getDragSensitivity(), getFineDragSensitivity() };
     std::unique_ptr<EditorCommands> commands;
     bool globalSettingsPending = false;   // a dump arrived that no Setup page has shown yet
 

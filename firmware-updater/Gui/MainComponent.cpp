@@ -31,13 +31,6 @@ namespace
     }
 }
 
-/** The window's typeface, made once from the embedded font for as long as a window uses it. */
-struct MainComponent::WindowTypeface
-{
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (UpdaterArtworkData::LeagueSpartanMedium_otf,
-                                                                            UpdaterArtworkData::LeagueSpartanMedium_otfSize);
-};
-
 MainComponent::MainComponent (const juce::String& name) : MainComponent (name, Environment()) {}
 
 MainComponent::MainComponent (const juce::String& name, Environment env)
@@ -63,12 +56,6 @@ MainComponent::~MainComponent()
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &defaultLookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-}
-
-juce::Font MainComponent::getFont (float height)
-{
-    juce::SharedResourcePointer<WindowTypeface> shared;
-    return juce::Font (shared->typeface).withHeight (height);
 }
 
 //==============================================================================
@@ -339,10 +326,10 @@ void MainComponent::resized()
 
 juce::Font MainComponent::getComboBoxFont (juce::ComboBox& box)
 {
-    return getFont (juce::jmin ((float) box.getHeight() * 0.85f, 15.0f));
+    return UpdaterLook::getFont (juce::jmin ((float) box.getHeight() * 0.85f, 15.0f));
 }
 
 juce::Font MainComponent::getPopupMenuFont()
 {
-    return getFont (17.0f);
+    return UpdaterLook::getFont (17.0f);
 }

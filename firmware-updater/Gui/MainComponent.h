@@ -2,6 +2,7 @@
 
 #include "FirmwareArchives.h"
 #include "FirmwareUpdater.h"
+#include "UpdaterLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,9 +32,6 @@ public:
     MainComponent (const juce::String& productName, Environment environment);
     ~MainComponent() override;
 
-    /** The window font, at `height`. */
-    static juce::Font getFont (float height);
-
     void showAboutBox();
     void showPreferences();
     void setAdvancedMode (bool shouldBeAdvanced);
@@ -56,8 +54,6 @@ public:
     juce::Font getPopupMenuFont() override;
 
 private:
-    struct WindowTypeface;
-
     bool createEngine();
     void startEngine();
     void showAlertThenQuit (const juce::String& title, const juce::String& message);
@@ -75,7 +71,7 @@ private:
 
     const juce::String productName;
     const Environment environment;
-    juce::SharedResourcePointer<WindowTypeface> typeface;
+    juce::SharedResourcePointer<UpdaterLook::WindowTypeface> typeface;
 
     FirmwareArchives firmwares;
     MIDIPortsSelector ports;

@@ -1,12 +1,24 @@
 #include "UpdaterLook.h"
-#include "MainComponent.h"
+#include "UpdaterArtworkData.h"
+
+UpdaterLook::WindowTypeface::WindowTypeface()
+    : typeface (juce::Typeface::createSystemTypefaceFor (UpdaterArtworkData::LeagueSpartanMedium_otf,
+                                                         UpdaterArtworkData::LeagueSpartanMedium_otfSize))
+{
+}
+
+juce::Font UpdaterLook::getFont (float height)
+{
+    juce::SharedResourcePointer<WindowTypeface> shared;
+    return juce::Font (shared->typeface).withHeight (height);
+}
 
 void UpdaterLook::setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
                               juce::Justification justification)
 {
     label.setName (name);
     label.setText (text, juce::dontSendNotification);
-    label.setFont (MainComponent::getFont (fontHeight));
+    label.setFont (getFont (fontHeight));
     label.setJustificationType (justification);
     label.setEditable (false);
     label.setColour (juce::Label::textColourId, juce::Colours::black);

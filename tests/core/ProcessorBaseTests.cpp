@@ -180,26 +180,26 @@ TEST (ProcessorBase, ASpecialFileInPlaceOfTheSettingsOrCategoryFileNeitherBlocks
 
 TEST (ProcessorBase, TheStandaloneKeepsItsOwnSettingsAndIsNotCounted)
 {
-    auto before = QuorPluginAudioProcessor::howMuchInstances.load();
+    auto before = QuorPluginAudioProcessor::getHowMuchInstances();
     RecordingProcessor p (testSetup ("Tembrel Editor Standalone", true));
     EXPECT_EQ (p.getName(), "Tembrel Editor Standalone");
     EXPECT_EQ (p.getProductName(), "Tembrel");
-    EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before);
+    EXPECT_EQ (QuorPluginAudioProcessor::getHowMuchInstances(), before);
     EXPECT_NE (savedSettings ("Tembrel Editor Standalone.prefs"), nullptr);
     EXPECT_FALSE (appFolder().getChildFile ("Tembrel Editor.prefs").exists());
 }
 
 TEST (ProcessorBase, InstancesAreNumberedAndCounted)
 {
-    auto before = QuorPluginAudioProcessor::howMuchInstances.load();
+    auto before = QuorPluginAudioProcessor::getHowMuchInstances();
     auto first = std::make_unique<RecordingProcessor> (testSetup());
     auto second = std::make_unique<RecordingProcessor> (testSetup ("Tembrel Editor-VI"));
     EXPECT_EQ (second->getInstanceId(), first->getInstanceId() + 1);
-    EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before + 2);
+    EXPECT_EQ (QuorPluginAudioProcessor::getHowMuchInstances(), before + 2);
     EXPECT_EQ (second->getName(), "Tembrel Editor-VI");
     EXPECT_EQ (second->getProductName(), "Tembrel");
     first.reset();
-    EXPECT_EQ (QuorPluginAudioProcessor::howMuchInstances.load(), before + 1);
+    EXPECT_EQ (QuorPluginAudioProcessor::getHowMuchInstances(), before + 1);
 }
 
 TEST (ProcessorBase, FixedAnswersToTheHost)

@@ -76,14 +76,19 @@ void QuorPluginProcessorEditor::setUiActive (bool active)
     if (active)
     {
         deleteOverlay();
-        tickCounter = 0;
-        startTimer (startupTimer, uiActiveTickMs);
+        startStartupTicks (uiActiveTickMs);
         return;
     }
 
     stopTimer (startupTimer);
     repaint();
     showOverlay (createInactiveInstanceOverlay());
+}
+
+void QuorPluginProcessorEditor::startStartupTicks (int intervalMs)
+{
+    tickCounter = 0;
+    startTimer (startupTimer, intervalMs);
 }
 
 void QuorPluginProcessorEditor::showOverlay (std::unique_ptr<juce::Component> newOverlay)

@@ -68,14 +68,22 @@ protected:
     virtual std::unique_ptr<juce::Component> createInactiveInstanceOverlay() = 0;
     void deleteOverlay();
 
-    juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
-    int tickCounter = 0;
-    int dragSensitivity = 100;
-    int fineDragSensitivity = 400;
+    /** Counts the start-up ticks from 0 again and starts them, `intervalMs` apart. */
+    void startStartupTicks (int intervalMs);
+    /** The start-up tick now due, counted from 0 since the ticks last started. */
+    int nextStartupTick() noexcept                          { return tickCounter++; }
+
+    /** The knobs' drag sensitivities, plain and with shift held. */
+    const int& getDragSensitivity() const noexcept          { return dragSensitivity; }
+    const int& getFineDragSensitivity() const noexcept      { return fineDragSensitivity; }
 
 private:
     void probeForPluginEditor();
 
+    juce::SharedResourcePointer<DefaultLookAndFeel> defaultLookAndFeel;
+    int tickCounter = 0;
+    const int dragSensitivity = 100;
+    const int fineDragSensitivity = 400;
     QuorPluginAudioProcessor& quorProcessor;
     const QuorEditorSetup setup;
     std::unique_ptr<juce::Component> overlay;
