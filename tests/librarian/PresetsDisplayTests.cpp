@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BankDump.h"
 #include "CategoriesEditor.h"
 #include "DragDescription.h"
 #include "HardwareBank.h"
@@ -750,8 +751,8 @@ TEST_F (PresetsDisplayTest, DropsOfBankSlotsAreNamedAfterTheirPresets)
     auto& bank = librarian->getHardwareBank();
     const auto bankFolder = processor->getFolders().getAppFolder().getChildFile ("bank for test");
     ASSERT_TRUE (bankFolder.createDirectory());
-    writePreset (bankFolder.getChildFile ("0.syx"), "");
-    writePreset (bankFolder.getChildFile ("1.syx"), "Pad/Wide: 2");
+    writePreset (bankFolder.getChildFile (BankDump::slotFileName (0)), "");
+    writePreset (bankFolder.getChildFile (BankDump::slotFileName (1)), "Pad/Wide: 2");
     bank.loadData (bankFolder);
     list();
 

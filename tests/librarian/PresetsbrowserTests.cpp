@@ -735,7 +735,7 @@ TEST_F (PresetsbrowserTest, EmptyBankSlotNameGivesUntitledThenUntitledCopy1)
     open ({ "Mine" });
     const auto mine = root.getChildFile ("Mine");
     auto& bank = panel->getHardwareBank();
-    writeFile (processor->getFolders().getHardwareBankFolder().getChildFile ("slot.syx"), "slot");
+    writeFile (processor->getFolders().getHardwareBankFolder().getChildFile (BankDump::slotFileName (0)), "slot");
     bank.reloadFolder();
 
     dropItems ("HardwareBank0", pointOn (mine));
