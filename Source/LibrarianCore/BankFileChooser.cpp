@@ -3,6 +3,7 @@
 #include "BankDump.h"
 #include "QuorFileReader.h"
 #include "QuorFileWriter.h"
+#include "QuorFolderListing.h"
 #include "TembrelSettingsKeys.h"
 
 BankFileChooser::BankFileChooser (const std::shared_ptr<QuorDialogs>& d, juce::PropertiesFile& s, const juce::File& fallback)
@@ -32,7 +33,9 @@ void BankFileChooser::chooseTarget (const juce::MemoryBlock& bank)
         if (safe == nullptr || chosen == juce::File())
             return;
 
-        auto target = chosen.hasFileExtension ("syx") ? chosen : chosen.withFileExtension ("syx");
+        // Beside the chosen file whatever its name begins with: the framework reads "~Bank.syx" as a path.
+        auto target = chosen.hasFileExtension ("syx") ? chosen
+                                                      : QuorFolderListing::entryNamed (chosen.getParentDirectory(), chosen.getFileNameWithoutExtension() + ".syx");
 
         if (! target.existsAsFile())
             return safe->write (target, bank);

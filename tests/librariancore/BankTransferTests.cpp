@@ -392,6 +392,24 @@ TEST_F (BankTransferTest, SavingWithTheInstrumentWritesTheReceivedDumpToTheChose
     EXPECT_EQ (written, bank);
 }
 
+TEST_F (BankTransferTest, ASavedBankWhoseNameBeginsWithATildeLandsInTheChosenFolder)
+{
+    const auto folder = homeFile ("saved/placeholder").getParentDirectory();
+    settings.setValue ("CurrentWorkingDirectoryBank", folder.getFullPathName());
+    dialogs->files.push_back (juce::File (folder.getFullPathName() + "/~Bank"));
+    transfer.globalDumpArrived (525);
+    transfer.save();
+
+    const auto bank = makeBank (6);
+    receiveBank (bank);
+    transfer.bankFolderWritten (true);
+    fire (BankTransfer::saveDialogTimer);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (juce::File (folder.getFullPathName() + "/~Bank.syx").loadFileAsData (written));
+    EXPECT_EQ (written, bank);
+}
+
 TEST_F (BankTransferTest, SavingWithoutTheInstrumentAssemblesACompleteBankFolder)
 {
     listener.bankFolder = homeFile ("Hardware bank/placeholder").getParentDirectory();
