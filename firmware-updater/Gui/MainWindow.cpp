@@ -14,7 +14,6 @@ QuorFirmwareUpdaterApplication::MainWindow::MainWindow (const juce::String& titl
     mainComponent = new MainComponent (productName, std::move (environment));
     setContentOwned (mainComponent, true);
 
-    menuBar.mainComponent = mainComponent;
     setMenuBar (&menuBar, menuHeight);
     centreWithSize (getWidth(), getHeight() + menuHeight);
     setVisible (true);
@@ -48,7 +47,7 @@ juce::PopupMenu QuorFirmwareUpdaterApplication::MainWindow::MenuBar::getMenuForI
 void QuorFirmwareUpdaterApplication::MainWindow::MenuBar::menuItemSelected (int menuItemID, int)
 {
     if (menuItemID == aboutItem)
-        mainComponent->showAboutBox();
+        window.getMainComponent().showAboutBox();
     else if (menuItemID == preferencesItem)
-        mainComponent->showPreferences();
+        window.getMainComponent().showPreferences();
 }

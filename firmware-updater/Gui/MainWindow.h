@@ -21,15 +21,18 @@ private:
     class MenuBar final : public juce::MenuBarModel
     {
     public:
+        explicit MenuBar (MainWindow& owner) : window (owner) {}
+
         juce::StringArray getMenuBarNames() override;
         juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
         void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
 
-        MainComponent* mainComponent = nullptr;
+    private:
+        MainWindow& window;
     };
 
     MainComponent* mainComponent = nullptr;
-    MenuBar menuBar;
+    MenuBar menuBar { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

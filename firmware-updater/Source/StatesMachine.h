@@ -5,12 +5,11 @@
 #include <memory>
 #include <vector>
 
-/** One instrument's state machine as read from the definition file. It never changes once
-    read, so the engine's threads may share it without a lock. */
-class StatesMachine
+/** One instrument's state machine as read from the definition file: plain records, with queries
+    over them. It never changes once read, so the engine's threads may share it without a lock. */
+struct StatesMachine
 {
-public:
-    class State;
+    struct State;
 
     /** From a poll result to the name of the state it leads to. */
     using Transitions = std::map<MIDIPortsSelector::Result, juce::String>;
@@ -35,17 +34,16 @@ public:
 };
 
 //==============================================================================
-class StatesMachine::State
+struct StatesMachine::State
 {
-public:
-    class Instruction;
-    class TextFieldInstruction;
-    class ButtonInstruction;
-    class PrintInstruction;
-    class SendSysExInstruction;
-    class WaitInstruction;
-    class GotoStateInstruction;
-    class CheckInstruction;
+    struct Instruction;
+    struct TextFieldInstruction;
+    struct ButtonInstruction;
+    struct PrintInstruction;
+    struct SendSysExInstruction;
+    struct WaitInstruction;
+    struct GotoStateInstruction;
+    struct CheckInstruction;
 
     using Instructions = std::vector<std::unique_ptr<Instruction>>;
 
@@ -61,35 +59,30 @@ public:
 };
 
 /** The kinds are told apart by their run-time type. */
-class StatesMachine::State::Instruction
+struct StatesMachine::State::Instruction
 {
-public:
     virtual ~Instruction() = default;
 };
 
-class StatesMachine::State::TextFieldInstruction final : public Instruction
+struct StatesMachine::State::TextFieldInstruction final : public Instruction
 {
-public:
     juce::String name, text;
     bool visible = true;
 };
 
-class StatesMachine::State::ButtonInstruction final : public Instruction
+struct StatesMachine::State::ButtonInstruction final : public Instruction
 {
-public:
     juce::String name, text, state, gotoState;
 };
 
-class StatesMachine::State::PrintInstruction final : public Instruction
+struct StatesMachine::State::PrintInstruction final : public Instruction
 {
-public:
     juce::String text;
     bool flag = false;
 };
 
-class StatesMachine::State::SendSysExInstruction final : public Instruction
+struct StatesMachine::State::SendSysExInstruction final : public Instruction
 {
-public:
     /** Every messageKind but these two names a firmware image. */
     bool isEraseCommand() const           { return messageKind == "erase"; }
     bool isPanelStateCommand() const      { return messageKind == "panel update state"; }
@@ -100,21 +93,18 @@ public:
     Transitions transitions;
 };
 
-class StatesMachine::State::WaitInstruction final : public Instruction
+struct StatesMachine::State::WaitInstruction final : public Instruction
 {
-public:
     float time = 0.0f;
 };
 
-class StatesMachine::State::GotoStateInstruction final : public Instruction
+struct StatesMachine::State::GotoStateInstruction final : public Instruction
 {
-public:
     juce::String state;
 };
 
-class StatesMachine::State::CheckInstruction final : public Instruction
+struct StatesMachine::State::CheckInstruction final : public Instruction
 {
-public:
     juce::String name;
     bool value = false;
     Instructions instructions;

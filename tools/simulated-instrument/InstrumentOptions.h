@@ -3,9 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** The command line of the simulated instrument. */
-class InstrumentOptions
+struct InstrumentOptions
 {
-public:
     static constexpr const char* usage =
         "usage: tembrel-simulated-instrument [options]\n"
         "  --name <device name>   serve a device of that name (default \"Quor Tembrel\");\n"
